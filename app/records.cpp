@@ -1,0 +1,17 @@
+#include "app/records.h"
+
+namespace zelvane {
+
+LetterChoice letterChoice = {{' ', ' ', ' '}};
+GlyphBitmap glyphBitmaps[3] = {};
+ScreenMetrics screenMetrics = {};
+StereoLayout stereoLayout = {0.0f, {}, {}, 6};
+
+void resetRecords() {
+  letterChoice = {{' ', ' ', ' '}};
+  for (GlyphBitmap& bitmap : glyphBitmaps) bitmap = {};
+  screenMetrics = {};
+  stereoLayout = {0.0f, {}, {}, 6};
+}
+
+}  // namespace zelvane

@@ -1,0 +1,45 @@
+#pragma once
+// The program-wide records. They live for the whole run; each has one writer.
+#include <cstdint>
+
+namespace zelvane {
+
+// Written by the letter dialog: each slot 32 (no letter here) or a capital 65 to 90.
+struct LetterChoice {
+  std::uint8_t slots[3];
+};
+
+inline constexpr int kGlyphRows = 174;
+inline constexpr int kGlyphRowBytes = 23;
+
+// One letter, 174 rows of 23 bytes, bit 7 leftmost; bytes 1 to 22 of a row are drawn.
+struct GlyphBitmap {
+  std::uint8_t rows[kGlyphRows][kGlyphRowBytes];
+};
+static_assert(sizeof(GlyphBitmap) == 4002);
+
+// Written after every graphics open.
+struct ScreenMetrics {
+  std::int16_t maxX;
+  std::int16_t maxY;
+  std::int16_t maxColour;
+};
+
+// Written by the background field, read by the letter embedding.
+struct StereoLayout {
+  float period;  // always a whole number
+  std::int16_t anchorX[3];
+  std::int16_t anchorY[3];
+  std::int16_t stripCount;
+};
+
+extern LetterChoice letterChoice;
+extern GlyphBitmap glyphBitmaps[3];
+extern ScreenMetrics screenMetrics;
+extern StereoLayout stereoLayout;
+
+// The records as the program starts: blanks, zero bitmaps, six strips. For hosts that run the
+// program more than once in one process.
+void resetRecords();
+
+}  // namespace zelvane

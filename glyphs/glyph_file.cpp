@@ -1,0 +1,33 @@
+#include "glyphs/glyph_file.h"
+
+#include <cstdint>
+
+#include "app/records.h"
+#include "platform/clib.h"
+#include "platform/console.h"
+
+namespace zelvane {
+
+namespace {
+constexpr std::int32_t kRecordBytes = 4002;
+}
+
+void loadGlyphs() {
+  FILE* file = fopen("zlvv1.dat", "rb");
+  if (file == nullptr) {
+    cprintf("Cannot open data file: zlvv1.dat\r\n");
+    cprintf("Please make sure it is in the current directory\n\r\r");
+    exit(1);
+  }
+  for (int slot = 0; slot < 3; ++slot) {
+    const auto character = static_cast<std::int8_t>(letterChoice.slots[slot]);
+    if (character == ' ') continue;
+    // Records from R on lie beyond 16 bits.
+    const std::int32_t offset = (std::int32_t{character} - 65) * kRecordBytes;
+    fseek(file, offset, SEEK_SET);
+    fread(&glyphBitmaps[slot], kRecordBytes, 1, file);
+  }
+  fclose(file);
+}
+
+}  // namespace zelvane

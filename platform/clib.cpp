@@ -1,0 +1,90 @@
+#include "platform/clib.h"
+
+#include <ctime>
+#include <utility>
+
+#include "platform/host.h"
+
+namespace zelvane {
+
+struct FILE {
+  std::FILE* stream;
+};
+
+namespace {
+
+bool tracing = false;
+std::vector<platform::FileEvent> trace;
+
+void record(platform::FileEvent event) {
+  if (tracing) trace.push_back(event);
+}
+
+// The generator of the C standard's example: the same sequence for a seed on every machine.
+std::uint32_t randomState = 1;
+std::function<int()> randomSource;
+std::function<std::int32_t()> clockSource;
+
+}  // namespace
+
+FILE* fopen(const char* name, const char* mode) {
+  std::FILE* stream = mode[0] == 'r' ? std::fopen(name, mode) : nullptr;
+  if (stream == nullptr) {
+    record({platform::FileEvent::Kind::OpenFailed});
+    return nullptr;
+  }
+  record({platform::FileEvent::Kind::Open});
+  return new FILE{stream};
+}
+
+int fseek(FILE* stream, long offset, int origin) {
+  record({platform::FileEvent::Kind::Seek, offset});
+  return std::fseek(stream->stream, offset, origin);
+}
+
+std::size_t fread(void* buffer, std::size_t size, std::size_t count, FILE* stream) {
+  // Straight into the caller's buffer: what a short read does not reach stays as it was.
+  std::size_t total = 0;
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  const std::size_t wanted = size * count;
+  while (total < wanted) {
+    const std::size_t got = std::fread(bytes + total, 1, wanted - total, stream->stream);
+    if (got == 0) break;
+    total += got;
+  }
+  record({platform::FileEvent::Kind::Read, 0, total});
+  return size == 0 ? 0 : total / size;
+}
+
+int fclose(FILE* stream) {
+  record({platform::FileEvent::Kind::Close});
+  const int result = std::fclose(stream->stream);
+  delete stream;
+  return result;
+}
+
+void srand(unsigned seed) { randomState = seed; }
+
+int rand() {
+  if (randomSource) return randomSource() & 0x7FFF;
+  randomState = randomState * 1103515245u + 12345u;
+  return int((randomState / 65536u) % 32768u);
+}
+
+std::int32_t time(std::int32_t* out) {
+  const std::int32_t now =
+      clockSource ? clockSource() : static_cast<std::int32_t>(std::time(nullptr));
+  if (out != nullptr) *out = now;
+  return now;
+}
+
+namespace platform {
+
+void setClock(std::function<std::int32_t()> clock) { clockSource = std::move(clock); }
+void setRandomSource(std::function<int()> source) { randomSource = std::move(source); }
+void traceFiles(bool on) { tracing = on; }
+std::vector<FileEvent>& fileTrace() { return trace; }
+
+}  // namespace platform
+
+}  // namespace zelvane

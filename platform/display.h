@@ -1,0 +1,79 @@
+#pragma once
+// The one display model behind the console and graphics services: the PC that the program
+// runs on. Front ends show it and feed its keyboard; tests read it back.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zelvane::platform {
+
+// What autodetection can find.
+enum class Adapter { None, CGA, MCGA, EGAMono, EGA64, EGA, VGA, Hercules, PC3270 };
+
+struct Rgb {
+  std::uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+struct TextCell {
+  std::uint8_t code = ' ';
+  std::uint8_t attribute = 0x07;
+  bool operator==(const TextCell&) const = default;
+};
+
+struct TextScreen {
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+  std::array<TextCell, kColumns * kRows> cells{};
+  int cursorColumn = 1;  // 1-based
+  int cursorRow = 1;
+  bool cursorVisible = true;
+  std::uint8_t attribute = 0x07;
+
+  TextCell& at(int column, int row) { return cells[(row - 1) * kColumns + (column - 1)]; }
+  const TextCell& at(int column, int row) const {
+    return cells[(row - 1) * kColumns + (column - 1)];
+  }
+  // Row as plain characters (code page 437 codes, one char each), trailing blanks kept.
+  std::string rowText(int row) const;
+};
+
+struct GraphicsState {
+  bool open = false;
+  Adapter adapter = Adapter::None;
+  int driver = 0;
+  int mode = 0;
+  int width = 0;
+  int height = 0;
+  int maxColour = 0;
+  std::vector<std::uint8_t> pixels;  // width * height colour numbers, row after row
+  int drawColour = 0;
+  int fillColour = 0;
+  int fillPattern = 1;
+  int result = 0;  // graphresult's pending code
+  std::array<bool, 5> registered{};
+  // Counted so tests can see each picture register and detect afresh.
+  int registrations = 0;
+  int detections = 0;
+
+  std::uint8_t pixel(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+struct Display {
+  TextScreen text;
+  GraphicsState graphics;
+  std::deque<std::uint8_t> keys;  // PC key codes waiting for getch
+  int bells = 0;
+};
+
+Display& display();
+
+// The 16 text colours with the PC's values (brown is AA5500).
+std::span<const Rgb, 16> textPalette();
+// The palette of an open mode: index = colour number, getmaxcolor() + 1 entries.
+std::span<const Rgb> modePalette(Adapter adapter);
+
+}  // namespace zelvane::platform

@@ -1,0 +1,251 @@
+#include "platform/graphics.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "platform/font8x8.h"
+#include "platform/host.h"
+
+namespace zelvane {
+
+using platform::Adapter;
+using platform::display;
+using platform::GraphicsState;
+
+namespace {
+
+constexpr int kNoBuiltin = -1;
+
+// What autodetection opens for each adapter.
+struct AdapterMode {
+  Adapter adapter;
+  int driver;   // the number initgraph gives back
+  int builtin;  // index into BuiltinDriver, or kNoBuiltin
+  const char* fileName;
+  int mode;
+  int width;
+  int height;
+  int maxColour;
+};
+
+constexpr int builtinIndex(BuiltinDriver driver) { return static_cast<int>(driver); }
+
+constexpr AdapterMode kAdapterModes[] = {
+    {Adapter::CGA, CGA, builtinIndex(BuiltinDriver::CGA), "CGA", 4, 640, 200, 1},
+    {Adapter::MCGA, MCGA, builtinIndex(BuiltinDriver::CGA), "CGA", 5, 640, 480, 1},
+    {Adapter::EGAMono, EGAMONO, builtinIndex(BuiltinDriver::EGAVGA), "EGAVGA", 3, 640, 350, 3},
+    {Adapter::EGA64, EGA64, builtinIndex(BuiltinDriver::EGAVGA), "EGAVGA", 0, 640, 200, 15},
+    {Adapter::VGA, VGA, builtinIndex(BuiltinDriver::EGAVGA), "EGAVGA", 2, 640, 480, 15},
+    {Adapter::EGA, EGA, builtinIndex(BuiltinDriver::EGAVGA), "EGAVGA", 1, 640, 350, 15},
+    {Adapter::Hercules, HERCMONO, builtinIndex(BuiltinDriver::HERC), "HERC", 0, 720, 348, 1},
+    // The 3270 PC's driver is never built in: its mode comes from PC3270.BGI.
+    {Adapter::PC3270, PC3270, kNoBuiltin, "PC3270", 0, 0, 0, 0},
+};
+
+const AdapterMode* findByAdapter(Adapter adapter) {
+  for (const AdapterMode& row : kAdapterModes)
+    if (row.adapter == adapter) return &row;
+  return nullptr;
+}
+
+const AdapterMode* findByDriver(int driver, int mode) {
+  for (const AdapterMode& row : kAdapterModes)
+    if (row.driver == driver && row.mode == mode) return &row;
+  return nullptr;
+}
+
+// The driver file named in the messages of codes -3 and -4.
+std::string driverFileName;
+std::string errorMessage;
+
+// Looks for a driver that is not built in; we cannot run any driver file, so a file that is
+// there and readable is still refused as invalid.
+int loadDriverFile(const char* path, const char* name) {
+  driverFileName = std::string(name) + ".BGI";
+  std::string full = (path == nullptr || *path == '\0') ? driverFileName
+                                                        : std::string(path) + "/" + driverFileName;
+  struct stat info {};
+  if (::stat(full.c_str(), &info) != 0) return grFileNotFound;
+  std::FILE* file = std::fopen(full.c_str(), "rb");
+  if (file == nullptr) return grIOerror;
+  char header[16];
+  std::fread(header, 1, sizeof header, file);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return grIOerror;
+  return grInvalidDriver;
+}
+
+bool onScreen(const GraphicsState& g, int x, int y) {
+  return g.open && x >= 0 && y >= 0 && x < g.width && y < g.height;
+}
+
+void setPixel(GraphicsState& g, int x, int y, int colour) {
+  if (onScreen(g, x, y)) g.pixels[std::size_t(y) * g.width + x] = std::uint8_t(colour & g.maxColour);
+}
+
+void fillSpan(GraphicsState& g, int left, int right, int y, int colour) {
+  if (!g.open || y < 0 || y >= g.height) return;
+  left = std::max(left, 0);
+  right = std::min(right, g.width - 1);
+  for (int x = left; x <= right; ++x) setPixel(g, x, y, colour);
+}
+
+int fillColourOf(const GraphicsState& g) { return g.fillPattern == EMPTY_FILL ? 0 : g.fillColour; }
+
+}  // namespace
+
+int registerbgidriver(BuiltinDriver driver) {
+  GraphicsState& g = display().graphics;
+  g.registered[builtinIndex(driver)] = true;
+  ++g.registrations;
+  return builtinIndex(driver) + 1;
+}
+
+void initgraph(int* driver, int* mode, const char* path) {
+  GraphicsState& g = display().graphics;
+  const AdapterMode* row = nullptr;
+  if (*driver == DETECT) {
+    ++g.detections;
+    const Adapter found = platform::frontEnd().probeAdapter();
+    row = findByAdapter(found);
+    if (row == nullptr) {
+      g.result = grNotDetected;
+      *driver = grNotDetected;
+      return;
+    }
+  } else {
+    row = findByDriver(*driver, *mode);
+    if (row == nullptr) {
+      g.result = grNotDetected;
+      *driver = grNotDetected;
+      return;
+    }
+  }
+  if (row->builtin == kNoBuiltin || !g.registered[row->builtin]) {
+    g.result = loadDriverFile(path, row->fileName);
+    *driver = g.result;
+    return;
+  }
+  try {
+    g.pixels.assign(std::size_t(row->width) * row->height, 0);
+  } catch (const std::bad_alloc&) {
+    g.result = grNoLoadMem;
+    *driver = g.result;
+    return;
+  }
+  g.open = true;
+  g.adapter = row->adapter;
+  g.driver = *driver = row->driver;
+  g.mode = *mode = row->mode;
+  g.width = row->width;
+  g.height = row->height;
+  g.maxColour = row->maxColour;
+  g.drawColour = g.maxColour;
+  g.fillColour = g.maxColour;
+  g.fillPattern = SOLID_FILL;
+  g.result = grOk;
+  platform::frontEnd().graphicsChanged();
+}
+
+int graphresult() {
+  GraphicsState& g = display().graphics;
+  const int code = g.result;
+  g.result = grOk;
+  return code;
+}
+
+const char* grapherrormsg(int code) {
+  switch (code) {
+    case grOk:
+      return "No error";
+    case grNoInitGraph:
+      return "Graphics not initialized";
+    case grNotDetected:
+      return "Graphics hardware not detected";
+    case grFileNotFound:
+      errorMessage = "Device driver file not found (" + driverFileName + ")";
+      return errorMessage.c_str();
+    case grInvalidDriver:
+      errorMessage = "Invalid device driver file (" + driverFileName + ")";
+      return errorMessage.c_str();
+    case grNoLoadMem:
+      return "Not enough memory to load driver";
+    case grIOerror:
+      return "Graphics I/O error";
+    default:
+      // A driver's own status, as the unsigned 16-bit number it reported.
+      errorMessage = "Graphics error (" + std::to_string(static_cast<std::uint16_t>(code)) + ")";
+      return errorMessage.c_str();
+  }
+}
+
+void closegraph() {
+  GraphicsState& g = display().graphics;
+  if (!g.open) return;
+  g.open = false;
+  g.pixels.clear();
+  g.pixels.shrink_to_fit();
+  platform::frontEnd().graphicsChanged();
+}
+
+int getmaxx() { return display().graphics.width - 1; }
+int getmaxy() { return display().graphics.height - 1; }
+int getmaxcolor() { return display().graphics.maxColour; }
+
+void setcolor(int colour) { display().graphics.drawColour = colour; }
+
+void setfillstyle(int pattern, int colour) {
+  GraphicsState& g = display().graphics;
+  g.fillPattern = pattern;
+  g.fillColour = colour;
+}
+
+void bar(int left, int top, int right, int bottom) {
+  GraphicsState& g = display().graphics;
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  const int colour = fillColourOf(g);
+  for (int y = std::max(top, 0); y <= std::min(bottom, g.height - 1); ++y)
+    fillSpan(g, left, right, y, colour);
+}
+
+void fillellipse(int x, int y, int xRadius, int yRadius) {
+  GraphicsState& g = display().graphics;
+  xRadius = std::abs(xRadius);
+  yRadius = std::abs(yRadius);
+  const int fill = fillColourOf(g);
+  for (int dy = -yRadius; dy <= yRadius; ++dy) {
+    // Half width of the row, rounded to the nearest pixel.
+    const double t = yRadius == 0 ? 0.0 : double(dy) / yRadius;
+    const int half = int(std::lround(xRadius * std::sqrt(std::max(0.0, 1.0 - t * t))));
+    fillSpan(g, x - half, x + half, y + dy, fill);
+    setPixel(g, x - half, y + dy, g.drawColour);
+    setPixel(g, x + half, y + dy, g.drawColour);
+  }
+}
+
+void outtextxy(int x, int y, const char* text) {
+  GraphicsState& g = display().graphics;
+  for (int column = x; *text != '\0'; ++text, column += 8) {
+    const auto& rows = platform::glyph8x8(static_cast<unsigned char>(*text));
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c)
+        if (rows[r] & (0x80 >> c)) setPixel(g, column + c, y + r, g.drawColour);
+  }
+}
+
+void putpixel(int x, int y, int colour) { setPixel(display().graphics, x, y, colour); }
+
+unsigned getpixel(int x, int y) {
+  const GraphicsState& g = display().graphics;
+  return onScreen(g, x, y) ? g.pixel(x, y) : 0;
+}
+
+}  // namespace zelvane

@@ -1,0 +1,100 @@
+#include "platform/png.h"
+
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace zelvane::platform {
+
+std::string writePng(const std::string& path, const IndexedImage& image, int scale) {
+  if (scale < 1 || image.width < 1 || image.height < 1 || image.palette.empty() ||
+      image.palette.size() > 256 ||
+      image.pixels.size() != std::size_t(image.width) * std::size_t(image.height))
+    return "not a valid picture";
+
+  const int width = image.width * scale;
+  const int height = image.height * scale;
+  std::vector<std::uint8_t> scaled(std::size_t(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      scaled[std::size_t(y) * width + x] =
+          image.pixels[std::size_t(y / scale) * image.width + x / scale];
+  std::vector<std::uint8_t> colourMap;
+  for (const Rgb& c : image.palette) colourMap.insert(colourMap.end(), {c.r, c.g, c.b});
+
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = png_uint_32(width);
+  png.height = png_uint_32(height);
+  png.format = PNG_FORMAT_RGB_COLORMAP;
+  png.colormap_entries = png_uint_32(image.palette.size());
+
+  std::string temporary = path + ".tmp.XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return "cannot create " + temporary + ": " + std::strerror(errno);
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return "cannot write " + path;
+  }
+  const bool written = png_image_write_to_stdio(&png, file, 0, scaled.data(), width,
+                                                colourMap.data()) != 0;
+  std::string error = written ? "" : std::string(png.message);
+  png_image_free(&png);
+  if (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) error = std::strerror(errno);
+  if (std::fclose(file) != 0 && error.empty()) error = std::strerror(errno);
+  // mkstemp makes the file private; a picture is for sharing.
+  if (error.empty() && ::chmod(temporary.c_str(), 0644) != 0) error = std::strerror(errno);
+  if (error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)
+    error = std::strerror(errno);
+  if (!error.empty()) {
+    ::unlink(temporary.c_str());
+    return "cannot write " + path + ": " + error;
+  }
+  return "";
+}
+
+std::string readPng(const std::string& path, RgbImage& image) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
+    std::string error = png.message;
+    png_image_free(&png);
+    return path + ": " + error;
+  }
+  png.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) == 0) {
+    std::string error = png.message;
+    png_image_free(&png);
+    return path + ": " + error;
+  }
+  image.width = int(png.width);
+  image.height = int(png.height);
+  image.pixels.resize(std::size_t(image.width) * image.height);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i)
+    image.pixels[i] = std::uint32_t(rgb[3 * i]) << 16 | std::uint32_t(rgb[3 * i + 1]) << 8 |
+                      rgb[3 * i + 2];
+  png_image_free(&png);
+  return "";
+}
+
+IndexedImage framebufferImage() {
+  const GraphicsState& g = display().graphics;
+  IndexedImage image;
+  if (!g.open) return image;
+  image.width = g.width;
+  image.height = g.height;
+  image.pixels = g.pixels;
+  auto palette = modePalette(g.adapter);
+  image.palette.assign(palette.begin(), palette.end());
+  return image;
+}
+
+}  // namespace zelvane::platform

@@ -1,0 +1,53 @@
+#include "stereo/background.h"
+
+#include <cmath>
+
+#include "app/records.h"
+#include "platform/clib.h"
+#include "platform/graphics.h"
+
+namespace zelvane {
+
+void seedFromClock() { srand(static_cast<std::uint16_t>(time(nullptr))); }
+
+std::int16_t randomBelow(std::int16_t n) {
+  const std::int32_t r = rand();
+  return static_cast<std::int16_t>(r * n / 32768);
+}
+
+void drawBackground() {
+  const std::int16_t maxX = screenMetrics.maxX;
+  const std::int16_t maxY = screenMetrics.maxY;
+  const std::int16_t maxColour = screenMetrics.maxColour;
+
+  seedFromClock();
+  outtextxy(maxX / 2 - 60, maxY - 12, "... Working ...");
+
+  stereoLayout.period = static_cast<float>(maxX / stereoLayout.stripCount);
+  const double period = stereoLayout.period;
+
+  setcolor(maxColour);
+  setfillstyle(SOLID_FILL, maxColour);
+  // Both sums have the same parity, so the marks stay exactly one period apart.
+  fillellipse(static_cast<std::int16_t>((maxX - period) / 2.0), 7, 3, 3);
+  fillellipse(static_cast<std::int16_t>((maxX + period) / 2.0), 7, 3, 3);
+
+  const auto dots = static_cast<std::int16_t>(maxY * period / 1.9);
+  const auto periodWhole = static_cast<std::int16_t>(period);
+  for (std::int16_t dot = 0; dot < dots; ++dot) {
+    const std::int16_t e = randomBelow(periodWhole);
+    const std::int16_t row = randomBelow(maxY - 27) + 14;
+    for (std::int16_t strip = 0; strip < stereoLayout.stripCount; ++strip)
+      putpixel(static_cast<std::int16_t>(strip * period + e), row, maxColour);
+  }
+
+  const std::int16_t half = maxX / 2;
+  stereoLayout.anchorX[0] = static_cast<std::int16_t>(half - 5 - 276 - period / 2);
+  stereoLayout.anchorX[1] = static_cast<std::int16_t>(half - 92 - period / 2);
+  stereoLayout.anchorX[2] = static_cast<std::int16_t>(half + 92 + 5 - period / 2);
+  stereoLayout.anchorY[0] = 72;
+  stereoLayout.anchorY[1] = maxY / 2 - 77;
+  stereoLayout.anchorY[2] = maxY - 234;
+}
+
+}  // namespace zelvane

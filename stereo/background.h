@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+namespace zelvane {
+
+// Seeds the generator, writes "... Working ...", draws the guide marks and the six-strip dot
+// field, and fills in stereoLayout. Needs an open mode and screenMetrics.
+void drawBackground();
+// Seeds the generator with the low 16 bits of the calendar time.
+void seedFromClock();
+// 0 to n - 1 (0 for n = 0), the generator's value scaled, not reduced: small values stay small.
+std::int16_t randomBelow(std::int16_t n);
+
+}  // namespace zelvane

@@ -1,0 +1,42 @@
+#include "stereo/embedding.h"
+
+#include "app/records.h"
+#include "platform/graphics.h"
+#include "stereo/background.h"
+
+namespace zelvane {
+
+void embedLetter(std::int16_t slot) {
+  const auto periodWhole = static_cast<std::int16_t>(stereoLayout.period);
+  if (letterChoice.slots[slot] == ' ') return;
+
+  GlyphBitmap& bitmap = glyphBitmaps[slot];
+  const std::int16_t ax = stereoLayout.anchorX[slot];
+  const std::int16_t ay = stereoLayout.anchorY[slot];
+  const std::int16_t maxColour = screenMetrics.maxColour;
+
+  for (std::int16_t i = 0; i < kGlyphRows; ++i) {
+    const std::int16_t y = ay + i;
+    // Right to left, so a letter wider than a period samples its own copies whole.
+    for (std::int16_t n = kGlyphRowBytes - 1; n >= 1; --n) {
+      std::int16_t c = 8 * n + ax;
+      std::uint8_t& bits = bitmap.rows[i][n];
+      for (int pass = 0; pass < 8; ++pass) {
+        --c;
+        if (bits & 1) {
+          const auto sampled = static_cast<std::int16_t>(getpixel(c % periodWhole, y));
+          const auto fresh = static_cast<std::int16_t>(randomBelow(2) * maxColour);
+          std::int16_t l = c;
+          for (std::int16_t strip = 0; strip < stereoLayout.stripCount; ++strip) {
+            if (l >= 0) putpixel(l, y, fresh);
+            if (l >= -5) putpixel(l + 5, y, sampled);
+            l = static_cast<std::int16_t>(l - stereoLayout.period);
+          }
+        }
+        bits >>= 1;
+      }
+    }
+  }
+}
+
+}  // namespace zelvane

@@ -1,0 +1,329 @@
+#include "tools/glyphs/glyph_maker.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zelvane::tools::kBoxHeight;
+using zelvane::tools::kBoxLeft;
+using zelvane::tools::kBoxWidth;
+using zelvane::tools::kGlyphFileBytes;
+using zelvane::tools::kGlyphRecordBytes;
+using zelvane::tools::kGlyphRowBytes;
+using zelvane::tools::kGlyphRows;
+
+using Bytes = std::vector<std::uint8_t>;
+
+const std::string kFontDir = "/usr/share/fonts/truetype/dejavu/";
+
+bool pixel(const Bytes& file, int letter, int x, int y) {
+  const std::uint8_t byte = file[letter * kGlyphRecordBytes + kGlyphRowBytes * y + x / 8];
+  return (byte >> (7 - x % 8)) & 1;
+}
+
+struct Ink {
+  int left = 1000, right = -1, top = 1000, bottom = -1;
+  bool any() const { return right >= 0; }
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+};
+
+Ink inkOf(const Bytes& file, int letter) {
+  Ink ink;
+  for (int y = 0; y < kGlyphRows; ++y) {
+    for (int x = 0; x < kGlyphRowBytes * 8; ++x) {
+      if (!pixel(file, letter, x, y)) continue;
+      ink.left = std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, y);
+      ink.bottom = std::max(ink.bottom, y);
+    }
+  }
+  return ink;
+}
+
+int longestRun(const Bytes& file, int letter, int y) {
+  int best = 0;
+  for (int x = 0, run = 0; x < kGlyphRowBytes * 8; ++x) {
+    run = pixel(file, letter, x, y) ? run + 1 : 0;
+    best = std::max(best, run);
+  }
+  return best;
+}
+
+int index(char letter) {
+  return letter - 'A';
+}
+
+Bytes readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::set<std::string> listing(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+  return names;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = ::testing::TempDir() + "glyphs-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string drain(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  ::close(fd);
+  return text;
+}
+
+ToolRun runTool(const std::vector<std::string>& args) {
+  int outPipe[2], errPipe[2];
+  if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) std::abort();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(outPipe[1], 1);
+    ::dup2(errPipe[1], 2);
+    ::close(outPipe[0]);
+    ::close(errPipe[0]);
+    std::vector<char*> argv{const_cast<char*>(ZELVANE_GLYPHS_EXE)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  ToolRun run;
+  run.out = drain(outPipe[0]);
+  run.err = drain(errPipe[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// ---- the glyphs themselves ------------------------------------------------------------------
+
+class GlyphFileFromFont : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GlyphFileFromFont, LettersAreLargeBoldCentredAndOneSize) {
+  const std::string font = kFontDir + GetParam();
+  // The default font is a hard dependency; the others only widen the coverage.
+  if (font != zelvane::tools::kDefaultFontPath && !fs::exists(font)) {
+    GTEST_SKIP() << font << " not installed";
+  }
+  Bytes file;
+  const auto result = zelvane::tools::renderGlyphFile(font, file);
+  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_EQ(file.size(), static_cast<std::size_t>(kGlyphFileBytes));
+
+  for (int letter = 0; letter < 26; ++letter) {
+    for (int y = 0; y < kGlyphRows; ++y) {
+      ASSERT_EQ(file[letter * kGlyphRecordBytes + y * kGlyphRowBytes], 0)
+          << "letter " << char('A' + letter) << " row " << y;
+    }
+  }
+
+  int widest = 0, tallest = 0;
+  for (int letter = 0; letter < 26; ++letter) {
+    SCOPED_TRACE(std::string("letter ") + char('A' + letter));
+    const Ink ink = inkOf(file, letter);
+    ASSERT_TRUE(ink.any());
+    const int leftGap = ink.left - kBoxLeft;
+    const int rightGap = kBoxLeft + kBoxWidth - 1 - ink.right;
+    const int topGap = ink.top;
+    const int bottomGap = kBoxHeight - 1 - ink.bottom;
+    EXPECT_GE(std::min({leftGap, rightGap, topGap, bottomGap}), 2);
+    EXPECT_LE(std::abs(leftGap - rightGap), 1);
+    EXPECT_LE(std::abs(topGap - bottomGap), 1);
+    widest = std::max(widest, ink.width());
+    tallest = std::max(tallest, ink.height());
+  }
+  // The largest size that fits: some letter nearly touches the margin in one direction.
+  EXPECT_TRUE(widest >= kBoxWidth - 8 || tallest >= kBoxHeight - 8)
+      << "widest " << widest << " tallest " << tallest;
+
+  // One size for all: letters standing on the baseline up to the cap height match in height,
+  // however wide they are.
+  const int capHeight = inkOf(file, index('H')).height();
+  EXPECT_GT(capHeight, kBoxHeight / 2);
+  for (char letter : {'E', 'I', 'W'}) {
+    EXPECT_NEAR(inkOf(file, index(letter)).height(), capHeight, 2) << letter;
+  }
+
+  for (char letter : {'I', 'L'}) {
+    const Ink ink = inkOf(file, index(letter));
+    EXPECT_GE(longestRun(file, index(letter), (ink.top + ink.bottom) / 2), 17)
+        << "stem of " << letter;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, GlyphFileFromFont,
+                         ::testing::Values("DejaVuSans-Bold.ttf",
+                                           // thin: only emboldening makes the stems thick
+                                           "DejaVuSans-ExtraLight.ttf", "DejaVuSerif.ttf",
+                                           "DejaVuSansMono.ttf"),
+                         [](const auto& info) {
+                           std::string name = info.param.substr(0, info.param.find('.'));
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+TEST(GlyphMaker, RecordPerCharacterAndMissingCharactersFail) {
+  Bytes out;
+  auto result = zelvane::tools::renderGlyphs(zelvane::tools::kDefaultFontPath, U"IW", out);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(out.size(), 2u * kGlyphRecordBytes);
+
+  // The font has no CJK; the letter is named in the error and nothing is returned.
+  out.assign(10, 0xFF);
+  result = zelvane::tools::renderGlyphs(zelvane::tools::kDefaultFontPath, U"A\u4E00Z", out);
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("U+4E00"), std::string::npos) << result.error;
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(GlyphMaker, FontWithoutLatinCapitalsFails) {
+  const std::string font = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+  if (!fs::exists(font)) GTEST_SKIP() << font << " not installed (fonts-droid-fallback)";
+  Bytes out;
+  const auto result = zelvane::tools::renderGlyphFile(font, out);
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("'A'"), std::string::npos) << result.error;
+  EXPECT_TRUE(out.empty());
+}
+
+// ---- writing ----------------------------------------------------------------------------------
+
+TEST(WriteFileAtomically, ReplacesExistingFileAndLeavesNoTemporary) {
+  TempDir dir;
+  const fs::path out = dir.path() / "glyphs.bin";
+  writeText(out, "old contents that are longer than the new ones");
+  const Bytes bytes{1, 2, 3, 0, 255};
+  std::string error;
+  ASSERT_TRUE(zelvane::tools::writeFileAtomically(out, bytes, error)) << error;
+  EXPECT_EQ(readFile(out), bytes);
+  EXPECT_EQ(listing(dir.path()), std::set<std::string>{"glyphs.bin"});
+  struct stat info {};
+  ASSERT_EQ(::stat(out.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+// ---- the command --------------------------------------------------------------------------
+
+TEST(GlyphsCommand, WritesWhatTheLibraryRenders) {
+  TempDir dir;
+  const struct {
+    std::vector<std::string> fontArgs;
+    std::string font;
+  } cases[] = {
+      {{}, zelvane::tools::kDefaultFontPath},
+      {{"--font", kFontDir + "DejaVuSerif.ttf"}, kFontDir + "DejaVuSerif.ttf"},
+      {{"--font=" + kFontDir + "DejaVuSans.ttf"}, kFontDir + "DejaVuSans.ttf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.font);
+    if (!fs::exists(c.font)) continue;
+    const fs::path out = dir.path() / "out.bin";
+    writeText(out, "old");
+    std::vector<std::string> args = c.fontArgs;
+    args.push_back(out);
+    const ToolRun run = runTool(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    Bytes expected;
+    ASSERT_TRUE(zelvane::tools::renderGlyphFile(c.font, expected).ok);
+    EXPECT_EQ(readFile(out), expected);
+    EXPECT_EQ(listing(dir.path()), std::set<std::string>{"out.bin"});
+  }
+}
+
+TEST(GlyphsCommand, FailuresReportAndLeaveOutputAlone) {
+  TempDir dir;
+  const std::string notFont = dir.path() / "notafont.ttf";
+  const std::string emptyFile = dir.path() / "empty.ttf";
+  const std::string subdir = dir.path() / "subdir";
+  const std::string out = dir.path() / "out.bin";
+  writeText(notFont, "this is plain text, not a font\n");
+  writeText(emptyFile, "");
+  fs::create_directory(subdir);
+  writeText(out, "old");
+  const auto before = listing(dir.path());
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{}, 2},
+      {{"--font"}, 2},
+      {{"--bogus", out}, 2},
+      {{out, out + "2"}, 2},
+      {{"--font", (dir.path() / "missing.ttf").string(), out}, 1},
+      {{"--font", notFont, out}, 1},
+      {{"--font", emptyFile, out}, 1},
+      {{"--font", subdir, out}, 1},
+      {{(dir.path() / "no-such-dir" / "out.bin").string()}, 1},
+      // The rename fails only after the temporary was written: it must be cleaned up.
+      {{subdir}, 1},
+  };
+  for (const auto& c : cases) {
+    std::string command;
+    for (const auto& arg : c.args) command += " " + arg;
+    SCOPED_TRACE(command);
+    const ToolRun run = runTool(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err.rfind("zelvane-glyphs: ", 0), 0u) << run.err;
+    const auto lines = std::count(run.err.begin(), run.err.end(), '\n');
+    EXPECT_EQ(lines, c.status == 2 ? 2 : 1) << run.err;
+    if (c.status == 2) {
+      EXPECT_NE(run.err.find("\nusage: zelvane-glyphs"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(listing(dir.path()), before);
+    EXPECT_TRUE(fs::is_empty(subdir));
+    EXPECT_EQ(readFile(out), Bytes({'o', 'l', 'd'}));
+  }
+}
+
+TEST(GlyphsCommand, HelpPrintsUsageAndSucceeds) {
+  const ToolRun run = runTool({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("usage: zelvane-glyphs [--font FILE] OUT\n", 0), 0u) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace

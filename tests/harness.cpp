@@ -1,0 +1,84 @@
+#include "tests/harness.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/graphics.h"
+
+namespace zelvane::testing {
+
+void Machine::SetUp() {
+  platform::resetDisplay();
+  resetRecords();
+  platform::setFrontEnd(&frontEnd);
+  platform::setClock([this] { return clockSeconds; });
+  platform::setRandomSource(nullptr);
+  platform::traceFiles(false);
+  platform::fileTrace().clear();
+}
+
+void Machine::TearDown() {
+  platform::setFrontEnd(nullptr);
+  platform::setClock(nullptr);
+  platform::setRandomSource(nullptr);
+  platform::traceFiles(false);
+}
+
+std::vector<std::string> Machine::screenRows() {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= platform::TextScreen::kRows; ++r) rows.push_back(row(r));
+  return rows;
+}
+
+std::string Machine::row(int row) {
+  std::string text = display().text.rowText(row);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+int Machine::attributeAt(int column, int row) { return display().text.at(column, row).attribute; }
+
+void Machine::openMode(Adapter adapter) {
+  platform::display().graphics = {};
+  registerbgidriver(BuiltinDriver::CGA);
+  registerbgidriver(BuiltinDriver::EGAVGA);
+  registerbgidriver(BuiltinDriver::HERC);
+  int driver = DETECT, mode = 0;
+  auto* headless = dynamic_cast<platform::HeadlessFrontEnd*>(&platform::frontEnd());
+  headless->setAdapter(adapter);
+  initgraph(&driver, &mode, ".");
+  ASSERT_EQ(graphresult(), grOk);
+  screenMetrics = {std::int16_t(getmaxx()), std::int16_t(getmaxy()),
+                   std::int16_t(getmaxcolor())};
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zelvane-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  path_ = pattern;
+  previous_ = std::filesystem::current_path();
+  std::filesystem::current_path(path_);
+}
+
+TempFolder::~TempFolder() {
+  std::filesystem::current_path(previous_);
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempFolder::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+  std::ofstream out(path_ / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<std::uint8_t> numberedGlyphFile(std::size_t size) {
+  std::vector<std::uint8_t> bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = std::uint8_t(i / 4002 + 1);
+  return bytes;
+}
+
+}  // namespace zelvane::testing

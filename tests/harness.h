@@ -1,0 +1,74 @@
+#pragma once
+// Runs the program's code on the headless front end and reads the display model back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/records.h"
+#include "platform/display.h"
+#include "platform/headless.h"
+#include "platform/host.h"
+
+namespace zelvane::testing {
+
+using platform::Adapter;
+using platform::display;
+
+enum class Ending { Returned, Exited, KeysRanOut };
+
+struct Outcome {
+  Ending ending;
+  int status = 0;
+};
+
+// Runs body until it returns, the program exits or the scripted keys run out.
+template <typename Body>
+Outcome runProgram(Body body) {
+  try {
+    body();
+    return {Ending::Returned};
+  } catch (const platform::ProgramExit& exit) {
+    return {Ending::Exited, exit.status};
+  } catch (const platform::KeysExhausted&) {
+    return {Ending::KeysRanOut};
+  }
+}
+
+// A machine just switched on, with the clock stopped at clockSeconds.
+class Machine : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Text rows 1 to 25 with trailing blanks cut; cells below 32 or above 126 as '?'.
+  static std::vector<std::string> screenRows();
+  static std::string row(int row);
+  // The cell's attribute.
+  static int attributeAt(int column, int row);
+  static void openMode(Adapter adapter);
+
+  platform::HeadlessFrontEnd frontEnd;
+  std::int32_t clockSeconds = 1000;
+};
+
+// A fresh folder to run in: the program looks for its files in the current directory.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+// A glyph file whose record for letter L holds the byte (L - 'A' + 1) at every position.
+std::vector<std::uint8_t> numberedGlyphFile(std::size_t size = 104052);
+
+}  // namespace zelvane::testing

@@ -1,0 +1,371 @@
+#include "tools/glyphs/glyph_maker.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+namespace zelvane::tools {
+namespace {
+
+// Ink must keep this far from every edge of the box.
+constexpr int kMargin = 2;
+constexpr int kInkMaxWidth = kBoxWidth - 2 * kMargin;
+constexpr int kInkMaxHeight = kBoxHeight - 2 * kMargin;
+// Strokes thinner than this, in final pixels, make the letters hard to see in a stereogram;
+// thinner fonts are emboldened up to it, heavier ones keep their own weight.
+constexpr double kTargetStroke = 21.0;
+// Unhinted outlines scale linearly, so the stroke weight is measured once, at this size.
+constexpr int kMeasureSize = 200;
+constexpr int kLargestSize = 1024;
+
+struct LibraryDeleter {
+  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+};
+using LibraryPtr = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDeleter>;
+
+struct FaceDeleter {
+  void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using FacePtr = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
+
+// A glyph thresholded at 50% and cropped to its ink bounding box; 1 is ink.
+struct InkBitmap {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+
+  bool ink(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] != 0; }
+};
+
+std::string freetypeError(FT_Error code) {
+  if (const char* text = FT_Error_String(code)) return text;
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "FreeType error 0x%02X", static_cast<unsigned>(code));
+  return buffer;
+}
+
+std::string describeLetter(char32_t letter) {
+  char buffer[16];
+  if (letter >= 0x21 && letter < 0x7F) {
+    std::snprintf(buffer, sizeof buffer, "'%c'", static_cast<char>(letter));
+  } else {
+    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(letter));
+  }
+  return buffer;
+}
+
+std::string openFace(FT_Library library, const std::string& path, FacePtr& face) {
+  // FreeType reports a missing file and a directory alike; the system error is clearer.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return "cannot read font '" + path + "': " + std::strerror(errno);
+  }
+  if (S_ISDIR(info.st_mode)) return "cannot read font '" + path + "': " + std::strerror(EISDIR);
+  if (int fd = ::open(path.c_str(), O_RDONLY); fd < 0) {
+    return "cannot read font '" + path + "': " + std::strerror(errno);
+  } else {
+    ::close(fd);
+  }
+
+  FT_Face raw = nullptr;
+  if (FT_Error error = FT_New_Face(library, path.c_str(), 0, &raw)) {
+    if (error == FT_Err_Unknown_File_Format) return "'" + path + "' is not a font file";
+    return "cannot open font '" + path + "': " + freetypeError(error);
+  }
+  face.reset(raw);
+  if (!FT_IS_SCALABLE(face.get())) {
+    return "font '" + path + "' has no outlines (bitmap-only fonts are not supported)";
+  }
+  return {};
+}
+
+InkBitmap thresholdAndCrop(const FT_Bitmap& bitmap) {
+  const int rows = static_cast<int>(bitmap.rows);
+  const int width = static_cast<int>(bitmap.width);
+  const int stride = std::abs(bitmap.pitch);
+  // A negative pitch means the rows are stored bottom up.
+  auto gray = [&](int x, int y) {
+    const int row = bitmap.pitch >= 0 ? y : rows - 1 - y;
+    return bitmap.buffer[static_cast<std::size_t>(row) * stride + x];
+  };
+
+  int left = width, right = -1, top = rows, bottom = -1;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (gray(x, y) >= 128) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+
+  InkBitmap ink;
+  if (right < 0) return ink;
+  ink.width = right - left + 1;
+  ink.height = bottom - top + 1;
+  ink.pixels.resize(static_cast<std::size_t>(ink.width) * ink.height);
+  for (int y = 0; y < ink.height; ++y) {
+    for (int x = 0; x < ink.width; ++x) {
+      ink.pixels[static_cast<std::size_t>(y) * ink.width + x] = gray(left + x, top + y) >= 128;
+    }
+  }
+  return ink;
+}
+
+// Renders every glyph at `pixelSize`, widening strokes by `strength` pixels.
+std::string renderAll(FT_Face face, const std::vector<FT_UInt>& glyphs, int pixelSize,
+                      double strength, std::vector<InkBitmap>& out) {
+  if (FT_Error error = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize))) {
+    return "cannot scale font to " + std::to_string(pixelSize) + " px: " + freetypeError(error);
+  }
+  out.clear();
+  for (FT_UInt glyph : glyphs) {
+    // Hinting is pointless at these sizes and would make the fit search less predictable.
+    if (FT_Error error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING)) {
+      return "cannot load glyph " + std::to_string(glyph) + ": " + freetypeError(error);
+    }
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) {
+      return "glyph " + std::to_string(glyph) + " has no outline";
+    }
+    if (strength > 0) {
+      FT_Outline_Embolden(&slot->outline, static_cast<FT_Pos>(std::lround(strength * 64)));
+    }
+    if (FT_Error error = FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL)) {
+      return "cannot render glyph " + std::to_string(glyph) + ": " + freetypeError(error);
+    }
+    if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+      return "unexpected pixel mode from FreeType";
+    }
+    out.push_back(thresholdAndCrop(slot->bitmap));
+  }
+  return {};
+}
+
+// Typical stroke thickness in pixels: the median over all ink pixels of the shorter of the
+// horizontal and vertical ink runs through it. Unlike measuring one stem, this works for any
+// letter set and for slanted or serif designs.
+double typicalStroke(const std::vector<InkBitmap>& letters) {
+  std::vector<int> samples;
+  std::vector<int> horizontal, vertical;
+  for (const InkBitmap& letter : letters) {
+    const int w = letter.width;
+    const int h = letter.height;
+    horizontal.assign(static_cast<std::size_t>(w) * h, 0);
+    vertical.assign(horizontal.size(), 0);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w;) {
+        int end = x;
+        while (end < w && letter.ink(end, y)) ++end;
+        for (int i = x; i < end; ++i) horizontal[static_cast<std::size_t>(y) * w + i] = end - x;
+        x = end + 1;
+      }
+    }
+    for (int x = 0; x < w; ++x) {
+      for (int y = 0; y < h;) {
+        int end = y;
+        while (end < h && letter.ink(x, end)) ++end;
+        for (int i = y; i < end; ++i) vertical[static_cast<std::size_t>(i) * w + x] = end - y;
+        y = end + 1;
+      }
+    }
+    for (std::size_t i = 0; i < horizontal.size(); ++i) {
+      if (letter.pixels[i]) samples.push_back(std::min(horizontal[i], vertical[i]));
+    }
+  }
+  if (samples.empty()) return 0;
+  auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+  std::nth_element(samples.begin(), middle, samples.end());
+  return *middle;
+}
+
+bool allFit(const std::vector<InkBitmap>& letters) {
+  return std::all_of(letters.begin(), letters.end(), [](const InkBitmap& letter) {
+    return letter.width <= kInkMaxWidth && letter.height <= kInkMaxHeight;
+  });
+}
+
+void packCentred(const std::vector<InkBitmap>& letters, std::vector<std::uint8_t>& out) {
+  out.assign(letters.size() * kGlyphRecordBytes, 0);
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    const InkBitmap& letter = letters[i];
+    std::uint8_t* record = out.data() + i * kGlyphRecordBytes;
+    const int left = kBoxLeft + (kBoxWidth - letter.width) / 2;
+    const int top = (kBoxHeight - letter.height) / 2;
+    for (int y = 0; y < letter.height; ++y) {
+      for (int x = 0; x < letter.width; ++x) {
+        if (!letter.ink(x, y)) continue;
+        const int gx = left + x;
+        const int gy = top + y;
+        record[kGlyphRowBytes * gy + gx / 8] |= static_cast<std::uint8_t>(0x80 >> (gx % 8));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+GlyphFileResult renderGlyphs(const std::string& fontPath, std::u32string_view letters,
+                             std::vector<std::uint8_t>& out) {
+  out.clear();
+  GlyphFileResult result;
+
+  FT_Library rawLibrary = nullptr;
+  if (FT_Error error = FT_Init_FreeType(&rawLibrary)) {
+    result.error = "cannot start FreeType: " + freetypeError(error);
+    return result;
+  }
+  LibraryPtr library(rawLibrary);
+
+  FacePtr face;
+  if (result.error = openFace(library.get(), fontPath, face); !result.error.empty()) {
+    return result;
+  }
+
+  std::vector<FT_UInt> glyphs;
+  for (char32_t letter : letters) {
+    const FT_UInt glyph = FT_Get_Char_Index(face.get(), letter);
+    if (glyph == 0) {
+      result.error = "font '" + fontPath + "' has no glyph for " + describeLetter(letter);
+      return result;
+    }
+    glyphs.push_back(glyph);
+  }
+
+  std::vector<InkBitmap> rendered;
+  if (result.error = renderAll(face.get(), glyphs, kMeasureSize, 0, rendered);
+      !result.error.empty()) {
+    return result;
+  }
+  for (std::size_t i = 0; i < rendered.size(); ++i) {
+    if (rendered[i].width == 0) {
+      result.error = "font '" + fontPath + "' has an empty glyph for " + describeLetter(letters[i]);
+      return result;
+    }
+  }
+  const double strokePerPixelSize = typicalStroke(rendered) / kMeasureSize;
+  auto strengthAt = [&](int size) {
+    return std::max(0.0, kTargetStroke - strokePerPixelSize * size);
+  };
+
+  // Ink extent grows with the size even while the emboldening shrinks, so the fit is monotonic.
+  int best = 0;
+  for (int low = 1, high = kLargestSize; low <= high;) {
+    const int size = low + (high - low) / 2;
+    if (result.error = renderAll(face.get(), glyphs, size, strengthAt(size), rendered);
+        !result.error.empty()) {
+      return result;
+    }
+    if (allFit(rendered)) {
+      best = size;
+      low = size + 1;
+    } else {
+      high = size - 1;
+    }
+  }
+  if (best == 0) {
+    result.error = "the letters of font '" + fontPath + "' do not fit the glyph box at any size";
+    return result;
+  }
+
+  if (result.error = renderAll(face.get(), glyphs, best, strengthAt(best), rendered);
+      !result.error.empty()) {
+    return result;
+  }
+  packCentred(rendered, out);
+  result.ok = true;
+  result.pixelSize = best;
+  return result;
+}
+
+GlyphFileResult renderGlyphFile(const std::string& fontPath, std::vector<std::uint8_t>& out) {
+  return renderGlyphs(fontPath, U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", out);
+}
+
+namespace {
+
+// Removes the temporary file unless it was renamed into place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!renamed_) ::unlink(path_.c_str());
+  }
+
+  int fd() const { return fd_; }
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+  void markRenamed() { renamed_ = true; }
+
+ private:
+  std::string path_;
+  int fd_;
+  bool renamed_ = false;
+};
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                         std::string& error) {
+  auto fail = [&](const char* what) {
+    error = std::string("cannot ") + what + " '" + path + "': " + std::strerror(errno);
+    return false;
+  };
+
+  std::string name = path + ".tmp.XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return fail("write");
+  TemporaryFile temporary(name, fd);
+
+  const std::uint8_t* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(temporary.fd(), data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return fail("write");
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  // mkstemp creates the file private to us; the glyph file is ordinary readable data.
+  if (::fchmod(temporary.fd(), 0644) != 0) return fail("write");
+  if (::fsync(temporary.fd()) != 0) return fail("write");
+  if (!temporary.close()) return fail("write");
+  if (::rename(name.c_str(), path.c_str()) != 0) return fail("replace");
+  temporary.markRenamed();
+
+  // Best effort: make the rename itself survive a crash.
+  const std::string::size_type slash = path.rfind('/');
+  const std::string directory =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  if (int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY); dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+}  // namespace zelvane::tools

@@ -1,0 +1,45 @@
+#pragma once
+// Builds the stereogram glyph file from an outline font: 26 records, A to Z, each 174 rows of
+// 23 bytes, bit 7 the leftmost pixel. Only columns 8..183 are ever drawn, so byte 0 of every
+// row stays zero.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvane::tools {
+
+inline constexpr int kGlyphRowBytes = 23;
+inline constexpr int kGlyphRows = 174;
+inline constexpr int kGlyphRecordBytes = kGlyphRowBytes * kGlyphRows;  // 4002
+inline constexpr int kGlyphCount = 26;
+inline constexpr int kGlyphFileBytes = kGlyphRecordBytes * kGlyphCount;  // 104052
+// The drawn box within a record, in glyph pixels.
+inline constexpr int kBoxLeft = 8;
+inline constexpr int kBoxWidth = 176;
+inline constexpr int kBoxHeight = kGlyphRows;
+
+inline constexpr const char* kDefaultFontPath =
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+struct GlyphFileResult {
+  bool ok = false;
+  std::string error;  // one line, no program name; empty when ok
+  int pixelSize = 0;  // the size every letter was rendered at, when ok
+};
+
+// Renders A to Z from the font into `out` (resized to kGlyphFileBytes). On failure `out` is
+// left empty.
+GlyphFileResult renderGlyphFile(const std::string& fontPath, std::vector<std::uint8_t>& out);
+
+// As renderGlyphFile, for any list of characters: one record per character, in order.
+GlyphFileResult renderGlyphs(const std::string& fontPath, std::u32string_view letters,
+                             std::vector<std::uint8_t>& out);
+
+// Writes through a temporary file in the same directory and renames it over `path`, so a
+// reader never sees a partial file and a failure leaves `path` as it was.
+bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                         std::string& error);
+
+}  // namespace zelvane::tools

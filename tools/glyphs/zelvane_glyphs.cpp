@@ -1,0 +1,68 @@
+// Makes the stereogram glyph file from an outline font.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/glyphs/glyph_maker.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: zelvane-glyphs [--font FILE] OUT";
+
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "zelvane-glyphs: %s\n%s\n", message.c_str(), kUsage);
+  return 2;
+}
+
+int failure(const std::string& message) {
+  std::fprintf(stderr, "zelvane-glyphs: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string fontPath = zelvane::tools::kDefaultFontPath;
+  std::string outPath;
+  bool haveOut = false;
+  bool optionsEnded = false;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      if (arg == "--") {
+        optionsEnded = true;
+      } else if (arg == "--help" || arg == "-h") {
+        std::printf(
+            "%s\n"
+            "Writes the 26 capitals A-Z of FILE as a stereogram glyph file OUT.\n"
+            "  --font FILE  outline font to use (default %s)\n",
+            kUsage, zelvane::tools::kDefaultFontPath);
+        return 0;
+      } else if (arg == "--font") {
+        if (i + 1 >= argc) return usageError("--font needs a file name");
+        fontPath = argv[++i];
+      } else if (arg.starts_with("--font=")) {
+        fontPath = arg.substr(7);
+      } else {
+        return usageError("unknown option '" + std::string(arg) + "'");
+      }
+      continue;
+    }
+    if (haveOut) return usageError("only one output file may be given");
+    outPath = arg;
+    haveOut = true;
+  }
+  if (!haveOut) return usageError("no output file given");
+  if (outPath.empty()) return usageError("the output file name is empty");
+
+  std::vector<std::uint8_t> bytes;
+  const zelvane::tools::GlyphFileResult result = zelvane::tools::renderGlyphFile(fontPath, bytes);
+  if (!result.ok) return failure(result.error);
+
+  std::string error;
+  if (!zelvane::tools::writeFileAtomically(outPath, bytes, error)) return failure(error);
+  return 0;
+}
