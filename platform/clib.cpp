@@ -1,6 +1,8 @@
 #include "platform/clib.h"
 
 #include <ctime>
+#include <map>
+#include <string>
 #include <utility>
 
 #include "platform/host.h"
@@ -24,10 +26,13 @@ void record(platform::FileEvent event) {
 std::uint32_t randomState = 1;
 std::function<int()> randomSource;
 std::function<std::int32_t()> clockSource;
+std::map<std::string, std::string> redirects;
 
 }  // namespace
 
 FILE* fopen(const char* name, const char* mode) {
+  const auto redirect = redirects.find(name);
+  if (redirect != redirects.end()) name = redirect->second.c_str();
   std::FILE* stream = mode[0] == 'r' ? std::fopen(name, mode) : nullptr;
   if (stream == nullptr) {
     record({platform::FileEvent::Kind::OpenFailed});
@@ -82,6 +87,13 @@ namespace platform {
 
 void setClock(std::function<std::int32_t()> clock) { clockSource = std::move(clock); }
 void setRandomSource(std::function<int()> source) { randomSource = std::move(source); }
+void redirectFile(const std::string& name, const std::string& path) {
+  if (path.empty()) {
+    redirects.erase(name);
+  } else {
+    redirects[name] = path;
+  }
+}
 void traceFiles(bool on) { tracing = on; }
 std::vector<FileEvent>& fileTrace() { return trace; }
 

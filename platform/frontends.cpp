@@ -2,11 +2,18 @@
 
 #include <cstdio>
 
+#include "platform/terminal/terminal.h"
+#include "platform/window/window.h"
+
 namespace zelvane::platform {
 
 FrontEnd* openFrontEnd() {
-  std::fputs("zelvane: no display to run on: no window system and no terminal front end\n",
-             stderr);
+  if (FrontEnd* window = openWindowFrontEnd()) return window;
+  if (FrontEnd* terminal = openTerminalFrontEnd()) return terminal;
+  std::fputs(
+      "zelvane: no display to run on: no window system answered and standard input and "
+      "output are not a terminal\n",
+      stderr);
   return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/display.h"
@@ -50,6 +51,10 @@ struct FileEvent {
   std::size_t bytes = 0;   // Read: the bytes copied
   bool operator==(const FileEvent&) const = default;
 };
+// Makes fopen(name) open path instead, as a drive mapping would; an empty path removes it.
+// For hosts that keep the program's files elsewhere than the current directory.
+void redirectFile(const std::string& name, const std::string& path);
+
 // While on, every glyph-file operation is appended to fileTrace().
 void traceFiles(bool on);
 std::vector<FileEvent>& fileTrace();

@@ -1,0 +1,7 @@
+#include "platform/terminal/terminal.h"
+
+namespace zelvane::platform {
+
+FrontEnd* openTerminalFrontEnd() { return nullptr; }
+
+}  // namespace zelvane::platform
