@@ -68,7 +68,9 @@ int fclose(FILE* stream) {
   return result;
 }
 
-void srand(unsigned seed) { randomState = seed; }
+void srand(unsigned seed) {
+  randomState = seed;
+}
 
 int rand() {
   if (randomSource) return randomSource() & 0x7FFF;
@@ -85,8 +87,12 @@ std::int32_t time(std::int32_t* out) {
 
 namespace platform {
 
-void setClock(std::function<std::int32_t()> clock) { clockSource = std::move(clock); }
-void setRandomSource(std::function<int()> source) { randomSource = std::move(source); }
+void setClock(std::function<std::int32_t()> clock) {
+  clockSource = std::move(clock);
+}
+void setRandomSource(std::function<int()> source) {
+  randomSource = std::move(source);
+}
 void redirectFile(const std::string& name, const std::string& path) {
   if (path.empty()) {
     redirects.erase(name);
@@ -94,8 +100,12 @@ void redirectFile(const std::string& name, const std::string& path) {
     redirects[name] = path;
   }
 }
-void traceFiles(bool on) { tracing = on; }
-std::vector<FileEvent>& fileTrace() { return trace; }
+void traceFiles(bool on) {
+  tracing = on;
+}
+std::vector<FileEvent>& fileTrace() {
+  return trace;
+}
 
 }  // namespace platform
 

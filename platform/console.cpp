@@ -55,7 +55,9 @@ void textbackground(int colour) {
   attribute = std::uint8_t((attribute & 0x0F) | ((colour & 0x07) << 4));
 }
 
-void _setcursortype(int type) { display().text.cursorVisible = type != 0; }
+void _setcursortype(int type) {
+  display().text.cursorVisible = type != 0;
+}
 
 void putch(int code) {
   TextScreen& text = display().text;
@@ -119,7 +121,9 @@ int kbhit() {
   return keys.empty() ? 0 : 1;
 }
 
-int toupper(int code) { return code >= 'a' && code <= 'z' ? code - ('a' - 'A') : code; }
+int toupper(int code) {
+  return code >= 'a' && code <= 'z' ? code - ('a' - 'A') : code;
+}
 
 void exit(int status) {
   platform::frontEnd().exitProcess(status);

@@ -12,7 +12,9 @@ constexpr std::array<char32_t, 256> kTable = {
 
 }  // namespace
 
-char32_t cp437ToUnicode(unsigned char code) { return kTable[code]; }
+char32_t cp437ToUnicode(unsigned char code) {
+  return kTable[code];
+}
 
 std::string cp437ToUtf8(unsigned char code) {
   const char32_t c = kTable[code];

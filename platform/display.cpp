@@ -26,7 +26,9 @@ FrontEnd* current = nullptr;
 
 }  // namespace
 
-Display& display() { return theDisplay; }
+Display& display() {
+  return theDisplay;
+}
 
 std::string TextScreen::rowText(int row) const {
   std::string text;
@@ -34,7 +36,9 @@ std::string TextScreen::rowText(int row) const {
   return text;
 }
 
-std::span<const Rgb, 16> textPalette() { return std::span<const Rgb, 16>(kPcColours); }
+std::span<const Rgb, 16> textPalette() {
+  return std::span<const Rgb, 16>(kPcColours);
+}
 
 std::span<const Rgb> modePalette(Adapter adapter) {
   switch (adapter) {
@@ -55,7 +59,9 @@ std::span<const Rgb> modePalette(Adapter adapter) {
   return {};
 }
 
-void setFrontEnd(FrontEnd* frontEnd) { current = frontEnd; }
+void setFrontEnd(FrontEnd* frontEnd) {
+  current = frontEnd;
+}
 
 FrontEnd& frontEnd() {
   if (current == nullptr) {

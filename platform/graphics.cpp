@@ -34,7 +34,9 @@ struct AdapterMode {
   int maxColour;
 };
 
-constexpr int builtinIndex(BuiltinDriver driver) { return static_cast<int>(driver); }
+constexpr int builtinIndex(BuiltinDriver driver) {
+  return static_cast<int>(driver);
+}
 
 constexpr AdapterMode kAdapterModes[] = {
     {Adapter::CGA, CGA, builtinIndex(BuiltinDriver::CGA), "CGA", 4, 640, 200, 1},
@@ -87,7 +89,8 @@ bool onScreen(const GraphicsState& g, int x, int y) {
 }
 
 void setPixel(GraphicsState& g, int x, int y, int colour) {
-  if (onScreen(g, x, y)) g.pixels[std::size_t(y) * g.width + x] = std::uint8_t(colour & g.maxColour);
+  if (onScreen(g, x, y))
+    g.pixels[std::size_t(y) * g.width + x] = std::uint8_t(colour & g.maxColour);
 }
 
 void fillSpan(GraphicsState& g, int left, int right, int y, int colour) {
@@ -97,7 +100,9 @@ void fillSpan(GraphicsState& g, int left, int right, int y, int colour) {
   for (int x = left; x <= right; ++x) setPixel(g, x, y, colour);
 }
 
-int fillColourOf(const GraphicsState& g) { return g.fillPattern == EMPTY_FILL ? 0 : g.fillColour; }
+int fillColourOf(const GraphicsState& g) {
+  return g.fillPattern == EMPTY_FILL ? 0 : g.fillColour;
+}
 
 }  // namespace
 
@@ -195,11 +200,19 @@ void closegraph() {
   platform::frontEnd().graphicsChanged();
 }
 
-int getmaxx() { return display().graphics.width - 1; }
-int getmaxy() { return display().graphics.height - 1; }
-int getmaxcolor() { return display().graphics.maxColour; }
+int getmaxx() {
+  return display().graphics.width - 1;
+}
+int getmaxy() {
+  return display().graphics.height - 1;
+}
+int getmaxcolor() {
+  return display().graphics.maxColour;
+}
 
-void setcolor(int colour) { display().graphics.drawColour = colour; }
+void setcolor(int colour) {
+  display().graphics.drawColour = colour;
+}
 
 void setfillstyle(int pattern, int colour) {
   GraphicsState& g = display().graphics;
@@ -241,7 +254,9 @@ void outtextxy(int x, int y, const char* text) {
   }
 }
 
-void putpixel(int x, int y, int colour) { setPixel(display().graphics, x, y, colour); }
+void putpixel(int x, int y, int colour) {
+  setPixel(display().graphics, x, y, colour);
+}
 
 unsigned getpixel(int x, int y) {
   const GraphicsState& g = display().graphics;

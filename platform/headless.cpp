@@ -15,6 +15,8 @@ void HeadlessFrontEnd::waitForKey() {
   if (display().keys.empty()) waitForKey();
 }
 
-void HeadlessFrontEnd::exitProcess(int status) { throw ProgramExit{status}; }
+void HeadlessFrontEnd::exitProcess(int status) {
+  throw ProgramExit{status};
+}
 
 }  // namespace zelvane::platform

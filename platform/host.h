@@ -47,8 +47,8 @@ void setRandomSource(std::function<int()> source);
 struct FileEvent {
   enum class Kind { Open, OpenFailed, Seek, Read, Close };
   Kind kind;
-  long offset = 0;         // Seek: the position asked for
-  std::size_t bytes = 0;   // Read: the bytes copied
+  long offset = 0;        // Seek: the position asked for
+  std::size_t bytes = 0;  // Read: the bytes copied
   bool operator==(const FileEvent&) const = default;
 };
 // Makes fopen(name) open path instead, as a drive mapping would; an empty path removes it.

@@ -43,8 +43,8 @@ std::string writePng(const std::string& path, const IndexedImage& image, int sca
     ::unlink(temporary.c_str());
     return "cannot write " + path;
   }
-  const bool written = png_image_write_to_stdio(&png, file, 0, scaled.data(), width,
-                                                colourMap.data()) != 0;
+  const bool written =
+      png_image_write_to_stdio(&png, file, 0, scaled.data(), width, colourMap.data()) != 0;
   std::string error = written ? "" : std::string(png.message);
   png_image_free(&png);
   if (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) error = std::strerror(errno);
@@ -79,8 +79,8 @@ std::string readPng(const std::string& path, RgbImage& image) {
   image.height = int(png.height);
   image.pixels.resize(std::size_t(image.width) * image.height);
   for (std::size_t i = 0; i < image.pixels.size(); ++i)
-    image.pixels[i] = std::uint32_t(rgb[3 * i]) << 16 | std::uint32_t(rgb[3 * i + 1]) << 8 |
-                      rgb[3 * i + 2];
+    image.pixels[i] =
+        std::uint32_t(rgb[3 * i]) << 16 | std::uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
   png_image_free(&png);
   return "";
 }

@@ -12,7 +12,9 @@ constexpr std::uint8_t kEmpty = 4;
 constexpr int kEsc = 27;
 constexpr int kBackspace = 8;
 
-bool accepted(std::uint8_t code) { return code == ' ' || (code >= 'A' && code <= 'Z'); }
+bool accepted(std::uint8_t code) {
+  return code == ' ' || (code >= 'A' && code <= 'Z');
+}
 
 // Slots 1 and 2: Backspace empties this slot and the one before and asks again from there.
 void askLaterSlot(int slot, std::int16_t column, std::int16_t row, bool& goBack) {

@@ -8,7 +8,9 @@
 
 namespace zelvane {
 
-void seedFromClock() { srand(static_cast<std::uint16_t>(time(nullptr))); }
+void seedFromClock() {
+  srand(static_cast<std::uint16_t>(time(nullptr)));
+}
 
 std::int16_t randomBelow(std::int16_t n) {
   const std::int32_t r = rand();

@@ -105,7 +105,8 @@ TEST_F(Background, FieldRepeatsExactlyAcrossSixStripsAndKeepsToItsRows) {
     for (int y = 0; y < 14; ++y)
       for (int x = 0; x <= maxX; ++x)
         if (getpixel(x, y) != 0) {
-          const int centre = std::abs(x - layout.markLeft) <= 3 ? layout.markLeft : layout.markRight;
+          const int centre =
+              std::abs(x - layout.markLeft) <= 3 ? layout.markLeft : layout.markRight;
           EXPECT_LE(std::abs(x - centre), 3);
           EXPECT_LE(std::abs(y - 7), 3);
         }
@@ -133,9 +134,9 @@ TEST_F(Background, RandomBelowScalesTheGeneratorValue) {
     int r, n, expected;
   };
   const Case cases[] = {
-      {0, 0, 0},       {32767, 0, 0},     {0, 1, 0},      {32767, 1, 0},
-      {0, 2, 0},       {16383, 2, 0},     {16384, 2, 1},  {32767, 2, 1},
-      {32767, 106, 105}, {309, 106, 0},   {310, 106, 1},  {32767, 452, 451},
+      {0, 0, 0},         {32767, 0, 0}, {0, 1, 0},     {32767, 1, 0},
+      {0, 2, 0},         {16383, 2, 0}, {16384, 2, 1}, {32767, 2, 1},
+      {32767, 106, 105}, {309, 106, 0}, {310, 106, 1}, {32767, 452, 451},
   };
   for (const Case& c : cases) {
     platform::setRandomSource([&c] { return c.r; });

@@ -198,8 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Fonts, GlyphFileFromFont,
                                            // thin: only emboldening makes the stems thick
                                            "DejaVuSans-ExtraLight.ttf", "DejaVuSerif.ttf",
                                            "DejaVuSansMono.ttf"),
-                         [](const auto& info) {
-                           std::string name = info.param.substr(0, info.param.find('.'));
+                         [](const auto& font) {
+                           std::string name = font.param.substr(0, font.param.find('.'));
                            std::erase(name, '-');
                            return name;
                          });

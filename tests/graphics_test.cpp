@@ -33,9 +33,9 @@ struct ModeRow {
 
 TEST_F(Graphics, AutodetectionOpensTheAdaptersMode) {
   const ModeRow rows[] = {
-      {Adapter::CGA, CGA, 4, 639, 199, 1},       {Adapter::MCGA, MCGA, 5, 639, 479, 1},
-      {Adapter::EGAMono, EGAMONO, 3, 639, 349, 3}, {Adapter::EGA64, EGA64, 0, 639, 199, 15},
-      {Adapter::VGA, VGA, 2, 639, 479, 15},      {Adapter::EGA, EGA, 1, 639, 349, 15},
+      {Adapter::CGA, CGA, 4, 639, 199, 1},           {Adapter::MCGA, MCGA, 5, 639, 479, 1},
+      {Adapter::EGAMono, EGAMONO, 3, 639, 349, 3},   {Adapter::EGA64, EGA64, 0, 639, 199, 15},
+      {Adapter::VGA, VGA, 2, 639, 479, 15},          {Adapter::EGA, EGA, 1, 639, 349, 15},
       {Adapter::Hercules, HERCMONO, 0, 719, 347, 1},
   };
   registerAll();

@@ -40,7 +40,9 @@ std::string Machine::row(int row) {
   return text;
 }
 
-int Machine::attributeAt(int column, int row) { return display().text.at(column, row).attribute; }
+int Machine::attributeAt(int column, int row) {
+  return display().text.at(column, row).attribute;
+}
 
 void Machine::openMode(Adapter adapter) {
   platform::display().graphics = {};
@@ -52,8 +54,7 @@ void Machine::openMode(Adapter adapter) {
   headless->setAdapter(adapter);
   initgraph(&driver, &mode, ".");
   ASSERT_EQ(graphresult(), grOk);
-  screenMetrics = {std::int16_t(getmaxx()), std::int16_t(getmaxy()),
-                   std::int16_t(getmaxcolor())};
+  screenMetrics = {std::int16_t(getmaxx()), std::int16_t(getmaxy()), std::int16_t(getmaxcolor())};
 }
 
 TempFolder::TempFolder() {

@@ -37,12 +37,9 @@ struct BandCase {
 
 TEST_F(MainLoop, DonePromptStandsCentredInTheClearedBand) {
   const BandCase cases[] = {
-      {Adapter::CGA, 183, 187, 186, 199},
-      {Adapter::EGA64, 183, 187, 186, 199},
-      {Adapter::EGA, 183, 337, 336, 349},
-      {Adapter::EGAMono, 183, 337, 336, 349},
-      {Adapter::VGA, 183, 467, 466, 479},
-      {Adapter::MCGA, 183, 467, 466, 479},
+      {Adapter::CGA, 183, 187, 186, 199},      {Adapter::EGA64, 183, 187, 186, 199},
+      {Adapter::EGA, 183, 337, 336, 349},      {Adapter::EGAMono, 183, 337, 336, 349},
+      {Adapter::VGA, 183, 467, 466, 479},      {Adapter::MCGA, 183, 467, 466, 479},
       {Adapter::Hercules, 223, 335, 334, 347},
   };
   for (const BandCase& c : cases) {
@@ -122,8 +119,7 @@ TEST_F(MainLoop, AFailedOpenShowsTheMessageWaitsForAKeyAndExits) {
   };
   const Case cases[] = {
       {"no hardware", Adapter::None, "", "Graphics hardware not detected"},
-      {"3270 without driver", Adapter::PC3270, "",
-       "Device driver file not found (PC3270.BGI)"},
+      {"3270 without driver", Adapter::PC3270, "", "Device driver file not found (PC3270.BGI)"},
       {"3270 with a file", Adapter::PC3270, "file", "Invalid device driver file (PC3270.BGI)"},
       {"3270 unreadable", Adapter::PC3270, "dir", "Graphics I/O error"},
   };
