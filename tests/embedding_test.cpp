@@ -81,8 +81,7 @@ class Embedding : public Machine {
       for (int c : letterPixels) {
         // Left of the screen the sample is an off-screen read, which carries no depth.
         if (c >= 0 && c + p < fieldEnd) {
-          ASSERT_EQ(getpixel(c + 5, y), getpixel(c + p, y))
-              << "no depth at " << c + 5 << "," << y;
+          ASSERT_EQ(getpixel(c + 5, y), getpixel(c + p, y)) << "no depth at " << c + 5 << "," << y;
           ++shiftedChecked;
         }
       }

@@ -92,7 +92,7 @@ TEST_F(GlyphFile, AShortFileLeavesWhatItCannotSupplyUntouched) {
     std::size_t bytesRead;
   };
   const Case cases[] = {
-      {70000, 'A', 4002}, {70000, 'Q', 4002}, {70000, 'R', 1966}, {70000, 'S', 0},
+      {70000, 'A', 4002}, {70000, 'Q', 4002},  {70000, 'R', 1966},  {70000, 'S', 0},
       {70000, 'Z', 0},    {104052, 'Z', 4002}, {110000, 'Z', 4002}, {104051, 'Z', 4001},
   };
   for (const Case& c : cases) {
@@ -117,8 +117,7 @@ TEST_F(GlyphFile, AMissingFileEndsTheProgramWithItsMessages) {
     EXPECT_EQ(outcome.ending, Ending::Exited);
     EXPECT_EQ(outcome.status, 1);
     // The first line runs on from the prompt and wraps at column 80.
-    EXPECT_EQ(display().text.rowText(14).substr(51) + row(15),
-              "Cannot open data file: zlvv1.dat");
+    EXPECT_EQ(display().text.rowText(14).substr(51) + row(15), "Cannot open data file: zlvv1.dat");
     EXPECT_EQ(row(16), "Please make sure it is in the current directory");
     EXPECT_EQ(display().text.cursorRow, 17);
     EXPECT_EQ(display().text.cursorColumn, 1);
