@@ -37,7 +37,8 @@ void showTitleScreen() {
   textcolor(7);
   gotoxy(29, 19);
   cputs("Hit any key to continue");
-  getch();
+  // An extended key is one key press: its scan code must not become the dialog's first letter.
+  if (getch() == 0 && kbhit()) getch();
   textcolor(15);
   _setcursortype(2);
 }

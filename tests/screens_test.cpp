@@ -66,6 +66,13 @@ TEST_F(Screens, EscOnTheTitleDoesNotEndTheProgram) {
   EXPECT_EQ(row(2), "                   Enter 3 letters to put in the stereogram");
 }
 
+TEST_F(Screens, AnExtendedKeyEndsTheTitleWhole) {
+  frontEnd.type({0, 77});  // Right arrow, whose scan code is M
+  EXPECT_EQ(runProgram(runMainLoop).ending, Ending::KeysRanOut);
+  EXPECT_EQ(display().text.at(28, 6).code, ' ');
+  EXPECT_EQ(letterChoice.slots[0], 4);
+}
+
 TEST_F(Screens, ExitScreen) {
   cputs("something left over");
   const Outcome outcome = runProgram(showExitScreen);

@@ -1,0 +1,41 @@
+#pragma once
+// The command line of zelvane-render.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/display.h"
+
+namespace zelvane::render {
+
+inline constexpr const char* kUsage =
+    "usage: zelvane-render [--adapter NAME] [--seed N] [--glyphs FILE] [--scale N] [--clean] "
+    "[-o FILE] LETTERS";
+
+struct RenderOptions {
+  platform::Adapter adapter = platform::Adapter::VGA;
+  std::optional<std::uint16_t> seed;  // the clock's value; none: the real clock
+  std::string glyphFile;              // empty: zlvv1.dat in the current directory
+  int scale = 1;
+  bool clean = false;  // without the done prompt
+  std::string output = "stereogram.png";
+  // Three slots as the dialog stores them: capitals or spaces.
+  std::string letters = "   ";
+};
+
+struct ParsedArguments {
+  enum class Outcome { Run, Help, Error } outcome = Outcome::Run;
+  RenderOptions options;
+  std::string error;  // one line, without the program name, when Error
+};
+
+// The arguments after the program name.
+ParsedArguments parseRenderArguments(std::span<const std::string_view> arguments);
+
+// The names --adapter takes, and back.
+std::optional<platform::Adapter> adapterNamed(std::string_view name);
+std::string_view adapterName(platform::Adapter adapter);
+
+}  // namespace zelvane::render

@@ -1,0 +1,103 @@
+#include "tools/render/render_picture.h"
+
+#include <ctime>
+#include <optional>
+
+#include "app/main_loop.h"
+#include "app/records.h"
+#include "platform/headless.h"
+#include "platform/host.h"
+
+namespace zelvane::render {
+
+namespace {
+
+using platform::display;
+
+// Thrown from the front end's wait once the picture is taken: nothing after it matters.
+struct PictureTaken {};
+
+struct CursorPosition {
+  int column = 1;
+  int row = 1;
+};
+
+// The cells from `from` up to the cursor, as lines: a row written to its last column runs on
+// into the next, as the console wraps it.
+std::vector<std::string> textWrittenSince(CursorPosition from) {
+  const platform::TextScreen& text = display().text;
+  std::vector<std::string> lines;
+  std::string line;
+  for (int row = from.row; row <= text.cursorRow && row <= platform::TextScreen::kRows; ++row) {
+    const int first = row == from.row ? from.column : 1;
+    const int last = row == text.cursorRow ? text.cursorColumn - 1 : platform::TextScreen::kColumns;
+    for (int column = first; column <= last; ++column) line += char(text.at(column, row).code);
+    const bool runsOn = row < text.cursorRow &&
+                        text.at(platform::TextScreen::kColumns, row).code != ' ';
+    if (runsOn) continue;
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) lines.push_back(line);
+    line.clear();
+  }
+  return lines;
+}
+
+}  // namespace
+
+RenderedPicture renderPicture(const RenderOptions& options) {
+  platform::resetDisplay();
+  resetRecords();
+  platform::HeadlessFrontEnd frontEnd(options.adapter);
+  platform::setFrontEnd(&frontEnd);
+  std::optional<std::int32_t> clockRead;
+  platform::setClock([&options, &clockRead] {
+    const std::int32_t now =
+        options.seed ? std::int32_t{*options.seed} : std::int32_t(std::time(nullptr));
+    clockRead = now;
+    return now;
+  });
+  if (!options.glyphFile.empty()) platform::redirectFile("zlvv1.dat", options.glyphFile);
+
+  // A key for the title screen, one a slot, and the key that confirms the dialog.
+  frontEnd.type({'\r'});
+  for (char letter : options.letters) frontEnd.type({static_cast<unsigned char>(letter)});
+  frontEnd.type({'\r'});
+
+  RenderedPicture picture;
+  CursorPosition messageStart;
+  frontEnd.onWait = [&] {
+    if (display().graphics.open) {
+      picture.image = platform::framebufferImage();
+      throw PictureTaken{};
+    }
+    // Until the keys run out the program is in its dialog; what follows the last of them is
+    // the program's own complaint.
+    if (frontEnd.burstsLeft() > 0)
+      messageStart = {display().text.cursorColumn, display().text.cursorRow};
+  };
+
+  try {
+    runMainLoop();
+  } catch (const PictureTaken&) {
+    picture.ok = true;
+  } catch (const platform::ProgramExit&) {
+  } catch (const platform::KeysExhausted&) {
+  }
+  if (picture.ok) {
+    picture.seed = static_cast<std::uint16_t>(clockRead.value_or(0));
+    if (options.clean) {
+      const std::size_t bandStart = std::size_t(picture.image.height - 14) * picture.image.width;
+      std::fill(picture.image.pixels.begin() + std::ptrdiff_t(bandStart),
+                picture.image.pixels.end(), std::uint8_t{0});
+    }
+  } else {
+    picture.programMessage = textWrittenSince(messageStart);
+  }
+
+  platform::setFrontEnd(nullptr);
+  platform::setClock(nullptr);
+  if (!options.glyphFile.empty()) platform::redirectFile("zlvv1.dat", "");
+  return picture;
+}
+
+}  // namespace zelvane::render

@@ -1,0 +1,26 @@
+#pragma once
+// Runs the program headless with the keys a user would type for a picture, and takes the
+// screen at the done prompt.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/png.h"
+#include "tools/render/render_options.h"
+
+namespace zelvane::render {
+
+struct RenderedPicture {
+  bool ok = false;
+  platform::IndexedImage image;  // when ok: the screen at the done prompt, at scale 1
+  std::uint16_t seed = 0;        // the seed the program took from the clock, when ok
+  // When not ok: what the program wrote on the text screen after the confirming key, one
+  // entry a line, in code page 437 codes.
+  std::vector<std::string> programMessage;
+};
+
+// Uses the process-wide display model, front end, clock and file redirection, and leaves the
+// clock and the redirection as they were before. Ignores options.output and options.scale.
+RenderedPicture renderPicture(const RenderOptions& options);
+
+}  // namespace zelvane::render

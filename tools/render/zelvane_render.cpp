@@ -1,0 +1,70 @@
+// zelvane-render: the picture Zelvane shows for given letters, as a PNG.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/png.h"
+#include "tools/render/render_options.h"
+#include "tools/render/render_picture.h"
+
+namespace {
+
+using zelvane::render::ParsedArguments;
+
+void printHelp() {
+  std::printf(
+      "%s\n"
+      "Writes the picture Zelvane shows at its done prompt for LETTERS (one to three, each a\n"
+      "letter of either case or a space) as an indexed-colour PNG.\n"
+      "  --adapter NAME  what autodetection finds: vga (default), ega, ega64, egamono, cga,\n"
+      "                  mcga, herc, pc3270, none\n"
+      "  --seed N        the clock's value, 0 to 65535 (default: the real clock)\n"
+      "  --glyphs FILE   the glyph file (default zlvv1.dat in the current directory)\n"
+      "  --scale N       enlarge each pixel N x N, 1 (default) to 8\n"
+      "  --clean         leave out the done prompt\n"
+      "  -o FILE         the PNG to write (default stereogram.png)\n",
+      zelvane::render::kUsage);
+}
+
+std::string utf8(const std::string& cp437) {
+  std::string text;
+  for (char code : cp437) text += zelvane::platform::cp437ToUtf8(static_cast<unsigned char>(code));
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const ParsedArguments parsed = zelvane::render::parseRenderArguments(arguments);
+  if (parsed.outcome == ParsedArguments::Outcome::Help) {
+    printHelp();
+    return 0;
+  }
+  if (parsed.outcome == ParsedArguments::Outcome::Error) {
+    std::fprintf(stderr, "zelvane-render: %s\n%s\n", parsed.error.c_str(),
+                 zelvane::render::kUsage);
+    return 2;
+  }
+
+  const zelvane::render::RenderOptions& options = parsed.options;
+  const zelvane::render::RenderedPicture picture = zelvane::render::renderPicture(options);
+  if (!picture.ok) {
+    // The program's own words, as it left them on the screen.
+    for (const std::string& line : picture.programMessage)
+      std::fprintf(stderr, "%s\n", utf8(line).c_str());
+    return 1;
+  }
+
+  const std::string error = zelvane::platform::writePng(options.output, picture.image, options.scale);
+  if (!error.empty()) {
+    std::fprintf(stderr, "zelvane-render: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s: %d x %d, letters \"%s\", seed %u\n", options.output.c_str(),
+              picture.image.width * options.scale, picture.image.height * options.scale,
+              options.letters.c_str(), unsigned{picture.seed});
+  return 0;
+}
