@@ -9,7 +9,9 @@ namespace zelvane::platform::window {
 namespace {
 
 // Codes that show as an empty cell.
-bool blank(std::uint8_t code) { return code == ' ' || code == 0 || code == 0xFF; }
+bool blank(std::uint8_t code) {
+  return code == ' ' || code == 0 || code == 0xFF;
+}
 
 }  // namespace
 

@@ -8,15 +8,16 @@ namespace zelvane::platform::window {
 namespace {
 
 // The height of a 4:3 picture w pixels wide, rounded to the nearest line (halves up).
-int heightAt43(int w) { return (w * 3 + 2) / 4; }
+int heightAt43(int w) {
+  return (w * 3 + 2) / 4;
+}
 
 }  // namespace
 
 Rect presentRect(int windowW, int windowH, int sourceW) {
   if (windowW <= 0 || windowH <= 0 || sourceW <= 0) return {};
   int w = 0;
-  for (int scale = 1; sourceW * scale <= windowW && heightAt43(sourceW * scale) <= windowH;
-       ++scale)
+  for (int scale = 1; sourceW * scale <= windowW && heightAt43(sourceW * scale) <= windowH; ++scale)
     w = sourceW * scale;
   if (w == 0) {
     // The window is smaller than the mode: the largest 4:3 rectangle, no longer an integer

@@ -10,6 +10,8 @@ constexpr std::array<TextGlyph, 256> kFont = {{
 
 }  // namespace
 
-const TextGlyph& textGlyph(unsigned char code) { return kFont[code]; }
+const TextGlyph& textGlyph(unsigned char code) {
+  return kFont[code];
+}
 
 }  // namespace zelvane::platform::window

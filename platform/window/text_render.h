@@ -8,13 +8,15 @@
 
 namespace zelvane::platform::window {
 
-inline constexpr int kTextPixelWidth = TextScreen::kColumns * kGlyphWidth;   // 640
-inline constexpr int kTextPixelHeight = TextScreen::kRows * kGlyphHeight;  // 400
+inline constexpr int kTextPixelWidth = TextScreen::kColumns * kGlyphWidth;  // 640
+inline constexpr int kTextPixelHeight = TextScreen::kRows * kGlyphHeight;   // 400
 
 // The cursor blinks as a PC's did: this long on, then as long off.
 inline constexpr int kCursorBlinkMs = 250;
 // Whether the blinking cursor is lit at this moment of a clock counting milliseconds.
-inline bool cursorLitAt(std::uint64_t ms) { return (ms / kCursorBlinkMs) % 2 == 0; }
+inline bool cursorLitAt(std::uint64_t ms) {
+  return (ms / kCursorBlinkMs) % 2 == 0;
+}
 
 // Writes kTextPixelWidth x kTextPixelHeight colour numbers of textPalette(), row after row.
 // The cursor is drawn only when the screen shows it and cursorLit (the blink phase) is true.

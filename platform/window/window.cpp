@@ -1,7 +1,217 @@
 #include "platform/window/window.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/window/final_screen.h"
+#include "platform/window/present.h"
+#include "platform/window/text_render.h"
+#include "platform/window/window_frontend.h"
+
 namespace zelvane::platform {
 
-FrontEnd* openWindowFrontEnd() { return nullptr; }
+FrontEnd* openWindowFrontEnd() {
+  return window::WindowFrontEnd::open();
+}
+
+namespace window {
+
+namespace {
+
+WindowFrontEnd* theWindow = nullptr;
+
+// The drivers of the display servers the environment names. Asking SDL to try every driver
+// it has would let a missing one print to stderr (libwayland does), or take over the console.
+std::string displayServerDrivers() {
+  std::string drivers;
+  const auto named = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+  };
+  if (named("DISPLAY")) drivers = "x11";
+  if (named("WAYLAND_DISPLAY") || named("WAYLAND_SOCKET"))
+    drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
+}
+
+}  // namespace
+
+WindowFrontEnd* WindowFrontEnd::open() {
+  if (theWindow != nullptr) return theWindow;
+  // A user's SDL_VIDEODRIVER is obeyed, so tests can run the window on "dummy" with no display.
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  if (requested == nullptr || *requested == '\0') {
+    const std::string drivers = displayServerDrivers();
+    if (drivers.empty()) return nullptr;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    SDL_Quit();
+    return nullptr;
+  }
+
+  int scale = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = initialScale(usable.w, usable.h);
+  SDL_Window* sdlWindow = SDL_CreateWindow(
+      "Zelvane", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0), 640 * scale,
+      480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (sdlWindow == nullptr) {
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_Renderer* renderer = SDL_CreateRenderer(sdlWindow, -1, 0);
+  if (renderer == nullptr) {
+    SDL_DestroyWindow(sdlWindow);
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(sdlWindow, 160, 120);
+  SDL_StartTextInput();
+  // Lives until the process ends; std::exit must not run its destructor under exitProcess.
+  theWindow = new WindowFrontEnd(sdlWindow, renderer);
+  return theWindow;
+}
+
+bool WindowFrontEnd::cursorBlinking() const {
+  return !display().graphics.open && display().text.cursorVisible;
+}
+
+void WindowFrontEnd::draw() {
+  const GraphicsState& graphics = display().graphics;
+  int sourceW = kTextPixelWidth;
+  int sourceH = kTextPixelHeight;
+  std::span<const std::uint8_t> indexed;
+  std::span<const Rgb> palette;
+  if (graphics.open && graphics.width > 0 && graphics.height > 0) {
+    sourceW = graphics.width;
+    sourceH = graphics.height;
+    indexed = graphics.pixels;
+    palette = modePalette(graphics.adapter);
+  } else {
+    textPixels_.resize(std::size_t(kTextPixelWidth) * kTextPixelHeight);
+    cursorLitShown_ = cursorLitAt(SDL_GetTicks64());
+    renderTextScreen(display().text, cursorLitShown_, textPixels_);
+    indexed = textPixels_;
+    palette = textPalette();
+  }
+
+  if (texture_ == nullptr || textureW_ != sourceW || textureH_ != sourceH) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    // Indexed textures are refused, so the framebuffer is expanded to ARGB on the way in.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 sourceW, sourceH);
+    textureW_ = sourceW;
+    textureH_ = sourceH;
+    if (texture_ != nullptr) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  }
+  argb_.resize(std::size_t(sourceW) * sourceH);
+  expandToArgb(indexed, palette, argb_);
+
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  int outputW = 0;
+  int outputH = 0;
+  if (texture_ != nullptr && SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) == 0) {
+    SDL_UpdateTexture(texture_, nullptr, argb_.data(), sourceW * 4);
+    const Rect target = presentRect(outputW, outputH, sourceW);
+    const SDL_Rect destination{target.x, target.y, target.w, target.h};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
+  }
+  dirty_ = false;
+}
+
+void WindowFrontEnd::present() {
+  draw();
+  SDL_RenderPresent(renderer_);
+}
+
+std::vector<std::uint32_t> WindowFrontEnd::readBack(int& width, int& height) {
+  draw();
+  width = height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  std::vector<std::uint32_t> pixels(std::size_t(width) * height);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                           width * 4) != 0)
+    pixels.clear();
+  SDL_RenderPresent(renderer_);
+  return pixels;
+}
+
+void WindowFrontEnd::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      exitProcess(1);
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          exitProcess(1);
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+          dirty_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // The texture's contents went with the device; a new one is made at the next draw.
+      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
+      dirty_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      dirty_ = true;
+      break;
+    default:
+      for (std::uint8_t code : keys_.translate(event)) display().keys.push_back(code);
+      break;
+  }
+}
+
+void WindowFrontEnd::pollKeys() {
+  // The program is between two waits, drawing: a redraw waits for the next wait too.
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle(event);
+}
+
+void WindowFrontEnd::waitForKey() {
+  const auto& queue = display().keys;
+  present();
+  while (queue.empty()) {
+    // Sleep until an event comes or the cursor's next blink is due; never spin.
+    int timeoutMs = 1000;
+    if (cursorBlinking()) timeoutMs = kCursorBlinkMs - int(SDL_GetTicks64() % kCursorBlinkMs) + 1;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeoutMs)) {
+      handle(event);
+      while (SDL_PollEvent(&event)) handle(event);
+    }
+    if (!queue.empty()) break;
+    if (dirty_ || (cursorBlinking() && cursorLitAt(SDL_GetTicks64()) != cursorLitShown_)) present();
+  }
+}
+
+void WindowFrontEnd::exitProcess(int status) {
+  // The window is about to vanish; what the screen said stays in the terminal instead.
+  const std::string screen = finalScreenText(display().text);
+  std::fwrite(screen.data(), 1, screen.size(), stdout);
+  std::fflush(stdout);
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  SDL_Quit();
+  std::exit(status);
+}
+
+}  // namespace window
 
 }  // namespace zelvane::platform

@@ -1,0 +1,53 @@
+#pragma once
+// The desktop window: one SDL window showing the text screen and the pictures, as one monitor
+// showed both, and feeding the PC keyboard queue.
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/window/keys.h"
+
+namespace zelvane::platform::window {
+
+class WindowFrontEnd final : public FrontEnd {
+ public:
+  // The one window of the process, opened on first call; null when no display server accepts
+  // a window. The headless SDL drivers count only when SDL_VIDEODRIVER names them.
+  static WindowFrontEnd* open();
+
+  Adapter probeAdapter() override { return Adapter::VGA; }
+  void waitForKey() override;
+  void pollKeys() override;
+  // SDL has no beep; putch has already counted the bell.
+  void bell() override {}
+  void graphicsChanged() override { dirty_ = true; }
+  [[noreturn]] void exitProcess(int status) override;
+
+  // Draws the model and shows it now.
+  void present();
+  // Draws the model and reads back what the window holds, 0xAARRGGBB row after row; for tests.
+  std::vector<std::uint32_t> readBack(int& width, int& height);
+  SDL_Window* sdlWindow() const { return window_; }
+
+ private:
+  WindowFrontEnd(SDL_Window* sdlWindow, SDL_Renderer* renderer)
+      : window_(sdlWindow), renderer_(renderer) {}
+  void draw();
+  void handle(const SDL_Event& event);
+  bool cursorBlinking() const;
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  SDL_Texture* texture_ = nullptr;
+  int textureW_ = 0;
+  int textureH_ = 0;
+  std::vector<std::uint8_t> textPixels_;
+  std::vector<std::uint32_t> argb_;
+  KeyTranslator keys_;
+  bool dirty_ = true;
+  bool cursorLitShown_ = false;
+};
+
+}  // namespace zelvane::platform::window

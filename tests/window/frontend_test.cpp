@@ -1,0 +1,276 @@
+// The window front end on SDL's dummy video driver: no display needed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/window/present.h"
+#include "platform/window/text_render.h"
+#include "platform/window/window.h"
+#include "platform/window/window_frontend.h"
+
+namespace zelvane::platform::window {
+namespace {
+
+WindowFrontEnd* openOnDummy() {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  resetDisplay();
+  WindowFrontEnd* frontEnd = WindowFrontEnd::open();
+  if (frontEnd != nullptr) setFrontEnd(frontEnd);
+  return frontEnd;
+}
+
+void push(const SDL_Event& event) {
+  SDL_Event copy = event;
+  SDL_PushEvent(&copy);
+}
+
+SDL_Event keyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.sym = sym;
+  event.key.keysym.mod = mod;
+  return event;
+}
+
+SDL_Event text(const char* utf8) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  std::snprintf(event.text.text, sizeof event.text.text, "%s", utf8);
+  return event;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+std::filesystem::path outputPath(const char* name) {
+  return std::filesystem::temp_directory_path() /
+         ("zelvane-window-" + std::string(name) + "-" + std::to_string(::getpid()) + ".txt");
+}
+
+class WindowOnDummy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frontEnd = openOnDummy();
+    ASSERT_NE(frontEnd, nullptr) << SDL_GetError();
+  }
+  void TearDown() override { setFrontEnd(nullptr); }
+
+  WindowFrontEnd* frontEnd = nullptr;
+};
+
+TEST_F(WindowOnDummy, IsOneResizableVgaWindowTitledZelvane) {
+  EXPECT_EQ(frontEnd->probeAdapter(), Adapter::VGA);
+  SDL_Window* sdlWindow = frontEnd->sdlWindow();
+  EXPECT_STREQ(SDL_GetWindowTitle(sdlWindow), "Zelvane");
+  EXPECT_TRUE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_RESIZABLE);
+  SDL_Rect usable;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(sdlWindow, &w, &h);
+  const int scale = initialScale(usable.w, usable.h);
+  EXPECT_EQ(w, 640 * scale);
+  EXPECT_EQ(h, 480 * scale);
+  // Opening again gives the same window.
+  EXPECT_EQ(openWindowFrontEnd(), frontEnd);
+}
+
+TEST_F(WindowOnDummy, KbhitTakesTypedKeysWithoutWaiting) {
+  EXPECT_EQ(kbhit(), 0);
+  push(keyDown(SDLK_h));
+  push(text("h"));
+  push(keyDown(SDLK_F1));
+  push(keyDown(SDLK_x, KMOD_LALT));
+  push(text("x"));
+  EXPECT_EQ(kbhit(), 1);
+  const std::deque<std::uint8_t> expected{'h', 0, 59, 0, 45};
+  EXPECT_EQ(display().keys, expected);
+}
+
+Uint32 typeQ(Uint32, void*) {
+  push(text("q"));
+  return 0;
+}
+
+TEST_F(WindowOnDummy, GetchSleepsUntilAKeyComes) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+  const auto wallStart = std::chrono::steady_clock::now();
+  const std::clock_t cpuStart = std::clock();
+  ASSERT_NE(SDL_AddTimer(700, typeQ, nullptr), 0);
+  EXPECT_EQ(getch(), 'q');
+  const double wallMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart)
+          .count();
+  const double cpuMs = double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC;
+  EXPECT_GE(wallMs, 650.0);
+  // Waiting must not spin: the blinking cursor wakes it only a few times a second.
+  EXPECT_LT(cpuMs, 0.3 * wallMs) << "CPU " << cpuMs << " ms in " << wallMs << " ms of waiting";
+}
+
+// What the window shows: the source framebuffer at presentRect, black around it.
+void expectWindowShows(WindowFrontEnd& frontEnd, int windowW, int windowH, int sourceW, int sourceH,
+                       const std::vector<std::uint8_t>& source, std::span<const Rgb> palette) {
+  SDL_SetWindowSize(frontEnd.sdlWindow(), windowW, windowH);
+  frontEnd.pollKeys();  // the resize reaches the renderer as an event
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> shown = frontEnd.readBack(w, h);
+  ASSERT_EQ(w, windowW);
+  ASSERT_EQ(h, windowH);
+  ASSERT_EQ(shown.size(), std::size_t(w) * h) << SDL_GetError();
+  std::vector<std::uint32_t> colours(source.size());
+  expandToArgb(source, palette, colours);
+  const Rect r = presentRect(w, h, sourceW);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) continue;
+      ASSERT_EQ(shown[std::size_t(y) * w + x] | 0xFF000000u, 0xFF000000u)
+          << "border pixel " << x << "," << y << " in " << w << "x" << h;
+    }
+  }
+  // Each source row at the window row through its middle, where any nearest sampling agrees.
+  for (int sy = 0; sy < sourceH; ++sy) {
+    const int y = r.y + int((sy + 0.5) * r.h / sourceH);
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      const int sx = (x - r.x) * sourceW / r.w;
+      ASSERT_EQ(shown[std::size_t(y) * w + x] | 0xFF000000u,
+                colours[std::size_t(sy) * sourceW + sx])
+          << "window pixel " << x << "," << y << " (source " << sx << "," << sy << ") in " << w
+          << "x" << h;
+    }
+  }
+}
+
+TEST_F(WindowOnDummy, TextScreenFillsA43RectangleAtIntegerWidth) {
+  TextScreen& text = display().text;
+  text.cursorVisible = false;
+  for (int row = 1; row <= TextScreen::kRows; ++row)
+    for (int column = 1; column <= TextScreen::kColumns; ++column)
+      text.at(column, row) = {std::uint8_t(column * 7 + row * 13),
+                              std::uint8_t((column + row) % 16 | ((column % 8) << 4))};
+  std::vector<std::uint8_t> source(std::size_t(kTextPixelWidth) * kTextPixelHeight);
+  renderTextScreen(text, false, source);
+  for (const auto& [w, h] : {std::pair{640, 480}, {1000, 700}, {1300, 1000}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    expectWindowShows(*frontEnd, w, h, kTextPixelWidth, kTextPixelHeight, source, textPalette());
+  }
+}
+
+TEST_F(WindowOnDummy, PicturesOfEachModeFillA43RectangleAtIntegerWidth) {
+  struct Mode {
+    int driver;
+    int mode;
+    BuiltinDriver builtin;
+  };
+  const Mode modes[] = {{VGA, 2, BuiltinDriver::EGAVGA},
+                        {EGA, 1, BuiltinDriver::EGAVGA},
+                        {HERCMONO, 0, BuiltinDriver::HERC}};
+  for (const Mode& m : modes) {
+    registerbgidriver(m.builtin);
+    int driver = m.driver, mode = m.mode;
+    initgraph(&driver, &mode, ".");
+    ASSERT_EQ(graphresult(), grOk);
+    GraphicsState& g = display().graphics;
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x) putpixel(x, y, (x / 3 + y * 5 + x * y) % 16);
+    for (const auto& [w, h] : {std::pair{800, 600}, {1000, 700}, {1500, 1150}}) {
+      SCOPED_TRACE("driver " + std::to_string(m.driver) + " in " + std::to_string(w) + "x" +
+                   std::to_string(h));
+      expectWindowShows(*frontEnd, w, h, g.width, g.height, g.pixels, modePalette(g.adapter));
+    }
+    closegraph();
+  }
+}
+
+// The process ends in a child; the parent reads what it wrote to standard output.
+struct Ending {
+  const char* name;
+  SDL_Event event;
+  bool whileWaiting;  // getch, else kbhit
+};
+
+SDL_Event quitEvent() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  return event;
+}
+
+SDL_Event windowClose() {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = SDL_WINDOWEVENT_CLOSE;
+  return event;
+}
+
+[[noreturn]] void closeInChild(const std::filesystem::path& out, const Ending& ending) {
+  if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::_Exit(90);
+  if (openOnDummy() == nullptr) std::_Exit(91);
+  cputs("Zelvane\n\rVersion 1.0\n\r");
+  push(ending.event);
+  if (ending.whileWaiting) {
+    getch();
+  } else {
+    kbhit();
+  }
+  std::_Exit(92);
+}
+
+// Forked children (the default death test style) share the output path with the parent.
+TEST(WindowClosing, EndsTheProcessWithStatus1AndLeavesTheScreenOnStandardOutput) {
+  const Ending endings[] = {{"quit while waiting", quitEvent(), true},
+                            {"window closed while waiting", windowClose(), true},
+                            {"window closed while busy", windowClose(), false}};
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    const auto out = outputPath("close");
+    EXPECT_EXIT(closeInChild(out, ending), ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(readFile(out), "Zelvane\nVersion 1.0\n\n");
+    std::filesystem::remove(out);
+  }
+}
+
+[[noreturn]] void exitInChild(const std::filesystem::path& out) {
+  if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::_Exit(90);
+  if (openOnDummy() == nullptr) std::_Exit(91);
+  gotoxy(1, 14);
+  cputs("Press any key to Continue Cannot open data file: zlvv1.dat\r\n");
+  zelvane::exit(3);
+}
+
+TEST(WindowExit, WritesTheTextScreenUpToTheCursorThenEndsWithTheStatus) {
+  const auto out = outputPath("exit");
+  EXPECT_EXIT(exitInChild(out), ::testing::ExitedWithCode(3), "");
+  EXPECT_EQ(readFile(out), std::string(13, '\n') +
+                               "Press any key to Continue Cannot open data file: zlvv1.dat\n\n");
+  std::filesystem::remove(out);
+}
+
+[[noreturn]] void openWithout(const char* driver, const char* displayName) {
+  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
+    ::unsetenv(name);
+  if (driver != nullptr) ::setenv("SDL_VIDEODRIVER", driver, 1);
+  if (displayName != nullptr) ::setenv("DISPLAY", displayName, 1);
+  std::_Exit(openWindowFrontEnd() == nullptr ? 0 : 1);
+}
+
+TEST(WindowOpening, GivesNullQuietlyWhenNoDisplayServerTakesAWindow) {
+  // A fresh process each time: a window opened by an earlier test would be given back.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Status 0 means null came back; nothing may be written on standard error.
+  EXPECT_EXIT(openWithout(nullptr, nullptr), ::testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(openWithout(nullptr, ":4791"), ::testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(openWithout("x11", nullptr), ::testing::ExitedWithCode(0), "^$");
+}
+
+}  // namespace
+}  // namespace zelvane::platform::window
