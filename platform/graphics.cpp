@@ -85,8 +85,14 @@ int loadDriverFile(const char* path, const char* name) {
 }
 
 bool onScreen(const GraphicsState& g, int x, int y) {
-  return g.open && x >= 0 && y >= 0 && x < g.width && y < g.height;
+  // Unsigned, a negative coordinate is past the far edge: one compare an axis.
+  return unsigned(x) < unsigned(g.width) && unsigned(y) < unsigned(g.height) && g.open;
 }
+
+// The display model stays put for the whole run. The pixel services, called a million times
+// a picture, reach it through this pointer instead of a call; only its address is taken here,
+// so the order of static initialisation does not matter.
+platform::Display* const displayModel = &display();
 
 void setPixel(GraphicsState& g, int x, int y, int colour) {
   if (onScreen(g, x, y))
@@ -255,11 +261,11 @@ void outtextxy(int x, int y, const char* text) {
 }
 
 void putpixel(int x, int y, int colour) {
-  setPixel(display().graphics, x, y, colour);
+  setPixel(displayModel->graphics, x, y, colour);
 }
 
 unsigned getpixel(int x, int y) {
-  const GraphicsState& g = display().graphics;
+  const GraphicsState& g = displayModel->graphics;
   return onScreen(g, x, y) ? g.pixel(x, y) : 0;
 }
 

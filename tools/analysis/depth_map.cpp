@@ -4,7 +4,9 @@
 
 namespace zelvane::analysis {
 
-ShiftSearch searchNear(int period) { return {std::max(1, period - 10), std::max(1, period), 12}; }
+ShiftSearch searchNear(int period) {
+  return {std::max(1, period - 10), std::max(1, period), 12};
+}
 
 DepthMap findShifts(std::span<const std::uint32_t> colours, int width, int height,
                     const ShiftSearch& search) {
@@ -21,12 +23,20 @@ DepthMap findShifts(std::span<const std::uint32_t> colours, int width, int heigh
   const int columns = map.width - search.maxShift;
   if (columns < 1) return map;
 
-  std::vector<int> bestLength(columns);
+  // A flat stretch repeats at every shift and says nothing; a stretch counts only when a
+  // colour changes inside it, and so repeats d columns on.
+  std::vector<int> changesBefore(columns);
+  std::vector<int> bestDepth(columns);
   std::vector<int> bestShift(columns);
+  std::vector<bool> fits(columns);
   std::vector<bool> tied(columns);
   for (int y = 0; y < map.height; ++y) {
     const std::uint32_t* row = colours.data() + std::size_t(y) * map.width;
-    std::fill(bestLength.begin(), bestLength.end(), 0);
+    changesBefore[0] = 0;
+    for (int x = 1; x < columns; ++x)
+      changesBefore[x] = changesBefore[x - 1] + (row[x] != row[x - 1]);
+    std::fill(bestDepth.begin(), bestDepth.end(), -1);
+    std::fill(fits.begin(), fits.end(), false);
     std::fill(tied.begin(), tied.end(), false);
     for (int d = search.minShift; d <= search.maxShift; ++d) {
       int x = 0;
@@ -37,14 +47,22 @@ DepthMap findShifts(std::span<const std::uint32_t> colours, int width, int heigh
         }
         const int start = x;
         while (x < columns && row[x] == row[x + d]) ++x;
-        const int length = x - start;
-        if (length < window) continue;
+        if (x - start < window) continue;
+        const bool flat = changesBefore[x - 1] == changesBefore[start];
         for (int i = start; i < x; ++i) {
-          if (length > bestLength[i]) {
-            bestLength[i] = length;
+          fits[i] = true;
+          if (flat) continue;
+          // Where two stretches overlap, at a region's edge, each has run on by chance into
+          // the other's region; the one the pixel lies deeper in is the likelier. The ends of
+          // the compared columns cut a stretch short without a mismatch, so do not count.
+          const int fromStart = start == 0 ? columns : i - start;
+          const int fromEnd = x == columns ? columns : x - 1 - i;
+          const int depth = std::min(fromStart, fromEnd);
+          if (depth > bestDepth[i]) {
+            bestDepth[i] = depth;
             bestShift[i] = d;
             tied[i] = false;
-          } else if (length == bestLength[i]) {
+          } else if (depth == bestDepth[i]) {
             tied[i] = true;
           }
         }
@@ -52,7 +70,7 @@ DepthMap findShifts(std::span<const std::uint32_t> colours, int width, int heigh
     }
     int* out = map.shifts.data() + std::size_t(y) * map.width;
     for (int x = 0; x < columns; ++x)
-      out[x] = bestLength[x] == 0 ? kNoRepeat : tied[x] ? kAmbiguous : bestShift[x];
+      out[x] = !fits[x] ? kNoRepeat : (tied[x] || bestDepth[x] < 0) ? kAmbiguous : bestShift[x];
   }
   return map;
 }

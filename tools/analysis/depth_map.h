@@ -33,8 +33,10 @@ struct DepthMap {
 };
 
 // Pixel-exact: colours are compared for equality, nothing else. A pixel takes shift d when it
-// lies in a stretch of at least search.window columns that all repeat at d; when several
-// shifts have such stretches through it, the longest stretch wins, and a tie is kAmbiguous.
+// lies in a stretch of at least search.window columns of its row that all repeat at d and
+// within which some colour changes. When several shifts have such stretches through it, the
+// one it lies deepest in (farthest from the stretch's nearer end) wins; a tie, or only flat
+// stretches, is kAmbiguous.
 // Columns from width - maxShift on have nothing to compare with and are kNoRepeat, and every
 // shift is judged over the same columns so that a flat row ties.
 DepthMap findShifts(std::span<const std::uint32_t> colours, int width, int height,

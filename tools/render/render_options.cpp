@@ -14,8 +14,8 @@ struct NamedAdapter {
 };
 
 constexpr NamedAdapter kAdapters[] = {
-    {"vga", Adapter::VGA},         {"ega", Adapter::EGA},   {"ega64", Adapter::EGA64},
-    {"egamono", Adapter::EGAMono}, {"cga", Adapter::CGA},   {"mcga", Adapter::MCGA},
+    {"vga", Adapter::VGA},         {"ega", Adapter::EGA},       {"ega64", Adapter::EGA64},
+    {"egamono", Adapter::EGAMono}, {"cga", Adapter::CGA},       {"mcga", Adapter::MCGA},
     {"herc", Adapter::Hercules},   {"pc3270", Adapter::PC3270}, {"none", Adapter::None},
 };
 
@@ -56,7 +56,7 @@ ParsedArguments parseRenderArguments(std::span<const std::string_view> arguments
   bool optionsEnded = false;
 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view argument = arguments[i];
+    const std::string_view argument = arguments[i];
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
       if (letters) return failed("only one LETTERS argument may be given");
       letters = argument;
@@ -78,7 +78,8 @@ ParsedArguments parseRenderArguments(std::span<const std::string_view> arguments
     // Options with a value: "--name VALUE" or "--name=VALUE"; "-o" takes the next argument.
     std::string_view name = argument;
     std::optional<std::string_view> value;
-    if (const auto equals = argument.find('='); argument.starts_with("--") && equals != argument.npos) {
+    if (const auto equals = argument.find('=');
+        argument.starts_with("--") && equals != argument.npos) {
       name = argument.substr(0, equals);
       value = argument.substr(equals + 1);
     }
@@ -99,8 +100,8 @@ ParsedArguments parseRenderArguments(std::span<const std::string_view> arguments
     } else if (name == "--seed") {
       const auto seed = wholeNumber(*value);
       if (!seed || *seed < 0 || *seed > 65535)
-        return failed("--seed takes a whole number from 0 to 65535, not '" +
-                      std::string(*value) + "'");
+        return failed("--seed takes a whole number from 0 to 65535, not '" + std::string(*value) +
+                      "'");
       options.seed = std::uint16_t(*seed);
     } else if (name == "--glyphs") {
       if (value->empty()) return failed("--glyphs needs a file name");

@@ -1,5 +1,6 @@
 #include "tools/render/render_picture.h"
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
 
@@ -32,8 +33,8 @@ std::vector<std::string> textWrittenSince(CursorPosition from) {
     const int first = row == from.row ? from.column : 1;
     const int last = row == text.cursorRow ? text.cursorColumn - 1 : platform::TextScreen::kColumns;
     for (int column = first; column <= last; ++column) line += char(text.at(column, row).code);
-    const bool runsOn = row < text.cursorRow &&
-                        text.at(platform::TextScreen::kColumns, row).code != ' ';
+    const bool runsOn =
+        row < text.cursorRow && text.at(platform::TextScreen::kColumns, row).code != ' ';
     if (runsOn) continue;
     line.erase(line.find_last_not_of(' ') + 1);
     if (!line.empty()) lines.push_back(line);

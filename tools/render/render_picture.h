@@ -19,8 +19,9 @@ struct RenderedPicture {
   std::vector<std::string> programMessage;
 };
 
-// Uses the process-wide display model, front end, clock and file redirection, and leaves the
-// clock and the redirection as they were before. Ignores options.output and options.scale.
+// Uses the process-wide display model, front end, clock and file redirection; afterwards no
+// front end is set, the clock is the system's and "zlvv1.dat" is not redirected. Ignores
+// options.output and options.scale.
 RenderedPicture renderPicture(const RenderOptions& options);
 
 }  // namespace zelvane::render

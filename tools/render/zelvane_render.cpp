@@ -18,13 +18,13 @@ void printHelp() {
       "%s\n"
       "Writes the picture Zelvane shows at its done prompt for LETTERS (one to three, each a\n"
       "letter of either case or a space) as an indexed-colour PNG.\n"
-      "  --adapter NAME  what autodetection finds: vga (default), ega, ega64, egamono, cga,\n"
-      "                  mcga, herc, pc3270, none\n"
-      "  --seed N        the clock's value, 0 to 65535 (default: the real clock)\n"
-      "  --glyphs FILE   the glyph file (default zlvv1.dat in the current directory)\n"
-      "  --scale N       enlarge each pixel N x N, 1 (default) to 8\n"
-      "  --clean         leave out the done prompt\n"
-      "  -o FILE         the PNG to write (default stereogram.png)\n",
+      "  --adapter NAME     what autodetection finds: vga (default), ega, ega64, egamono,\n"
+      "                     cga, mcga, herc, pc3270, none\n"
+      "  --seed N           the clock's value, 0 to 65535 (default: the real clock)\n"
+      "  --glyphs FILE      the glyph file (default zlvv1.dat in the current directory)\n"
+      "  --scale N          enlarge each pixel N x N, 1 (default) to 8\n"
+      "  --clean            leave out the done prompt\n"
+      "  -o, --output FILE  the PNG to write (default stereogram.png)\n",
       zelvane::render::kUsage);
 }
 
@@ -44,8 +44,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (parsed.outcome == ParsedArguments::Outcome::Error) {
-    std::fprintf(stderr, "zelvane-render: %s\n%s\n", parsed.error.c_str(),
-                 zelvane::render::kUsage);
+    std::fprintf(stderr, "zelvane-render: %s\n%s\n", parsed.error.c_str(), zelvane::render::kUsage);
     return 2;
   }
 
@@ -58,7 +57,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::string error = zelvane::platform::writePng(options.output, picture.image, options.scale);
+  const std::string error =
+      zelvane::platform::writePng(options.output, picture.image, options.scale);
   if (!error.empty()) {
     std::fprintf(stderr, "zelvane-render: %s\n", error.c_str());
     return 1;

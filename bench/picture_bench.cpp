@@ -1,0 +1,119 @@
+// The program's picture code, in-process, on the headless front end.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+
+#include "app/main_loop.h"
+#include "app/records.h"
+#include "glyphs/glyph_file.h"
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/host.h"
+#include "platform/png.h"
+#include "stereo/background.h"
+#include "stereo/embedding.h"
+#include "tools/analysis/depth_map.h"
+
+namespace {
+
+using namespace zelvane;
+using platform::Adapter;
+
+// A machine with the clock stopped and the glyphs of `letters` loaded from the real file.
+class Machine {
+ public:
+  explicit Machine(Adapter adapter, const char* letters = "MWB") : frontEnd_(adapter) {
+    platform::resetDisplay();
+    resetRecords();
+    platform::setFrontEnd(&frontEnd_);
+    platform::setClock([] { return 4711; });
+    platform::redirectFile("zlvv1.dat", ZELVANE_GLYPH_FILE);
+    std::memcpy(letterChoice.slots, letters, 3);
+    loadGlyphs();
+    std::memcpy(loaded_, glyphBitmaps, sizeof loaded_);
+  }
+  ~Machine() {
+    closegraph();
+    platform::redirectFile("zlvv1.dat", "");
+    platform::setClock(nullptr);
+    platform::setFrontEnd(nullptr);
+  }
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // embedLetter uses its bitmap up; the program loads it afresh for every picture.
+  void restoreGlyphs() { std::memcpy(glyphBitmaps, loaded_, sizeof loaded_); }
+
+ private:
+  platform::HeadlessFrontEnd frontEnd_;
+  GlyphBitmap loaded_[3];
+};
+
+void drawBackgroundAt(benchmark::State& state, Adapter adapter) {
+  Machine machine(adapter);
+  openGraphics(0, 0);
+  for (auto _ : state) {
+    drawBackground();
+    benchmark::DoNotOptimize(platform::display().graphics.pixels.data());
+  }
+}
+BENCHMARK_CAPTURE(drawBackgroundAt, cga_640x200, Adapter::CGA)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawBackgroundAt, ega_640x350, Adapter::EGA)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawBackgroundAt, vga_640x480, Adapter::VGA)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawBackgroundAt, herc_720x348, Adapter::Hercules)->Unit(benchmark::kMicrosecond);
+
+void embedBoldLetter(benchmark::State& state) {
+  Machine machine(Adapter::VGA, " W ");
+  openGraphics(0, 0);
+  drawBackground();
+  for (auto _ : state) {
+    machine.restoreGlyphs();
+    embedLetter(1);
+    benchmark::DoNotOptimize(platform::display().graphics.pixels.data());
+  }
+  state.SetLabel("W in the middle slot, 640x480");
+}
+BENCHMARK(embedBoldLetter)->Unit(benchmark::kMicrosecond);
+
+// What the main loop does for one picture, without the dialog and the keyboard.
+void wholePicture(benchmark::State& state) {
+  Machine machine(Adapter::VGA, "MWB");
+  for (auto _ : state) {
+    machine.restoreGlyphs();
+    openGraphics(0, 0);
+    drawBackground();
+    embedLetter(2);
+    embedLetter(1);
+    embedLetter(0);
+    setfillstyle(SOLID_FILL, 0);
+    bar(0, screenMetrics.maxY - 13, screenMetrics.maxX, screenMetrics.maxY);
+    outtextxy(screenMetrics.maxX / 2 - 136, screenMetrics.maxY - 12,
+              "Done ... Press Any Key to Continue");
+    benchmark::DoNotOptimize(platform::display().graphics.pixels.data());
+    closegraph();
+  }
+  state.SetLabel("MWB, 640x480");
+}
+BENCHMARK(wholePicture)->Unit(benchmark::kMicrosecond);
+
+// The decoder the tests and zelvane-reveal use, on the largest screen.
+void findShifts720x480(benchmark::State& state) {
+  constexpr int kWidth = 720, kHeight = 480, kPeriod = 119;
+  std::mt19937 random(1);
+  std::vector<std::uint32_t> pixels(std::size_t(kWidth) * kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = kWidth - 1; x >= 0; --x) {
+      const int shift = x > 200 && x < 380 && y > 100 && y < 300 ? kPeriod - 5 : kPeriod;
+      std::uint32_t& pixel = pixels[std::size_t(y) * kWidth + x];
+      pixel = x + shift < kWidth ? pixels[std::size_t(y) * kWidth + x + shift] : random() & 1;
+    }
+  for (auto _ : state) {
+    const analysis::DepthMap map =
+        analysis::findShifts(pixels, kWidth, kHeight, analysis::searchNear(kPeriod));
+    benchmark::DoNotOptimize(map.shifts.data());
+  }
+}
+BENCHMARK(findShifts720x480)->Unit(benchmark::kMillisecond);
+
+}  // namespace

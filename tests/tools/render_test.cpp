@@ -1,0 +1,331 @@
+// zelvane-render as a user runs it: the real executable, its status, messages and files.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <set>
+
+#include "app/main_loop.h"
+#include "platform/png.h"
+#include "tests/harness.h"
+#include "tests/tools/tool_runner.h"
+#include "tools/render/render_options.h"
+
+namespace zelvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRender = ZELVANE_RENDER_EXE;
+const std::string kGlyphFile = ZELVANE_GLYPH_FILE;
+
+std::set<std::string> filesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    names.insert(fs::relative(entry.path(), folder).string());
+  return names;
+}
+
+class RenderTool : public ::testing::Test {
+ protected:
+  // "GLYPHS" in a command line stands for the built glyph file.
+  ToolRun render(const std::string& commandLine) {
+    std::vector<std::string> arguments = splitCommandLine(commandLine);
+    for (std::string& argument : arguments) {
+      if (argument == "GLYPHS") argument = kGlyphFile;
+      if (argument == "--glyphs=GLYPHS") argument = "--glyphs=" + kGlyphFile;
+    }
+    return runTool(kRender, arguments, folder.path());
+  }
+  platform::RgbImage picture(const std::string& name) {
+    platform::RgbImage image;
+    EXPECT_EQ(platform::readPng((folder.path() / name).string(), image), "");
+    return image;
+  }
+
+  TempFolder folder;
+};
+
+struct CommandCase {
+  const char* commandLine;
+  const char* setUp;  // "", "glyphs": zlvv1.dat in the folder, "driver": PC3270.BGI too
+  int status;
+  const char* out;      // exact
+  const char* err;      // exact; for status 2 the line before the usage line
+  const char* written;  // the file the run leaves, or ""
+};
+
+const std::string kUsageLine = std::string(render::kUsage) + "\n";
+constexpr const char* kNoGlyphFile =
+    "Cannot open data file: zlvv1.dat\nPlease make sure it is in the current directory\n";
+
+const CommandCase kCommands[] = {
+    // Each option, and the line that reports what was made.
+    {"--glyphs GLYPHS --seed 4711 'H I'", "", 0,
+     "stereogram.png: 640 x 480, letters \"H I\", seed 4711\n", "", "stereogram.png"},
+    {"--glyphs=GLYPHS --seed=0 --output=p.png a", "", 0,
+     "p.png: 640 x 480, letters \"A  \", seed 0\n", "", "p.png"},
+    {"--seed 65535 --adapter herc --scale 3 --clean -o h.png zZ", "glyphs", 0,
+     "h.png: 2160 x 1044, letters \"ZZ \", seed 65535\n", "", "h.png"},
+    {"--glyphs GLYPHS --adapter cga --seed 12 -o c.png '   '", "", 0,
+     "c.png: 640 x 200, letters \"   \", seed 12\n", "", "c.png"},
+    {"--glyphs GLYPHS --seed 3 --scale 8 --adapter egamono -o m.png -- Km", "", 0,
+     "m.png: 5120 x 2800, letters \"KM \", seed 3\n", "", "m.png"},
+    // Wrong command lines: status 2, the reason, the usage line, no file.
+    {"", "glyphs", 2, "", "no LETTERS given", ""},
+    {"--seed 1", "glyphs", 2, "", "no LETTERS given", ""},
+    {"ABCD", "glyphs", 2, "", "LETTERS is one to three characters, not 4", ""},
+    {"''", "glyphs", 2, "", "LETTERS is one to three characters, not 0", ""},
+    {"A1", "glyphs", 2, "", "LETTERS may hold only letters A to Z (either case) and spaces", ""},
+    {"'A-'", "glyphs", 2, "", "LETTERS may hold only letters A to Z (either case) and spaces", ""},
+    {"A B", "glyphs", 2, "", "only one LETTERS argument may be given", ""},
+    {"--colour A", "glyphs", 2, "", "unknown option '--colour'", ""},
+    {"-x A", "glyphs", 2, "", "unknown option '-x'", ""},
+    {"--adapter vga3 A", "glyphs", 2, "",
+     "unknown adapter 'vga3' (vga, ega, ega64, egamono, cga, mcga, herc, pc3270, none)", ""},
+    {"--adapter VGA A", "glyphs", 2, "",
+     "unknown adapter 'VGA' (vga, ega, ega64, egamono, cga, mcga, herc, pc3270, none)", ""},
+    {"A --adapter", "glyphs", 2, "", "--adapter needs a value", ""},
+    {"A -o", "glyphs", 2, "", "-o needs a value", ""},
+    {"--seed 65536 A", "glyphs", 2, "", "--seed takes a whole number from 0 to 65535, not '65536'",
+     ""},
+    {"--seed -1 A", "glyphs", 2, "", "--seed takes a whole number from 0 to 65535, not '-1'", ""},
+    {"--seed 12x A", "glyphs", 2, "", "--seed takes a whole number from 0 to 65535, not '12x'", ""},
+    {"--seed= A", "glyphs", 2, "", "--seed takes a whole number from 0 to 65535, not ''", ""},
+    {"--scale 0 A", "glyphs", 2, "", "--scale takes a whole number from 1 to 8, not '0'", ""},
+    {"--scale 9 A", "glyphs", 2, "", "--scale takes a whole number from 1 to 8, not '9'", ""},
+    {"--scale two A", "glyphs", 2, "", "--scale takes a whole number from 1 to 8, not 'two'", ""},
+    {"--glyphs '' A", "glyphs", 2, "", "--glyphs needs a file name", ""},
+    {"-o '' A", "glyphs", 2, "", "-o needs a file name", ""},
+    // The program's own failures: its words as it leaves them on the screen, status 1.
+    {"--seed 1 A", "", 1, "", kNoGlyphFile, ""},
+    {"--glyphs missing.dat --seed 1 A", "glyphs", 1, "", kNoGlyphFile, ""},
+    {"--glyphs GLYPHS --adapter none A", "", 1, "",
+     "Graphics Error: Graphics hardware not detected\nPress any key to halt:\n", ""},
+    {"--glyphs GLYPHS --adapter pc3270 A", "", 1, "",
+     "Graphics Error: Device driver file not found (PC3270.BGI)\nPress any key to halt:\n", ""},
+    {"--adapter pc3270 '  z'", "driver", 1, "",
+     "Graphics Error: Invalid device driver file (PC3270.BGI)\nPress any key to halt:\n", ""},
+};
+
+TEST_F(RenderTool, CommandLinesGiveTheirStatusMessageAndFile) {
+  const std::vector<std::uint8_t> glyphs = readBytes(kGlyphFile);
+  ASSERT_EQ(glyphs.size(), 104052u);
+  for (const CommandCase& c : kCommands) {
+    SCOPED_TRACE(std::string("zelvane-render ") + c.commandLine);
+    for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry);
+    const std::string setUp = c.setUp;
+    if (setUp == "glyphs" || setUp == "driver") folder.write("zlvv1.dat", glyphs);
+    if (setUp == "driver") folder.write("PC3270.BGI", {'p', 'k'});
+    const std::set<std::string> before = filesIn(folder.path());
+
+    const ToolRun run = render(c.commandLine);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    if (c.status == 2) {
+      EXPECT_EQ(run.err, "zelvane-render: " + std::string(c.err) + "\n" + kUsageLine);
+    } else {
+      EXPECT_EQ(run.err, c.err);
+    }
+    std::set<std::string> expected = before;
+    if (*c.written != '\0') expected.insert(c.written);
+    EXPECT_EQ(filesIn(folder.path()), expected);
+  }
+}
+
+TEST_F(RenderTool, HelpShowsTheUsageAndSucceeds) {
+  const ToolRun run = render("--help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out.starts_with(kUsageLine)) << run.out;
+  EXPECT_NE(run.out.find("--clean"), std::string::npos);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(RenderTool, TheSeedFixesThePictureByteForByte) {
+  ASSERT_EQ(render("--glyphs GLYPHS --seed 4711 -o a.png HIX").status, 0);
+  ASSERT_EQ(render("--glyphs GLYPHS --seed 4711 -o b.png hix").status, 0);
+  ASSERT_EQ(render("--glyphs GLYPHS --seed 4712 -o c.png HIX").status, 0);
+  const auto a = readBytes(folder.path() / "a.png");
+  EXPECT_GT(a.size(), 1000u);
+  EXPECT_EQ(a, readBytes(folder.path() / "b.png"));
+  EXPECT_NE(a, readBytes(folder.path() / "c.png"));
+}
+
+TEST_F(RenderTool, WithoutASeedTheClockSeedsAndTheReportedSeedRemakesThePicture) {
+  const auto before = std::uint16_t(std::time(nullptr));
+  const ToolRun run = render("--glyphs GLYPHS -o clock.png OK");
+  const auto after = std::uint16_t(std::time(nullptr));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string reported = "clock.png: 640 x 480, letters \"OK \", seed ";
+  ASSERT_TRUE(run.out.starts_with(reported) && run.out.ends_with("\n")) << run.out;
+  const std::string seedText =
+      run.out.substr(reported.size(), run.out.size() - reported.size() - 1);
+  ASSERT_FALSE(seedText.empty());
+  ASSERT_EQ(seedText.find_first_not_of("0123456789"), std::string::npos) << seedText;
+  const int seed = std::stoi(seedText);
+  EXPECT_TRUE(seed == before || seed == after) << seed << " " << before << " " << after;
+
+  ASSERT_EQ(render("--glyphs GLYPHS -o again.png OK --seed " + std::to_string(seed)).status, 0);
+  EXPECT_EQ(readBytes(folder.path() / "clock.png"), readBytes(folder.path() / "again.png"));
+}
+
+struct AdapterCase {
+  const char* name;
+  platform::Adapter adapter;
+  int width, height;
+  std::size_t paletteEntries;
+};
+
+const AdapterCase kAdapters[] = {
+    {"vga", platform::Adapter::VGA, 640, 480, 16},
+    {"ega", platform::Adapter::EGA, 640, 350, 16},
+    {"ega64", platform::Adapter::EGA64, 640, 200, 16},
+    {"egamono", platform::Adapter::EGAMono, 640, 350, 4},
+    {"cga", platform::Adapter::CGA, 640, 200, 2},
+    {"mcga", platform::Adapter::MCGA, 640, 480, 2},
+    {"herc", platform::Adapter::Hercules, 720, 348, 2},
+};
+
+TEST_F(RenderTool, EachAdapterGivesItsSizeAndPaletteAndScaleEnlargesWhole) {
+  for (const AdapterCase& c : kAdapters) {
+    SCOPED_TRACE(c.name);
+    const std::string common = std::string("--glyphs GLYPHS --seed 77 --adapter ") + c.name;
+    ASSERT_EQ(render(common + " -o one.png AMZ").status, 0);
+    ASSERT_EQ(render(common + " --scale 2 -o two.png AMZ").status, 0);
+
+    const PngHeader header = readPngHeader(folder.path() / "one.png");
+    ASSERT_TRUE(header.valid);
+    EXPECT_EQ(header.width, c.width);
+    EXPECT_EQ(header.height, c.height);
+    EXPECT_EQ(header.colourType, 3);  // indexed
+    const auto palette = platform::modePalette(c.adapter);
+    EXPECT_EQ(header.palette.size(), c.paletteEntries);
+    EXPECT_EQ(header.palette, std::vector<platform::Rgb>(palette.begin(), palette.end()));
+
+    const PngHeader doubled = readPngHeader(folder.path() / "two.png");
+    EXPECT_EQ(doubled.width, 2 * c.width);
+    EXPECT_EQ(doubled.height, 2 * c.height);
+    EXPECT_EQ(doubled.palette, header.palette);
+    const platform::RgbImage one = picture("one.png");
+    const platform::RgbImage two = picture("two.png");
+    ASSERT_EQ(two.pixels.size(), 4 * one.pixels.size());
+    int wrong = 0;
+    for (int y = 0; y < two.height; ++y)
+      for (int x = 0; x < two.width; ++x)
+        wrong += two.pixels[std::size_t(y) * two.width + x] !=
+                 one.pixels[std::size_t(y / 2) * one.width + x / 2];
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST_F(RenderTool, CleanLeavesExactlyTheStatusBandBlack) {
+  for (const char* adapter : {"vga", "herc", "cga"}) {
+    SCOPED_TRACE(adapter);
+    const std::string common = std::string("--glyphs GLYPHS --seed 500 --adapter ") + adapter;
+    ASSERT_EQ(render(common + " -o prompt.png BOX").status, 0);
+    ASSERT_EQ(render(common + " --clean -o clean.png BOX").status, 0);
+    const platform::RgbImage prompt = picture("prompt.png");
+    const platform::RgbImage clean = picture("clean.png");
+    ASSERT_EQ(clean.pixels.size(), prompt.pixels.size());
+    const int bandTop = prompt.height - 14;
+    int promptLit = 0, cleanLit = 0, otherwiseDifferent = 0;
+    for (int y = 0; y < prompt.height; ++y)
+      for (int x = 0; x < prompt.width; ++x) {
+        const std::size_t i = std::size_t(y) * prompt.width + x;
+        if (y >= bandTop) {
+          promptLit += prompt.pixels[i] != 0;
+          cleanLit += clean.pixels[i] != 0;
+        } else {
+          otherwiseDifferent += prompt.pixels[i] != clean.pixels[i];
+        }
+      }
+    EXPECT_GT(promptLit, 100);  // the prompt is there without --clean
+    EXPECT_EQ(cleanLit, 0);
+    EXPECT_EQ(otherwiseDifferent, 0);
+  }
+}
+
+TEST_F(RenderTool, AFailedWriteLeavesNoFileAndNoTemporary) {
+  fs::create_directory(folder.path() / "taken.png");  // a folder where the picture would go
+  struct Case {
+    const char* output;
+    const char* reason;
+  };
+  for (const Case& c :
+       {Case{"missing/p.png", "No such file or directory"}, Case{"taken.png", "Is a directory"}}) {
+    SCOPED_TRACE(c.output);
+    const std::set<std::string> before = filesIn(folder.path());
+    const ToolRun run = render(std::string("--glyphs GLYPHS --seed 1 A -o ") + c.output);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("zelvane-render: cannot ")) << run.err;
+    EXPECT_NE(run.err.find(c.output), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_EQ(filesIn(folder.path()), before);
+  }
+}
+
+// The program itself, run in-process on the headless front end as a user would drive it.
+class ProgramPicture : public Machine {
+ protected:
+  std::vector<std::uint8_t> firstPicture(Adapter adapter, const std::string& letters,
+                                         std::uint16_t seed) {
+    platform::resetDisplay();
+    resetRecords();
+    frontEnd = platform::HeadlessFrontEnd(adapter);
+    clockSeconds = seed;
+    // Fewer than three letters: the user types the space bar for the rest.
+    std::string typed = letters;
+    typed.resize(3, ' ');
+    frontEnd.typeEach("q" + typed);
+    frontEnd.type({'\r'});
+    std::vector<std::uint8_t> pixels;
+    frontEnd.onWait = [&pixels] {
+      if (display().graphics.open && pixels.empty()) pixels = display().graphics.pixels;
+    };
+    runProgram(runMainLoop);
+    frontEnd.onWait = nullptr;
+    return pixels;
+  }
+
+  TempFolder folder;
+};
+
+TEST_F(ProgramPicture, RenderDrawsExactlyWhatTheProgramShows) {
+  folder.write("zlvv1.dat", readBytes(kGlyphFile));
+  struct Case {
+    const char* adapter;
+    Adapter model;
+    const char* letters;
+    std::uint16_t seed;
+  };
+  const Case cases[] = {
+      {"vga", Adapter::VGA, "HIX", 4711}, {"herc", Adapter::Hercules, "wm", 99},
+      {"cga", Adapter::CGA, "QRS", 5},    {"egamono", Adapter::EGAMono, "A Z", 65535},
+      {"ega", Adapter::EGA, " B", 0},     {"ega64", Adapter::EGA64, "JKL", 31337},
+      {"mcga", Adapter::MCGA, "y", 2024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.adapter);
+    const std::vector<std::uint8_t> program = firstPicture(c.model, c.letters, c.seed);
+    ASSERT_FALSE(program.empty());
+    const ToolRun run = runTool(
+        kRender,
+        {"--adapter", c.adapter, "--seed", std::to_string(c.seed), "-o", "tool.png", c.letters},
+        folder.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    platform::RgbImage tool;
+    ASSERT_EQ(platform::readPng((folder.path() / "tool.png").string(), tool), "");
+    ASSERT_EQ(tool.pixels.size(), program.size());
+    const auto palette = platform::modePalette(c.model);
+    for (std::size_t i = 0; i < program.size(); ++i) {
+      const platform::Rgb rgb = palette[program[i]];
+      const std::uint32_t expected = std::uint32_t(rgb.r) << 16 | rgb.g << 8 | rgb.b;
+      ASSERT_EQ(tool.pixels[i], expected)
+          << "first difference at (" << i % tool.width << ", " << i / tool.width << ")";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelvane::testing

@@ -1,0 +1,282 @@
+// zelvane-reveal and the decoder on real pictures: what the program hides comes back out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/png.h"
+#include "tests/harness.h"
+#include "tests/tools/tool_runner.h"
+#include "tools/analysis/depth_map.h"
+#include "tools/reveal/reveal.h"
+
+namespace zelvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using analysis::Depth;
+
+const std::string kRender = ZELVANE_RENDER_EXE;
+const std::string kReveal = ZELVANE_REVEAL_EXE;
+const std::string kGlyphFile = ZELVANE_GLYPH_FILE;
+
+struct Screen {
+  const char* adapter;
+  int width, height;
+  int period;
+  int anchorX[3];
+  int anchorY[3];
+};
+
+// Where the program puts each slot's 176 x 174 letter box.
+const Screen kVga = {"vga", 640, 480, 106, {-15, 174, 363}, {72, 162, 245}};
+const Screen kEga = {"ega", 640, 350, 106, {-15, 174, 363}, {72, 97, 115}};
+const Screen kEgaMono = {"egamono", 640, 350, 106, {-15, 174, 363}, {72, 97, 115}};
+const Screen kCga = {"cga", 640, 200, 106, {-15, 174, 363}, {72, 22, -35}};
+const Screen kHerc = {"herc", 720, 348, 119, {18, 207, 396}, {72, 96, 113}};
+
+class Bitmaps {
+ public:
+  Bitmaps() : bytes_(readBytes(kGlyphFile)) {}
+  // Bit for box column j (0 to 175) of row i of the letter's record.
+  bool lit(char letter, int i, int j) const {
+    const std::size_t record = std::size_t(letter - 'A') * 4002;
+    const int byte = 1 + j / 8;
+    return (bytes_.at(record + std::size_t(i) * 23 + byte) >> (7 - j % 8)) & 1;
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Per pixel: lies on a letter's pixels shifted five columns right.
+std::vector<bool> nearerRegion(const Screen& screen, const std::string& letters) {
+  static const Bitmaps bitmaps;
+  std::vector<bool> nearer(std::size_t(screen.width) * screen.height);
+  for (int slot = 0; slot < 3; ++slot) {
+    if (letters[slot] == ' ') continue;
+    for (int i = 0; i < 174; ++i)
+      for (int j = 0; j < 176; ++j) {
+        const int x = screen.anchorX[slot] + j + 5;
+        const int y = screen.anchorY[slot] + i;
+        if (x < 0 || x >= screen.width || y < 0 || y >= screen.height) continue;
+        if (bitmaps.lit(letters[slot], i, j)) nearer[std::size_t(y) * screen.width + x] = true;
+      }
+  }
+  return nearer;
+}
+
+class Reveal : public ::testing::Test {
+ protected:
+  platform::RgbImage renderPicture(const Screen& screen, const std::string& letters, int seed,
+                                   const std::string& name) {
+    const ToolRun run = runTool(kRender,
+                                {"--glyphs", kGlyphFile, "--adapter", screen.adapter, "--seed",
+                                 std::to_string(seed), "-o", name, letters},
+                                folder.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    platform::RgbImage image;
+    EXPECT_EQ(platform::readPng((folder.path() / name).string(), image), "");
+    return image;
+  }
+
+  TempFolder folder;
+};
+
+// The comparison runs over the dot field's rows, and over the columns whose partner one period
+// to the right lies in the field too (0 to 5P - 1).
+struct Comparison {
+  int nearerExpected = 0;
+  int nearerFound = 0;
+  int wrongNearEdges = 0;  // within kSharp columns of a change in the expected region
+  int wrongAtEdges = 0;    // within kEdge columns
+  int wrongElsewhere = 0;
+  int fieldPixels = 0;
+  int fieldFound = 0;  // repeats at the period
+  int edges = 0;       // places in the rows where the expected region starts or ends
+  // Wrong pixels at the right edges of the letters' runs: found beyond the edge, or short of it.
+  int beyondRightEdges = 0;
+  int shortOfRightEdges = 0;
+};
+// Where a letter's run starts the program draws five columns of fresh dots that repeat at no
+// shift, and with two colours half the dots agree with either shift by chance: a stretch runs
+// on into its neighbour for a few columns, up to the five fresh ones and a little more.
+constexpr int kSharp = 3;
+constexpr int kEdge = 8;
+
+Comparison compare(const Screen& screen, const std::vector<Depth>& depths,
+                   const std::vector<bool>& expected) {
+  Comparison result;
+  for (int y = 14; y <= screen.height - 15; ++y)
+    for (int x = 0; x < 5 * screen.period; ++x) {
+      const std::size_t i = std::size_t(y) * screen.width + x;
+      const bool want = expected[i];
+      const bool found = depths[i] == Depth::RepeatsAtPMinus5;
+      result.nearerExpected += want;
+      result.nearerFound += found;
+      ++result.fieldPixels;
+      result.fieldFound += depths[i] == Depth::RepeatsAtP;
+      result.edges += x > 0 && expected[i - 1] != want;
+      if (want == found) continue;
+      // The field's end is an edge too: from 5P on, nothing repeats at the period.
+      int distance = 5 * screen.period - x;
+      bool rightEdge = false;
+      for (int k = std::max(0, x - kEdge); k <= std::min(screen.width - 1, x + kEdge); ++k)
+        if (expected[std::size_t(y) * screen.width + k] != want && std::abs(k - x) < distance) {
+          distance = std::abs(k - x);
+          // A run of the letter's region ends between this pixel and that one.
+          rightEdge = want ? k > x : k < x;
+        }
+      if (distance <= kEdge && rightEdge)
+        (want ? result.shortOfRightEdges : result.beyondRightEdges)++;
+      if (distance > kEdge) {
+        ++result.wrongElsewhere;
+        // Twelve or more columns that agree at a wrong shift by chance: rare, and reported.
+        std::printf("wrong at (%d, %d), far from any edge\n", x, y);
+      } else {
+        ++result.wrongAtEdges;
+        result.wrongNearEdges += distance <= kSharp;
+      }
+    }
+  return result;
+}
+
+struct LetterCase {
+  const Screen* screen;
+  const char* letters;
+  int seed;
+};
+
+TEST_F(Reveal, RecoversEachLetterShiftedFiveColumnsRight) {
+  const LetterCase cases[] = {
+      {&kVga, "HIX", 4711}, {&kVga, "MWB", 1},     {&kHerc, "QAZ", 99},
+      {&kEga, "OTK", 777},  {&kEgaMono, "E G", 0}, {&kCga, "SRY", 65535},
+  };
+  for (const LetterCase& c : cases) {
+    const Screen& screen = *c.screen;
+    SCOPED_TRACE(std::string(screen.adapter) + " " + c.letters);
+    const platform::RgbImage picture = renderPicture(screen, c.letters, c.seed, "pic.png");
+    ASSERT_EQ(picture.width, screen.width);
+    const analysis::DepthMap map =
+        analysis::findShifts(picture, analysis::searchNear(screen.period));
+    const std::vector<Depth> depths = analysis::classify(map, screen.period);
+    const Comparison result = compare(screen, depths, nearerRegion(screen, c.letters));
+
+    EXPECT_GT(result.nearerExpected, 5000);
+    EXPECT_LE(result.wrongElsewhere, result.nearerExpected / 5000);
+    // The letters come back whole but for their outlines, and those are sharp: chance moves
+    // an edge by about a column; one misplaced column would add one at every edge.
+    EXPECT_LT(result.wrongAtEdges, result.edges * 13 / 10);
+    EXPECT_LT(result.wrongAtEdges - result.wrongNearEdges, result.edges / 5);
+    EXPECT_GT(result.nearerFound, result.nearerExpected * 9 / 10);
+    EXPECT_GT(result.fieldFound, (result.fieldPixels - result.nearerExpected) * 9 / 10);
+    // In place to the column: at the runs' right edges chance carries either stretch on about
+    // as far (a tie is never P - 5, so counts as short); one column off tips the balance.
+    EXPECT_LT(result.beyondRightEdges, result.shortOfRightEdges);
+    EXPECT_LT(result.shortOfRightEdges, 3 * result.beyondRightEdges);
+
+    // The tool draws the same map: white where the decoder finds P - 5 or nearer, dark grey
+    // at P, black where no shift is found.
+    const ToolRun run = runTool(kReveal, {"pic.png"}, folder.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "pic-revealed.png: " + std::to_string(screen.width) + " x " +
+                           std::to_string(screen.height) + ", period " +
+                           std::to_string(screen.period) + "\n");
+    platform::RgbImage revealed;
+    ASSERT_EQ(platform::readPng((folder.path() / "pic-revealed.png").string(), revealed), "");
+    ASSERT_EQ(revealed.pixels.size(), map.shifts.size());
+    int differences = 0;
+    for (std::size_t i = 0; i < map.shifts.size(); ++i) {
+      const int shift = map.shifts[i];
+      const std::uint32_t expected = shift <= 0                   ? 0x000000
+                                     : shift <= screen.period - 5 ? 0xFFFFFF
+                                     : shift == screen.period     ? 0x404040
+                                                                  : revealed.pixels[i];
+      differences += revealed.pixels[i] != expected;
+    }
+    EXPECT_EQ(differences, 0);
+  }
+}
+
+TEST_F(Reveal, ThreeBlanksHideNothing) {
+  for (const Screen* screen : {&kVga, &kHerc, &kCga}) {
+    for (int seed : {0, 12345}) {
+      SCOPED_TRACE(std::string(screen->adapter) + " seed " + std::to_string(seed));
+      const platform::RgbImage picture = renderPicture(*screen, "   ", seed, "blank.png");
+      const analysis::DepthMap map =
+          analysis::findShifts(picture, analysis::searchNear(screen->period));
+      const Comparison result =
+          compare(*screen, analysis::classify(map, screen->period), nearerRegion(*screen, "   "));
+      EXPECT_EQ(result.nearerExpected, 0);
+      EXPECT_LT(result.nearerFound, result.fieldPixels / 2000);  // chance alone
+      EXPECT_GT(result.fieldFound, result.fieldPixels * 99 / 100);
+    }
+  }
+}
+
+TEST(RevealOutputName, TakesThePictureNameWithoutItsPngEnding) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"stereogram.png", "stereogram-revealed.png"},
+      {"dir/PIC.PNG", "dir/PIC-revealed.png"},
+      {"a.b.png", "a.b-revealed.png"},
+      {"picture", "picture-revealed.png"},
+      {".png", ".png-revealed.png"},
+  };
+  for (const auto& [input, output] : cases) EXPECT_EQ(reveal::defaultOutputName(input), output);
+}
+
+struct RevealCommand {
+  const char* commandLine;
+  int status;
+  const char* out;  // exact
+  const char* err;  // for status 2 the line before the usage line; else how it starts
+  const char* written;
+};
+
+TEST_F(Reveal, CommandLinesGiveTheirStatusMessageAndFile) {
+  renderPicture(kVga, "ABC", 3, "pic.png");
+  renderPicture(kHerc, "ABC", 3, "HERC.PNG");
+  folder.write("text.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
+  const RevealCommand cases[] = {
+      {"pic.png", 0, "pic-revealed.png: 640 x 480, period 106\n", "", "pic-revealed.png"},
+      {"HERC.PNG", 0, "HERC-revealed.png: 720 x 348, period 119\n", "", "HERC-revealed.png"},
+      {"-o out.png pic.png", 0, "out.png: 640 x 480, period 106\n", "", "out.png"},
+      {"--period=100 --output=o.png pic.png", 0, "o.png: 640 x 480, period 100\n", "", "o.png"},
+      {"", 2, "", "no PICTURE given", ""},
+      {"pic.png HERC.PNG", 2, "", "only one PICTURE may be given", ""},
+      {"--period 10 pic.png", 2, "", "--period takes a whole number from 11 to 4096, not '10'", ""},
+      {"--period six pic.png", 2, "", "--period takes a whole number from 11 to 4096, not 'six'",
+       ""},
+      {"pic.png --period", 2, "", "--period needs a value", ""},
+      {"--depth pic.png", 2, "", "unknown option '--depth'", ""},
+      {"missing.png", 1, "", "zelvane-reveal: cannot read missing.png: ", ""},
+      {"text.png", 1, "", "zelvane-reveal: cannot read text.png: ", ""},
+      {"--period 640 pic.png", 1, "",
+       "zelvane-reveal: pic.png: 640 pixels wide, too narrow for period 640", ""},
+      {"-o none/r.png pic.png", 1, "", "zelvane-reveal: cannot create none/r.png", ""},
+  };
+  const std::string usage = std::string(reveal::kUsage) + "\n";
+  for (const RevealCommand& c : cases) {
+    SCOPED_TRACE(std::string("zelvane-reveal ") + c.commandLine);
+    std::set<std::string> before;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+      before.insert(entry.path().filename().string());
+    const ToolRun run = runTool(kReveal, splitCommandLine(c.commandLine), folder.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    if (c.status == 2) {
+      EXPECT_EQ(run.err, "zelvane-reveal: " + std::string(c.err) + "\n" + usage);
+    } else {
+      EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+    }
+    std::set<std::string> after;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+      after.insert(entry.path().filename().string());
+    if (*c.written != '\0') before.insert(c.written);
+    EXPECT_EQ(after, before);
+    if (*c.written != '\0') fs::remove(folder.path() / c.written);
+  }
+}
+
+}  // namespace
+}  // namespace zelvane::testing

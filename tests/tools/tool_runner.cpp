@@ -1,0 +1,117 @@
+#include "tests/tools/tool_runner.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace zelvane::testing {
+
+namespace {
+
+std::string readText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t bigEndian(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+         std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+}  // namespace
+
+ToolRun runTool(const std::string& executable, const std::vector<std::string>& arguments,
+                const std::filesystem::path& folder) {
+  // Captured in files outside the folder, so they never show up among its contents.
+  char outName[] = "/tmp/zelvane-tool-out-XXXXXX";
+  char errName[] = "/tmp/zelvane-tool-err-XXXXXX";
+  const int outFd = ::mkstemp(outName);
+  const int errFd = ::mkstemp(errName);
+  ToolRun run;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int nullFd = ::open("/dev/null", O_RDONLY);
+    ::dup2(nullFd, 0);
+    ::dup2(outFd, 1);
+    ::dup2(errFd, 2);
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(executable.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(executable.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+    run.status = WEXITSTATUS(status);
+  ::close(outFd);
+  ::close(errFd);
+  run.out = readText(outName);
+  run.err = readText(errName);
+  ::unlink(outName);
+  ::unlink(errName);
+  return run;
+}
+
+std::vector<std::string> splitCommandLine(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '\'') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (c == ' ' && !quoted) {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+PngHeader readPngHeader(const std::filesystem::path& path) {
+  const std::vector<std::uint8_t> bytes = readBytes(path);
+  PngHeader header;
+  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() < 33 || !std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin()))
+    return header;
+  for (std::size_t at = 8; at + 12 <= bytes.size();) {
+    const std::uint32_t length = bigEndian(bytes, at);
+    const std::string type(bytes.begin() + std::ptrdiff_t(at + 4),
+                           bytes.begin() + std::ptrdiff_t(at + 8));
+    const std::size_t data = at + 8;
+    if (data + length + 4 > bytes.size()) return header;
+    if (type == "IHDR") {
+      header.width = int(bigEndian(bytes, data));
+      header.height = int(bigEndian(bytes, data + 4));
+      header.bitDepth = bytes[data + 8];
+      header.colourType = bytes[data + 9];
+    } else if (type == "PLTE") {
+      for (std::size_t i = 0; i + 2 < length; i += 3)
+        header.palette.push_back({bytes[data + i], bytes[data + i + 1], bytes[data + i + 2]});
+    } else if (type == "IEND") {
+      header.valid = header.width > 0;
+      return header;
+    }
+    at = data + length + 4;
+  }
+  return header;
+}
+
+}  // namespace zelvane::testing
