@@ -33,6 +33,8 @@ std::string writePng(const std::string& path, const IndexedImage& image, int sca
   png.height = png_uint_32(height);
   png.format = PNG_FORMAT_RGB_COLORMAP;
   png.colormap_entries = png_uint_32(image.palette.size());
+  // Random dots barely compress; the slow setting costs milliseconds for a few per cent.
+  png.flags = PNG_IMAGE_FLAG_FAST;
 
   std::string temporary = path + ".tmp.XXXXXX";
   const int fd = ::mkstemp(temporary.data());

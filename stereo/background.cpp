@@ -39,8 +39,10 @@ void drawBackground() {
   for (std::int16_t dot = 0; dot < dots; ++dot) {
     const std::int16_t e = randomBelow(periodWhole);
     const std::int16_t row = randomBelow(maxY - 27) + 14;
-    for (std::int16_t strip = 0; strip < stereoLayout.stripCount; ++strip)
-      putpixel(static_cast<std::int16_t>(strip * period + e), row, maxColour);
+    // The period is whole, so strip * P + e is exact in integers.
+    std::int16_t x = e;
+    for (std::int16_t strip = 0; strip < stereoLayout.stripCount; ++strip, x += periodWhole)
+      putpixel(x, row, maxColour);
   }
 
   const std::int16_t half = maxX / 2;

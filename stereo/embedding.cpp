@@ -30,7 +30,8 @@ void embedLetter(std::int16_t slot) {
           for (std::int16_t strip = 0; strip < stereoLayout.stripCount; ++strip) {
             if (l >= 0) putpixel(l, y, fresh);
             if (l >= -5) putpixel(l + 5, y, sampled);
-            l = static_cast<std::int16_t>(l - stereoLayout.period);
+            // The period is whole: the float difference is this exact subtraction.
+            l -= periodWhole;
           }
         }
         bits >>= 1;
