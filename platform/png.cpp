@@ -38,7 +38,7 @@ std::string writePng(const std::string& path, const IndexedImage& image, int sca
 
   std::string temporary = path + ".tmp.XXXXXX";
   const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return "cannot create " + temporary + ": " + std::strerror(errno);
+  if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
   std::FILE* file = ::fdopen(fd, "wb");
   if (file == nullptr) {
     ::close(fd);
