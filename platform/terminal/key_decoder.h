@@ -1,0 +1,30 @@
+#pragma once
+// The bytes a terminal sends for keys, turned into the codes a PC keyboard gives: a code page
+// 437 character, or 0 and then a scan code.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvane::platform::terminal {
+
+// How long held bytes (a lone Esc, part of a sequence) wait for the rest of their key.
+inline constexpr int kKeyTimeoutMs = 40;
+
+class KeyDecoder {
+ public:
+  // Appends the codes of every key that the bytes so far complete.
+  void feed(std::string_view bytes, std::vector<std::uint8_t>& codes);
+  // True while bytes are held that may still be the start of a longer key; if nothing
+  // follows within kKeyTimeoutMs, call timeOut.
+  bool waiting() const { return !held_.empty(); }
+  // Nothing followed: a lone Esc is the Esc key, an unfinished sequence or character is
+  // dropped.
+  void timeOut(std::vector<std::uint8_t>& codes);
+
+ private:
+  void decode(bool final, std::vector<std::uint8_t>& codes);
+  std::string held_;
+};
+
+}  // namespace zelvane::platform::terminal

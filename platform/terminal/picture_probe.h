@@ -1,0 +1,38 @@
+#pragma once
+// Asking the terminal at start which picture protocol it speaks.
+#include <string>
+#include <string_view>
+
+namespace zelvane::platform::terminal {
+
+enum class PictureProtocol { None, Kitty, Sixel };
+
+// A kitty graphics query, then a primary device attributes request, which every terminal
+// answers and which so marks the end of the replies.
+std::string pictureQuery();
+
+// Picks the replies to pictureQuery() out of what the terminal sends, keeping the other
+// bytes (keys typed meanwhile) in order.
+class ReplyScanner {
+ public:
+  void feed(std::string_view bytes);
+  // The device attributes reply has come: nothing more to wait for.
+  bool finished() const { return finished_; }
+  // No more bytes will be fed: an unfinished escape is handed on with the other bytes.
+  void finish();
+  PictureProtocol protocol() const;
+  const std::string& otherBytes() const { return other_; }
+
+ private:
+  std::string held_;
+  std::string other_;
+  bool finished_ = false;
+  bool kitty_ = false;
+  bool sixel_ = false;
+};
+
+// Sends the query and reads until the device attributes reply or timeoutMs. Bytes that are
+// no reply go to otherBytes.
+PictureProtocol probePictures(int inputFd, int outputFd, int timeoutMs, std::string& otherBytes);
+
+}  // namespace zelvane::platform::terminal

@@ -1,0 +1,235 @@
+#include "platform/terminal/terminal_front_end.h"
+
+#include <cstdlib>
+
+#include "platform/display.h"
+#include "platform/png.h"
+#include "platform/terminal/kitty_picture.h"
+#include "platform/terminal/session.h"
+#include "platform/terminal/sixel_picture.h"
+
+namespace zelvane::platform::terminal {
+
+namespace {
+
+// Autowrap off, so that drawing the last cell of a row never scrolls.
+constexpr std::string_view kEnterBytes = "\x1b[?7l";
+// CAN and ST: whatever sequence or picture an interrupted write left open ends here.
+constexpr std::string_view kEndAnyString = "\x18\x1b\\";
+constexpr std::string_view kShellModes = "\x1b[0m\x1b[?25h\x1b[?7h";
+
+std::string restoreBytes(PictureProtocol protocol) {
+  std::string bytes(kEndAnyString);
+  // A picture left by a signal must not stay over the shell's text.
+  if (protocol == PictureProtocol::Kitty) bytes += kittyDeleteAll();
+  bytes += kShellModes;
+  return bytes;
+}
+
+std::string pictureTooLargeNotice(const IndexedImage& image, const WindowSize& size) {
+  std::string text = "Zelvane: the picture needs " + std::to_string(image.width) + " x " +
+                     std::to_string(image.height) + " pixels; this terminal has " +
+                     std::to_string(size.widthPixels) + " x " + std::to_string(size.heightPixels);
+  if (size.columns > 0 && text.size() > std::size_t(size.columns))
+    text.resize(std::size_t(size.columns));
+  return text;
+}
+
+}  // namespace
+
+bool TerminalFrontEnd::pictureFits(const IndexedImage& image) const {
+  if (!size_ || size_->widthPixels <= 0 || size_->heightPixels <= 0) return true;  // unknown
+  if (size_->widthPixels < image.width || size_->heightPixels < image.height) return false;
+  // xterm moves the cursor to the row below a sixel picture, and scrolls the screen if that
+  // row is not there: the picture must end above the last row.
+  return protocol_ != PictureProtocol::Sixel ||
+         long(image.height) * size_->rows <= long(size_->rows - 1) * size_->heightPixels;
+}
+
+std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::open(const TerminalSettings& settings) {
+  setSessionBytes(kEnterBytes, restoreBytes(PictureProtocol::None));
+  if (!beginSession({settings.inputFd, settings.outputFd, settings.handleSignals})) return nullptr;
+  std::string typed;
+  const PictureProtocol protocol =
+      settings.protocol
+          ? *settings.protocol
+          : probePictures(settings.inputFd, settings.outputFd, settings.probeTimeoutMs, typed);
+  setSessionBytes(kEnterBytes, restoreBytes(protocol));
+  std::unique_ptr<TerminalFrontEnd> frontEnd(new TerminalFrontEnd(settings, protocol));
+  frontEnd->received(typed);
+  return frontEnd;
+}
+
+TerminalFrontEnd::TerminalFrontEnd(const TerminalSettings& settings, PictureProtocol protocol)
+    : settings_(settings), protocol_(protocol) {}
+
+TerminalFrontEnd::~TerminalFrontEnd() {
+  endSession();
+}
+
+Adapter TerminalFrontEnd::probeAdapter() {
+  return protocol_ == PictureProtocol::None ? Adapter::None : Adapter::VGA;
+}
+
+void TerminalFrontEnd::send(std::string_view bytes) {
+  if (!writeAll(settings_.outputFd, bytes)) hangUp();
+}
+
+void TerminalFrontEnd::refreshSize() {
+  size_ = windowSize(settings_.outputFd);
+  // Some terminals (serial lines) report no size at all: take them as large enough.
+  if (size_ && (size_->columns == 0 || size_->rows == 0)) size_.reset();
+  sizeStale_ = false;
+}
+
+void TerminalFrontEnd::present() {
+  if (sizeStale_) refreshSize();
+  if (size_ && (size_->columns < TextScreen::kColumns || size_->rows < TextScreen::kRows)) {
+    if (!noticeShown_) send(tooSmallNotice(size_->columns, size_->rows));
+    noticeShown_ = true;
+    writer_.invalidate();
+    pictureShown_ = false;
+    return;
+  }
+  noticeShown_ = false;
+  if (display().graphics.open && protocol_ != PictureProtocol::None) {
+    presentPicture();
+  } else {
+    send(writer_.update(display().text));
+  }
+}
+
+void TerminalFrontEnd::presentPicture() {
+  IndexedImage image = framebufferImage();
+  if (pictureShown_ && image.pixels == shownPixels_) return;
+  // The mode switch of a PC: the text is gone, no cursor shows.
+  std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
+  if (pictureFits(image)) {
+    out += "\x1b[1;1H";
+    out += protocol_ == PictureProtocol::Kitty ? kittyPicture(image) : sixelPicture(image);
+  } else {
+    out += "\x1b[" + std::to_string(TextScreen::kRows) + ";1H";
+    out += pictureTooLargeNotice(image, *size_);
+  }
+  out += "\x1b[1;1H";
+  send(out);
+  pictureShown_ = true;
+  shownPixels_ = std::move(image.pixels);
+  writer_.invalidate();
+}
+
+void TerminalFrontEnd::graphicsChanged() {
+  if (display().graphics.open) {
+    pictureShown_ = false;
+    return;
+  }
+  std::string out;
+  if (protocol_ == PictureProtocol::Kitty) out += kittyDeleteAll();
+  out += "\x1b[0m\x1b[2J";
+  send(out);
+  pictureShown_ = false;
+  shownPixels_.clear();
+  writer_.invalidate();
+  present();
+}
+
+void TerminalFrontEnd::deliver(const std::vector<std::uint8_t>& codes) {
+  for (std::uint8_t code : codes) display().keys.push_back(code);
+}
+
+void TerminalFrontEnd::received(std::string_view bytes) {
+  if (bytes.empty()) return;
+  lastInput_ = std::chrono::steady_clock::now();
+  std::vector<std::uint8_t> codes;
+  decoder_.feed(bytes, codes);
+  deliver(codes);
+}
+
+int TerminalFrontEnd::keyTimeLeftMs() const {
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - lastInput_)
+                          .count();
+  return waited >= kKeyTimeoutMs ? 0 : int(kKeyTimeoutMs - waited);
+}
+
+bool TerminalFrontEnd::takeEvents() {
+  if (!settings_.handleSignals) return false;
+  const SessionEvents events = takeSessionEvents();
+  if (events.resized) sizeStale_ = true;
+  if (!events.resized && !events.resumed) return false;
+  // After a resize or a suspension the terminal's content is not what was sent.
+  writer_.invalidate();
+  noticeShown_ = false;
+  pictureShown_ = false;
+  return true;
+}
+
+void TerminalFrontEnd::waitForKey() {
+  takeEvents();
+  present();
+  const int wakeFd = settings_.handleSignals ? sessionWakeFd() : -1;
+  while (display().keys.empty()) {
+    std::string bytes;
+    const int timeoutMs = decoder_.waiting() ? keyTimeLeftMs() : -1;
+    switch (readSome(settings_.inputFd, wakeFd, timeoutMs, bytes)) {
+      case ReadResult::Data:
+        received(bytes);
+        break;
+      case ReadResult::TimedOut: {
+        std::vector<std::uint8_t> codes;
+        decoder_.timeOut(codes);
+        deliver(codes);
+        break;
+      }
+      case ReadResult::Interrupted:
+        if (takeEvents()) present();
+        break;
+      case ReadResult::Closed:
+        hangUp();
+    }
+  }
+}
+
+void TerminalFrontEnd::pollKeys() {
+  for (;;) {
+    std::string bytes;
+    const ReadResult result = readSome(settings_.inputFd, -1, 0, bytes);
+    if (result == ReadResult::Closed) hangUp();
+    if (result != ReadResult::Data) break;
+    received(bytes);
+  }
+  if (decoder_.waiting() && keyTimeLeftMs() == 0) {
+    std::vector<std::uint8_t> codes;
+    decoder_.timeOut(codes);
+    deliver(codes);
+  }
+}
+
+void TerminalFrontEnd::bell() {
+  send("\a");
+}
+
+void TerminalFrontEnd::exitProcess(int status) {
+  takeEvents();
+  std::string out;
+  if (pictureShown_ && protocol_ == PictureProtocol::Kitty) out += kittyDeleteAll();
+  if (pictureShown_) writer_.invalidate();
+  // The final screen stays, and the shell's prompt comes at the program's cursor.
+  if (sizeStale_) refreshSize();
+  if (size_ && (size_->columns < TextScreen::kColumns || size_->rows < TextScreen::kRows)) {
+    out += "\r\n";
+  } else {
+    out += writer_.update(display().text);
+  }
+  writeAll(settings_.outputFd, out);
+  restoreTerminal();
+  std::exit(status);
+}
+
+void TerminalFrontEnd::hangUp() {
+  // The terminal is gone: nobody to show anything to or read keys from.
+  restoreTerminal();
+  std::exit(1);
+}
+
+}  // namespace zelvane::platform::terminal

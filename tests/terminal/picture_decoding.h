@@ -1,0 +1,34 @@
+#pragma once
+// Pictures read back from the bytes sent to a terminal.
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace zelvane::testing {
+
+struct DecodedPicture {
+  std::string error;  // empty when decoded
+  int width = 0;
+  int height = 0;
+  std::vector<platform::Rgb> pixels;
+  std::vector<std::uint8_t> indices;  // sixel: the colour register of each pixel
+};
+
+struct KittyCommand {
+  std::map<std::string, std::string> keys;
+  std::string payload;
+};
+// Every kitty graphics command (ESC _ G ... ESC \) in bytes, in order.
+std::vector<KittyCommand> kittyCommands(std::string_view bytes);
+
+// The image that bytes transmit with kitty commands: base64, zlib, RGB.
+DecodedPicture decodeKitty(std::string_view bytes);
+
+// The first sixel picture in bytes, by libsixel. With roundToPc each colour channel within 2
+// of a PC level (00, 55, AA, FF) is taken as that level, undoing the percent steps.
+DecodedPicture decodeSixel(std::string_view bytes, bool roundToPc);
+
+}  // namespace zelvane::testing

@@ -1,0 +1,114 @@
+#include "platform/terminal/picture_probe.h"
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <chrono>
+#include <ostream>
+#include <thread>
+
+#include "tests/terminal/pty.h"
+
+namespace zelvane::platform::terminal {
+namespace {
+
+struct Reply {
+  const char* name;
+  const char* bytes;
+  PictureProtocol protocol;
+  bool finished;
+  const char* otherBytes;
+};
+
+void PrintTo(const Reply& value, std::ostream* out) {
+  *out << value.name;
+}
+
+const Reply kReplies[] = {
+    {"PlainXterm", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", PictureProtocol::None, true, ""},
+    {"Vt340Sixel", "\x1b[?63;1;2;4;6;9;15;16;22;28c", PictureProtocol::Sixel, true, ""},
+    {"SixelLast", "\x1b[?62;4c", PictureProtocol::Sixel, true, ""},
+    {"FourteenIsNotFour", "\x1b[?64;14;44c", PictureProtocol::None, true, ""},
+    {"Kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", PictureProtocol::Kitty, true, ""},
+    {"KittyError", "\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62c", PictureProtocol::None, true, ""},
+    {"KittyOtherImage", "\x1b_Gi=3;OK\x1b\\\x1b[?62c", PictureProtocol::None, true, ""},
+    {"KittyWithoutAttributesYet", "\x1b_Gi=31;OK\x1b\\", PictureProtocol::Kitty, false, ""},
+    {"KeysBefore", "ab\x1b[A\x1b[?62c", PictureProtocol::None, true, "ab\x1b[A"},
+    {"KeysAfter", "\x1b[?62;4cxy\x1b", PictureProtocol::Sixel, true, "xy\x1b"},
+    {"NoReply", "", PictureProtocol::None, false, ""},
+};
+
+class Replies : public ::testing::TestWithParam<Reply> {};
+
+TEST_P(Replies, ScannedWholeOrInPieces) {
+  const Reply& reply = GetParam();
+  for (bool byteByByte : {false, true}) {
+    ReplyScanner scanner;
+    const std::string bytes = reply.bytes;
+    if (byteByByte) {
+      for (char c : bytes) scanner.feed(std::string_view(&c, 1));
+    } else {
+      scanner.feed(bytes);
+    }
+    scanner.finish();
+    EXPECT_EQ(scanner.protocol(), reply.protocol) << byteByByte;
+    EXPECT_EQ(scanner.finished(), reply.finished) << byteByByte;
+    EXPECT_EQ(scanner.otherBytes(), reply.otherBytes) << byteByByte;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Replies, ::testing::ValuesIn(kReplies),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+class ProbeOnPty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    termios raw = pty.modes();
+    cfmakeraw(&raw);
+    tcsetattr(pty.slave(), TCSANOW, &raw);
+  }
+  testing::Pty pty;
+};
+
+TEST_F(ProbeOnPty, AsksOnceAndReadsTheAnswer) {
+  // A terminal that answers when asked, in two pieces, with a key typed in between.
+  std::thread terminal([this] {
+    std::string query;
+    ASSERT_TRUE(pty.readUntil("\x1b[c", query));
+    EXPECT_EQ(query, pictureQuery());
+    pty.type("\x1b[?63;1;2;");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pty.type("4;6c");
+  });
+  std::string typed;
+  EXPECT_EQ(probePictures(pty.slave(), pty.slave(), 2000, typed), PictureProtocol::Sixel);
+  terminal.join();
+  EXPECT_EQ(typed, "");
+  EXPECT_EQ(pictureQuery(), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
+}
+
+TEST_F(ProbeOnPty, GivesUpAfterTheTimeoutWhenNothingAnswers) {
+  std::string typed;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(probePictures(pty.slave(), pty.slave(), 300, typed), PictureProtocol::None);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+  EXPECT_GE(took, 290);
+  EXPECT_LT(took, 1500);
+}
+
+TEST_F(ProbeOnPty, KeepsKeysTypedBeforeTheReply) {
+  std::thread terminal([this] {
+    std::string query;
+    ASSERT_TRUE(pty.readUntil("\x1b[c", query));
+    pty.type("h\x1b[?62c");
+  });
+  std::string typed;
+  EXPECT_EQ(probePictures(pty.slave(), pty.slave(), 2000, typed), PictureProtocol::None);
+  terminal.join();
+  EXPECT_EQ(typed, "h");
+}
+
+}  // namespace
+}  // namespace zelvane::platform::terminal
