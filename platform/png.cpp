@@ -1,9 +1,8 @@
 #include "platform/png.h"
 
-#include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/atomic_file.h"
 
+#include <png.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -36,29 +35,20 @@ std::string writePng(const std::string& path, const IndexedImage& image, int sca
   // Random dots barely compress; the slow setting costs milliseconds for a few per cent.
   png.flags = PNG_IMAGE_FLAG_FAST;
 
-  std::string temporary = path + ".tmp.XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return "cannot write " + path;
-  }
-  const bool written =
-      png_image_write_to_stdio(&png, file, 0, scaled.data(), width, colourMap.data()) != 0;
-  std::string error = written ? "" : std::string(png.message);
-  png_image_free(&png);
-  if (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0) error = std::strerror(errno);
-  if (std::fclose(file) != 0 && error.empty()) error = std::strerror(errno);
-  // mkstemp makes the file private; a picture is for sharing.
-  if (error.empty() && ::chmod(temporary.c_str(), 0644) != 0) error = std::strerror(errno);
-  if (error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)
-    error = std::strerror(errno);
-  if (!error.empty()) {
-    ::unlink(temporary.c_str());
+  png_alloc_size_t size = 0;
+  if (png_image_write_get_memory_size(png, size, 0, scaled.data(), width, colourMap.data()) == 0) {
+    std::string error = png.message;
+    png_image_free(&png);
     return "cannot write " + path + ": " + error;
   }
+  std::vector<std::uint8_t> encoded(size);
+  const bool written = png_image_write_to_memory(&png, encoded.data(), &size, 0, scaled.data(),
+                                                 width, colourMap.data()) != 0;
+  std::string error = written ? "" : std::string(png.message);
+  png_image_free(&png);
+  if (!written) return "cannot write " + path + ": " + error;
+  encoded.resize(size);
+  if (!writeFileAtomically(path, encoded, error)) return error;
   return "";
 }
 

@@ -251,8 +251,8 @@ TEST_F(RenderTool, AFailedWriteLeavesNoFileAndNoTemporary) {
     const char* output;
     const char* reason;
   };
-  for (const Case& c :
-       {Case{"missing/p.png", "No such file or directory"}, Case{"taken.png", "Is a directory"}}) {
+  for (const Case& c : {Case{"missing/p.png", "No such file or directory"},
+                        Case{"taken.png", "not a regular file"}}) {
     SCOPED_TRACE(c.output);
     const std::set<std::string> before = filesIn(folder.path());
     const ToolRun run = render(std::string("--glyphs GLYPHS --seed 1 A -o ") + c.output);

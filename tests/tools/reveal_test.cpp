@@ -253,7 +253,8 @@ TEST_F(Reveal, CommandLinesGiveTheirStatusMessageAndFile) {
       {"text.png", 1, "", "zelvane-reveal: cannot read text.png: ", ""},
       {"--period 640 pic.png", 1, "",
        "zelvane-reveal: pic.png: 640 pixels wide, too narrow for period 640", ""},
-      {"-o none/r.png pic.png", 1, "", "zelvane-reveal: cannot write none/r.png: No such file or directory\n", ""},
+      {"-o none/r.png pic.png", 1, "",
+       "zelvane-reveal: cannot write 'none/r.png': No such file or directory\n", ""},
   };
   const std::string usage = std::string(reveal::kUsage) + "\n";
   for (const RevealCommand& c : cases) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
+
 namespace zelvane::tools {
 
 inline constexpr int kGlyphRowBytes = 23;
@@ -37,9 +39,6 @@ GlyphFileResult renderGlyphFile(const std::string& fontPath, std::vector<std::ui
 GlyphFileResult renderGlyphs(const std::string& fontPath, std::u32string_view letters,
                              std::vector<std::uint8_t>& out);
 
-// Writes through a temporary file in the same directory and renames it over `path`, so a
-// reader never sees a partial file and a failure leaves `path` as it was.
-bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                         std::string& error);
+using platform::writeFileAtomically;
 
 }  // namespace zelvane::tools
