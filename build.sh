@@ -9,8 +9,7 @@ packages=(
   cmake g++ make pkg-config git
   libpng-dev zlib1g-dev libfreetype-dev fonts-dejavu-core libsdl2-dev unifont
   libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick tmux xterm libsixel-dev libsixel-bin
-  locales console-data
+  xvfb xauth xdotool imagemagick tmux xterm libsixel-dev
 )
 
 install_missing() {
@@ -24,8 +23,7 @@ install_missing() {
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
