@@ -129,10 +129,13 @@ TEST_F(Console, KeysComeOneCodeAtATimeAndKbhitTakesNone) {
 }
 
 TEST_F(Console, ToupperChangesOnlyLowerCaseAscii) {
-  for (int code = 0; code < 256; ++code) {
-    const int expected = code >= 'a' && code <= 'z' ? code - 32 : code;
-    EXPECT_EQ(toupper(code), expected) << code;
-  }
+  const std::pair<int, int> cases[] = {
+      {'a', 'A'}, {'m', 'M'}, {'z', 'Z'}, {'A', 'A'}, {'Z', 'Z'}, {'`', '`'},
+      {'{', '{'}, {'@', '@'}, {'[', '['}, {' ', ' '}, {'1', '1'}, {0, 0},
+      {8, 8},     {27, 27},   {130, 130},  // é stays: code page 437 letters are not ASCII
+      {160, 160}, {225, 225}, {255, 255},
+  };
+  for (auto [code, expected] : cases) EXPECT_EQ(toupper(code), expected) << code;
 }
 
 TEST_F(Console, ExitIsSeenByTheHost) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/graphics.h"
+#include "app/main_loop.h"
 
 namespace zelvane::testing {
 
@@ -45,16 +45,10 @@ int Machine::attributeAt(int column, int row) {
 }
 
 void Machine::openMode(Adapter adapter) {
-  platform::display().graphics = {};
-  registerbgidriver(BuiltinDriver::CGA);
-  registerbgidriver(BuiltinDriver::EGAVGA);
-  registerbgidriver(BuiltinDriver::HERC);
-  int driver = DETECT, mode = 0;
-  auto* headless = dynamic_cast<platform::HeadlessFrontEnd*>(&platform::frontEnd());
-  headless->setAdapter(adapter);
-  initgraph(&driver, &mode, ".");
-  ASSERT_EQ(graphresult(), grOk);
-  screenMetrics = {std::int16_t(getmaxx()), std::int16_t(getmaxy()), std::int16_t(getmaxcolor())};
+  display().graphics = {};
+  dynamic_cast<platform::HeadlessFrontEnd&>(platform::frontEnd()).setAdapter(adapter);
+  openGraphics(0, 0);
+  ASSERT_TRUE(display().graphics.open);
 }
 
 TempFolder::TempFolder() {

@@ -1,6 +1,6 @@
 #include "tools/render/render_options.h"
 
-#include <charconv>
+#include "tools/common/arguments.h"
 
 namespace zelvane::render {
 
@@ -18,15 +18,6 @@ constexpr NamedAdapter kAdapters[] = {
     {"egamono", Adapter::EGAMono}, {"cga", Adapter::CGA},       {"mcga", Adapter::MCGA},
     {"herc", Adapter::Hercules},   {"pc3270", Adapter::PC3270}, {"none", Adapter::None},
 };
-
-// Whole decimal numbers only: "7x", "+7", " 7" and "0x7" are not numbers here.
-std::optional<long> wholeNumber(std::string_view text) {
-  long value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
 
 ParsedArguments failed(std::string message) {
   ParsedArguments parsed;
@@ -53,68 +44,46 @@ ParsedArguments parseRenderArguments(std::span<const std::string_view> arguments
   ParsedArguments parsed;
   RenderOptions& options = parsed.options;
   std::optional<std::string_view> letters;
-  bool optionsEnded = false;
 
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-      if (letters) return failed("only one LETTERS argument may be given");
-      letters = argument;
-      continue;
-    }
-    if (argument == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (argument == "--help" || argument == "-h") {
+  tools::ArgumentReader reader(arguments, {"--clean"},
+                               {"--adapter", "--seed", "--glyphs", "--scale", "-o", "--output"});
+  for (tools::ArgumentReader::Item item; reader.next(item);) {
+    using Kind = tools::ArgumentReader::Kind;
+    const std::string_view name = item.name;
+    const std::string_view value = item.value;
+    if (item.kind == Kind::Error) return failed(item.error);
+    if (item.kind == Kind::Help) {
       parsed.outcome = ParsedArguments::Outcome::Help;
       return parsed;
     }
-    if (argument == "--clean") {
+    if (item.kind == Kind::Operand) {
+      if (letters) return failed("only one LETTERS argument may be given");
+      letters = value;
+    } else if (name == "--clean") {
       options.clean = true;
-      continue;
-    }
-
-    // Options with a value: "--name VALUE" or "--name=VALUE"; "-o" takes the next argument.
-    std::string_view name = argument;
-    std::optional<std::string_view> value;
-    if (const auto equals = argument.find('=');
-        argument.starts_with("--") && equals != argument.npos) {
-      name = argument.substr(0, equals);
-      value = argument.substr(equals + 1);
-    }
-    if (name != "--adapter" && name != "--seed" && name != "--glyphs" && name != "--scale" &&
-        name != "-o" && name != "--output")
-      return failed("unknown option '" + std::string(argument) + "'");
-    if (!value) {
-      if (i + 1 >= arguments.size()) return failed(std::string(name) + " needs a value");
-      value = arguments[++i];
-    }
-
-    if (name == "--adapter") {
-      const auto adapter = adapterNamed(*value);
+    } else if (name == "--adapter") {
+      const auto adapter = adapterNamed(value);
       if (!adapter)
-        return failed("unknown adapter '" + std::string(*value) +
+        return failed("unknown adapter '" + std::string(value) +
                       "' (vga, ega, ega64, egamono, cga, mcga, herc, pc3270, none)");
       options.adapter = *adapter;
     } else if (name == "--seed") {
-      const auto seed = wholeNumber(*value);
+      const auto seed = tools::wholeNumber(value);
       if (!seed || *seed < 0 || *seed > 65535)
-        return failed("--seed takes a whole number from 0 to 65535, not '" + std::string(*value) +
+        return failed("--seed takes a whole number from 0 to 65535, not '" + std::string(value) +
                       "'");
       options.seed = std::uint16_t(*seed);
     } else if (name == "--glyphs") {
-      if (value->empty()) return failed("--glyphs needs a file name");
-      options.glyphFile = *value;
+      if (value.empty()) return failed("--glyphs needs a file name");
+      options.glyphFile = value;
     } else if (name == "--scale") {
-      const auto scale = wholeNumber(*value);
+      const auto scale = tools::wholeNumber(value);
       if (!scale || *scale < 1 || *scale > 8)
-        return failed("--scale takes a whole number from 1 to 8, not '" + std::string(*value) +
-                      "'");
+        return failed("--scale takes a whole number from 1 to 8, not '" + std::string(value) + "'");
       options.scale = int(*scale);
     } else {
-      if (value->empty()) return failed(std::string(name) + " needs a file name");
-      options.output = *value;
+      if (value.empty()) return failed(std::string(name) + " needs a file name");
+      options.output = value;
     }
   }
 

@@ -1,7 +1,8 @@
 #include "tools/reveal/reveal.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "tools/common/arguments.h"
 
 namespace zelvane::reveal {
 
@@ -46,48 +47,29 @@ ParsedArguments parseRevealArguments(std::span<const std::string_view> arguments
     return parsed;
   };
   bool haveInput = false;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-      if (haveInput) return failed("only one PICTURE may be given");
-      if (argument.empty()) return failed("the PICTURE name is empty");
-      parsed.options.input = argument;
-      haveInput = true;
-      continue;
-    }
-    if (argument == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (argument == "--help" || argument == "-h") {
+  tools::ArgumentReader reader(arguments, {}, {"--period", "-o", "--output"});
+  for (tools::ArgumentReader::Item item; reader.next(item);) {
+    using Kind = tools::ArgumentReader::Kind;
+    const std::string_view value = item.value;
+    if (item.kind == Kind::Error) return failed(item.error);
+    if (item.kind == Kind::Help) {
       parsed.outcome = ParsedArguments::Outcome::Help;
       return parsed;
     }
-    std::string_view name = argument;
-    std::optional<std::string_view> value;
-    if (const auto equals = argument.find('=');
-        argument.starts_with("--") && equals != argument.npos) {
-      name = argument.substr(0, equals);
-      value = argument.substr(equals + 1);
-    }
-    if (name != "--period" && name != "-o" && name != "--output")
-      return failed("unknown option '" + std::string(argument) + "'");
-    if (!value) {
-      if (i + 1 >= arguments.size()) return failed(std::string(name) + " needs a value");
-      value = arguments[++i];
-    }
-    if (name == "--period") {
-      int period = 0;
-      const char* end = value->data() + value->size();
-      const auto [stop, error] = std::from_chars(value->data(), end, period);
-      if (value->empty() || error != std::errc() || stop != end || period < 11 || period > 4096)
-        return failed("--period takes a whole number from 11 to 4096, not '" + std::string(*value) +
+    if (item.kind == Kind::Operand) {
+      if (haveInput) return failed("only one PICTURE may be given");
+      if (value.empty()) return failed("the PICTURE name is empty");
+      parsed.options.input = value;
+      haveInput = true;
+    } else if (item.name == "--period") {
+      const auto period = tools::wholeNumber(value);
+      if (!period || *period < 11 || *period > 4096)
+        return failed("--period takes a whole number from 11 to 4096, not '" + std::string(value) +
                       "'");
-      parsed.options.period = period;
+      parsed.options.period = int(*period);
     } else {
-      if (value->empty()) return failed(std::string(name) + " needs a file name");
-      parsed.options.output = *value;
+      if (value.empty()) return failed(std::string(item.name) + " needs a file name");
+      parsed.options.output = value;
     }
   }
   if (!haveInput) return failed("no PICTURE given");
