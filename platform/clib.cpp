@@ -1,6 +1,7 @@
 #include "platform/clib.h"
 
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -27,12 +28,25 @@ std::uint32_t randomState = 1;
 std::function<int()> randomSource;
 std::function<std::int32_t()> clockSource;
 std::map<std::string, std::string> redirects;
+std::map<std::string, std::string> fallbacks;
+
+// The path fopen opens for name. Anything in the current directory by that name, even a file
+// that cannot be read or a dangling link, stands in front of the fallback: the user put it there.
+const char* mappedName(const char* name) {
+  if (const auto redirect = redirects.find(name); redirect != redirects.end())
+    return redirect->second.c_str();
+  if (const auto fallback = fallbacks.find(name); fallback != fallbacks.end()) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(name, error)))
+      return fallback->second.c_str();
+  }
+  return name;
+}
 
 }  // namespace
 
 FILE* fopen(const char* name, const char* mode) {
-  const auto redirect = redirects.find(name);
-  if (redirect != redirects.end()) name = redirect->second.c_str();
+  name = mappedName(name);
   std::FILE* stream = mode[0] == 'r' ? std::fopen(name, mode) : nullptr;
   if (stream == nullptr) {
     record({platform::FileEvent::Kind::OpenFailed});
@@ -98,6 +112,13 @@ void redirectFile(const std::string& name, const std::string& path) {
     redirects.erase(name);
   } else {
     redirects[name] = path;
+  }
+}
+void fallBackToFile(const std::string& name, const std::string& path) {
+  if (path.empty()) {
+    fallbacks.erase(name);
+  } else {
+    fallbacks[name] = path;
   }
 }
 void traceFiles(bool on) {

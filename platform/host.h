@@ -54,6 +54,9 @@ struct FileEvent {
 // Makes fopen(name) open path instead, as a drive mapping would; an empty path removes it.
 // For hosts that keep the program's files elsewhere than the current directory.
 void redirectFile(const std::string& name, const std::string& path);
+// Makes fopen(name) open path wherever the current directory holds nothing of that name, so a
+// copy there still wins; decided at each open. An empty path removes it. A redirect comes first.
+void fallBackToFile(const std::string& name, const std::string& path);
 
 // While on, every glyph-file operation is appended to fileTrace().
 void traceFiles(bool on);

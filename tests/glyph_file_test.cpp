@@ -126,5 +126,37 @@ TEST_F(GlyphFile, AMissingFileEndsTheProgramWithItsMessages) {
   }
 }
 
+TEST_F(GlyphFile, TheFallbackServesOnlyWhereTheFolderHasNoFileOfThatName) {
+  folder.write("ones.dat", numberedGlyphFile());
+  folder.write("threes.dat", std::vector<std::uint8_t>(104052, 3));
+  platform::fallBackToFile("zlvv1.dat", (folder.path() / "ones.dat").string());
+  struct Case {
+    bool inFolder;    // a zlvv1.dat of 2s in the current folder
+    bool redirected;  // to the file of 3s
+    std::uint8_t expected;
+  };
+  const Case cases[] = {
+      {false, false, 1}, {true, false, 2}, {false, true, 3}, {true, true, 3}, {false, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.inFolder ? "in folder" : "") + (c.redirected ? " redirected" : ""));
+    std::filesystem::remove(folder.path() / "zlvv1.dat");
+    if (c.inFolder) folder.write("zlvv1.dat", std::vector<std::uint8_t>(104052, 2));
+    platform::redirectFile("zlvv1.dat",
+                           c.redirected ? (folder.path() / "threes.dat").string() : "");
+    markBuffers();
+    choose("A  ");
+    loadGlyphs();
+    EXPECT_EQ(leading(0, c.expected), 4002u);
+  }
+
+  // Whatever the user put there by that name stands in front, even a link to nothing.
+  std::filesystem::create_symlink("nowhere.dat", folder.path() / "zlvv1.dat");
+  EXPECT_EQ(runProgram(loadGlyphs).ending, Ending::Exited);
+  std::filesystem::remove(folder.path() / "zlvv1.dat");
+  platform::fallBackToFile("zlvv1.dat", "");
+  EXPECT_EQ(runProgram(loadGlyphs).ending, Ending::Exited);
+}
+
 }  // namespace
 }  // namespace zelvane::testing

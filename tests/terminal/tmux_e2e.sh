@@ -172,7 +172,10 @@ case "$case_name" in
     ;;
 
   missing-glyphs)
-    start
+    # A copy of the binary alone, with no letters beside it or in a share folder above it.
+    mkdir "$work/lone"
+    cp "$bin_dir/zelvane" "$work/lone/"
+    start ./lone/zelvane
     wait_for "Hit any key to continue"
     enter_letters
     wait_for "status="

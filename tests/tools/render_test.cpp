@@ -29,13 +29,13 @@ std::set<std::string> filesIn(const fs::path& folder) {
 class RenderTool : public ::testing::Test {
  protected:
   // "GLYPHS" in a command line stands for the built glyph file.
-  ToolRun render(const std::string& commandLine) {
+  ToolRun render(const std::string& commandLine, const std::string& executable = kRender) {
     std::vector<std::string> arguments = splitCommandLine(commandLine);
     for (std::string& argument : arguments) {
       if (argument == "GLYPHS") argument = kGlyphFile;
       if (argument == "--glyphs=GLYPHS") argument = "--glyphs=" + kGlyphFile;
     }
-    return runTool(kRender, arguments, folder.path());
+    return runTool(executable, arguments, folder.path());
   }
   platform::RgbImage picture(const std::string& name) {
     platform::RgbImage image;
@@ -48,7 +48,10 @@ class RenderTool : public ::testing::Test {
 
 struct CommandCase {
   const char* commandLine;
-  const char* setUp;  // "", "glyphs": zlvv1.dat in the folder, "driver": PC3270.BGI too
+  // "": an empty folder; "glyphs": zlvv1.dat in it; "driver": PC3270.BGI too; "unreadable
+  // driver": a PC3270.BGI that cannot be read; "lone": a copy of the tool with no letters
+  // anywhere, neither here nor beside it nor in a share folder above it.
+  const char* setUp;
   int status;
   const char* out;      // exact
   const char* err;      // exact; for status 2 the line before the usage line
@@ -98,7 +101,9 @@ const CommandCase kCommands[] = {
     {"--glyphs '' A", "glyphs", 2, "", "--glyphs needs a file name", ""},
     {"-o '' A", "glyphs", 2, "", "-o needs a file name", ""},
     // The program's own failures: its words as it leaves them on the screen, status 1.
-    {"--seed 1 A", "", 1, "", kNoGlyphFile, ""},
+    {"--seed 1 A", "lone", 1, "", kNoGlyphFile, ""},
+    {"--seed 1 A", "", 0, "stereogram.png: 640 x 480, letters \"A  \", seed 1\n", "",
+     "stereogram.png"},
     {"--glyphs missing.dat --seed 1 A", "glyphs", 1, "", kNoGlyphFile, ""},
     {"--glyphs GLYPHS --adapter none A", "", 1, "",
      "Graphics Error: Graphics hardware not detected\nPress any key to halt:\n", ""},
@@ -106,6 +111,9 @@ const CommandCase kCommands[] = {
      "Graphics Error: Device driver file not found (PC3270.BGI)\nPress any key to halt:\n", ""},
     {"--adapter pc3270 '  z'", "driver", 1, "",
      "Graphics Error: Invalid device driver file (PC3270.BGI)\nPress any key to halt:\n", ""},
+    // The screen wraps this one at column 80 on the blank before "error".
+    {"--adapter pc3270 A", "unreadable driver", 1, "",
+     "Graphics Error: Graphics I/O error\nPress any key to halt:\n", ""},
 };
 
 TEST_F(RenderTool, CommandLinesGiveTheirStatusMessageAndFile) {
@@ -117,9 +125,17 @@ TEST_F(RenderTool, CommandLinesGiveTheirStatusMessageAndFile) {
     const std::string setUp = c.setUp;
     if (setUp == "glyphs" || setUp == "driver") folder.write("zlvv1.dat", glyphs);
     if (setUp == "driver") folder.write("PC3270.BGI", {'p', 'k'});
+    // A folder opens but cannot be read as a file.
+    if (setUp == "unreadable driver") fs::create_directory(folder.path() / "PC3270.BGI");
+    std::string executable = kRender;
+    if (setUp == "lone") {
+      fs::create_directory(folder.path() / "lone");
+      executable = (folder.path() / "lone" / "zelvane-render").string();
+      fs::copy_file(kRender, executable);
+    }
     const std::set<std::string> before = filesIn(folder.path());
 
-    const ToolRun run = render(c.commandLine);
+    const ToolRun run = render(c.commandLine, executable);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
     if (c.status == 2) {
@@ -139,6 +155,17 @@ TEST_F(RenderTool, HelpShowsTheUsageAndSucceeds) {
   EXPECT_TRUE(run.out.starts_with(kUsageLine)) << run.out;
   EXPECT_NE(run.out.find("--clean"), std::string::npos);
   EXPECT_EQ(run.err, "");
+}
+
+TEST_F(RenderTool, ALetterFileInTheFolderWinsOverTheOneThatCameWithIt) {
+  folder.write("zlvv1.dat", {});  // no letters at all
+  ASSERT_EQ(render("--seed 9 -o here.png A").status, 0);
+  fs::remove(folder.path() / "zlvv1.dat");
+  ASSERT_EQ(render("--seed 9 -o bundled.png A").status, 0);
+  ASSERT_EQ(render("--glyphs GLYPHS --seed 9 -o built.png A").status, 0);
+  const auto bundled = readBytes(folder.path() / "bundled.png");
+  EXPECT_EQ(bundled, readBytes(folder.path() / "built.png"));
+  EXPECT_NE(bundled, readBytes(folder.path() / "here.png"));
 }
 
 TEST_F(RenderTool, TheSeedFixesThePictureByteForByte) {

@@ -31,6 +31,10 @@ bool ArgumentReader::next(Item& item) {
     item = {Kind::Help, argument, {}, {}};
     return true;
   }
+  if (argument == "--version") {
+    item = {Kind::Version, argument, {}, {}};
+    return true;
+  }
   if (among(flags_, argument)) {
     item = {Kind::Flag, argument, {}, {}};
     return true;

@@ -1,6 +1,6 @@
 #pragma once
-// The command line of the tools: operands, "--", "--help"/"-h", flags, and options whose value
-// comes as "--name VALUE", "--name=VALUE" or "-o VALUE".
+// The command line of the tools: operands, "--", "--help"/"-h", "--version", flags, and options
+// whose value comes as "--name VALUE", "--name=VALUE" or "-o VALUE".
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -10,12 +10,14 @@
 
 namespace zelvane::tools {
 
+inline constexpr const char* kVersion = ZELVANE_VERSION;
+
 // Whole decimal numbers only: "7x", "+7", " 7" and "0x7" are not numbers here.
 std::optional<long> wholeNumber(std::string_view text);
 
 class ArgumentReader {
  public:
-  enum class Kind { Operand, Help, Flag, Option, Error };
+  enum class Kind { Operand, Help, Version, Flag, Option, Error };
   struct Item {
     Kind kind;
     std::string_view name;   // Flag, Option: the option as written, without "=VALUE"

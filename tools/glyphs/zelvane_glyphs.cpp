@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/common/arguments.h"
 #include "tools/glyphs/glyph_maker.h"
 
 namespace {
@@ -38,8 +39,13 @@ int main(int argc, char** argv) {
         std::printf(
             "%s\n"
             "Writes the 26 capitals A-Z of FILE as a stereogram glyph file OUT.\n"
-            "  --font FILE  outline font to use (default %s)\n",
+            "  --font FILE  outline font to use (default %s)\n"
+            "  -h, --help   show this and stop\n"
+            "  --version    show the version and stop\n",
             kUsage, zelvane::tools::kDefaultFontPath);
+        return 0;
+      } else if (arg == "--version") {
+        std::printf("zelvane-glyphs %s\n", zelvane::tools::kVersion);
         return 0;
       } else if (arg == "--font") {
         if (i + 1 >= argc) return usageError("--font needs a file name");

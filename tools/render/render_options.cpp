@@ -56,6 +56,10 @@ ParsedArguments parseRenderArguments(std::span<const std::string_view> arguments
       parsed.outcome = ParsedArguments::Outcome::Help;
       return parsed;
     }
+    if (item.kind == Kind::Version) {
+      parsed.outcome = ParsedArguments::Outcome::Version;
+      return parsed;
+    }
     if (item.kind == Kind::Operand) {
       if (letters) return failed("only one LETTERS argument may be given");
       letters = value;

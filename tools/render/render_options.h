@@ -26,7 +26,7 @@ struct RenderOptions {
 };
 
 struct ParsedArguments {
-  enum class Outcome { Run, Help, Error } outcome = Outcome::Run;
+  enum class Outcome { Run, Help, Version, Error } outcome = Outcome::Run;
   RenderOptions options;
   std::string error;  // one line, without the program name, when Error
 };

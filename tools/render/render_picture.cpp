@@ -23,8 +23,20 @@ struct CursorPosition {
   int row = 1;
 };
 
-// The cells from `from` up to the cursor, as lines: a row written to its last column runs on
-// into the next, as the console wraps it.
+// A cell the program has not written since the mark: a code and colour its messages never use,
+// so a blank it wrote in the last column is told from a line that ended short of it.
+constexpr platform::TextCell kUnwritten{0, 0};
+
+void markUnwrittenFrom(CursorPosition from) {
+  platform::TextScreen& text = display().text;
+  for (int row = from.row; row <= platform::TextScreen::kRows; ++row)
+    for (int column = row == from.row ? from.column : 1; column <= platform::TextScreen::kColumns;
+         ++column)
+      text.at(column, row) = kUnwritten;
+}
+
+// What the program wrote from `from` up to the cursor, as lines: a row it wrote to the last
+// column runs on into the next, as the console wrapped it, even where that column is a blank.
 std::vector<std::string> textWrittenSince(CursorPosition from) {
   const platform::TextScreen& text = display().text;
   std::vector<std::string> lines;
@@ -32,9 +44,10 @@ std::vector<std::string> textWrittenSince(CursorPosition from) {
   for (int row = from.row; row <= text.cursorRow && row <= platform::TextScreen::kRows; ++row) {
     const int first = row == from.row ? from.column : 1;
     const int last = row == text.cursorRow ? text.cursorColumn - 1 : platform::TextScreen::kColumns;
-    for (int column = first; column <= last; ++column) line += char(text.at(column, row).code);
+    for (int column = first; column <= last; ++column)
+      if (text.at(column, row) != kUnwritten) line += char(text.at(column, row).code);
     const bool runsOn =
-        row < text.cursorRow && text.at(platform::TextScreen::kColumns, row).code != ' ';
+        row < text.cursorRow && text.at(platform::TextScreen::kColumns, row) != kUnwritten;
     if (runsOn) continue;
     line.erase(line.find_last_not_of(' ') + 1);
     if (!line.empty()) lines.push_back(line);
@@ -73,8 +86,10 @@ RenderedPicture renderPicture(const RenderOptions& options) {
     }
     // Until the keys run out the program is in its dialog; what follows the last of them is
     // the program's own complaint.
-    if (frontEnd.burstsLeft() > 0)
+    if (frontEnd.burstsLeft() > 0) {
       messageStart = {display().text.cursorColumn, display().text.cursorRow};
+      markUnwrittenFrom(messageStart);
+    }
   };
 
   try {

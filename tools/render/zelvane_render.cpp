@@ -4,8 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bundled_file.h"
 #include "platform/cp437.h"
 #include "platform/png.h"
+#include "tools/common/arguments.h"
 #include "tools/render/render_options.h"
 #include "tools/render/render_picture.h"
 
@@ -21,10 +23,13 @@ void printHelp() {
       "  --adapter NAME     what autodetection finds: vga (default), ega, ega64, egamono,\n"
       "                     cga, mcga, herc, pc3270, none\n"
       "  --seed N           the clock's value, 0 to 65535 (default: the real clock)\n"
-      "  --glyphs FILE      the glyph file (default zlvv1.dat in the current directory)\n"
+      "  --glyphs FILE      the glyph file (default zlvv1.dat in the current directory, else\n"
+      "                     the one that came with Zelvane)\n"
       "  --scale N          enlarge each pixel N x N, 1 (default) to 8\n"
       "  --clean            leave out the done prompt\n"
-      "  -o, --output FILE  the PNG to write (default stereogram.png)\n",
+      "  -o, --output FILE  the PNG to write (default stereogram.png)\n"
+      "  -h, --help         show this and stop\n"
+      "  --version          show the version and stop\n",
       zelvane::render::kUsage);
 }
 
@@ -43,12 +48,17 @@ int main(int argc, char** argv) {
     printHelp();
     return 0;
   }
+  if (parsed.outcome == ParsedArguments::Outcome::Version) {
+    std::printf("zelvane-render %s\n", zelvane::tools::kVersion);
+    return 0;
+  }
   if (parsed.outcome == ParsedArguments::Outcome::Error) {
     std::fprintf(stderr, "zelvane-render: %s\n%s\n", parsed.error.c_str(), zelvane::render::kUsage);
     return 2;
   }
 
   const zelvane::render::RenderOptions& options = parsed.options;
+  zelvane::platform::fallBackToBundledFile("zlvv1.dat");
   const zelvane::render::RenderedPicture picture = zelvane::render::renderPicture(options);
   if (!picture.ok) {
     // The program's own words, as it left them on the screen.

@@ -56,6 +56,10 @@ ParsedArguments parseRevealArguments(std::span<const std::string_view> arguments
       parsed.outcome = ParsedArguments::Outcome::Help;
       return parsed;
     }
+    if (item.kind == Kind::Version) {
+      parsed.outcome = ParsedArguments::Outcome::Version;
+      return parsed;
+    }
     if (item.kind == Kind::Operand) {
       if (haveInput) return failed("only one PICTURE may be given");
       if (value.empty()) return failed("the PICTURE name is empty");

@@ -27,7 +27,7 @@ struct RevealOptions {
 };
 
 struct ParsedArguments {
-  enum class Outcome { Run, Help, Error } outcome = Outcome::Run;
+  enum class Outcome { Run, Help, Version, Error } outcome = Outcome::Run;
   RevealOptions options;
   std::string error;
 };

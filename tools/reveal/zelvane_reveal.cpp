@@ -6,6 +6,7 @@
 
 #include "platform/png.h"
 #include "tools/analysis/depth_map.h"
+#include "tools/common/arguments.h"
 #include "tools/reveal/reveal.h"
 
 int main(int argc, char** argv) {
@@ -21,8 +22,14 @@ int main(int argc, char** argv) {
         "  --period P         the strip period (default: (width - 1) / 6, as Zelvane divides\n"
         "                     its screen: 106 for 640 wide, 119 for 720)\n"
         "  -o, --output FILE  the PNG to write (default: PICTURE with its .png ending\n"
-        "                     replaced by -revealed.png)\n",
+        "                     replaced by -revealed.png)\n"
+        "  -h, --help         show this and stop\n"
+        "  --version          show the version and stop\n",
         zelvane::reveal::kUsage);
+    return 0;
+  }
+  if (parsed.outcome == ParsedArguments::Outcome::Version) {
+    std::printf("zelvane-reveal %s\n", zelvane::tools::kVersion);
     return 0;
   }
   if (parsed.outcome == ParsedArguments::Outcome::Error) {

@@ -1,0 +1,16 @@
+#pragma once
+// The data files that come with Zelvane, found from where the running executable lies, so a
+// build tree, an install prefix or an unpacked package works wherever it is.
+#include <string>
+#include <string_view>
+
+namespace zelvane::platform {
+
+// The copy of name beside the executable (the build tree), else in ../share/zelvane/ from the
+// executable's folder (an install). Empty when neither holds one.
+std::string bundledFile(std::string_view name);
+
+// Lets fopen(name) fall back to the bundled copy wherever the current directory has none.
+void fallBackToBundledFile(std::string_view name);
+
+}  // namespace zelvane::platform
