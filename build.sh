@@ -9,7 +9,7 @@ packages=(
   cmake g++ make pkg-config git
   libpng-dev zlib1g-dev libfreetype-dev fonts-dejavu-core libsdl2-dev unifont
   libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick tmux xterm libsixel-dev
+  xvfb xauth xdotool imagemagick python3-xlib tmux xterm libsixel-dev
 )
 
 install_missing() {

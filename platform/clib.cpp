@@ -25,6 +25,7 @@ void record(platform::FileEvent event) {
 
 // The generator of the C standard's example: the same sequence for a seed on every machine.
 std::uint32_t randomState = 1;
+unsigned seedGiven = 1;
 std::function<int()> randomSource;
 std::function<std::int32_t()> clockSource;
 std::map<std::string, std::string> redirects;
@@ -84,6 +85,7 @@ int fclose(FILE* stream) {
 
 void srand(unsigned seed) {
   randomState = seed;
+  seedGiven = seed;
 }
 
 int rand() {
@@ -106,6 +108,9 @@ void setClock(std::function<std::int32_t()> clock) {
 }
 void setRandomSource(std::function<int()> source) {
   randomSource = std::move(source);
+}
+unsigned lastSeed() {
+  return seedGiven;
 }
 void redirectFile(const std::string& name, const std::string& path) {
   if (path.empty()) {

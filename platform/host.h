@@ -43,6 +43,8 @@ void setClock(std::function<std::int32_t()> clock);
 // Replaces the generator behind rand() with a source of values 0 to 32767; null restores the
 // built-in generator.
 void setRandomSource(std::function<int()> source);
+// The value srand() was last given: the seed of the picture drawn since.
+unsigned lastSeed();
 
 struct FileEvent {
   enum class Kind { Open, OpenFailed, Seek, Read, Close };

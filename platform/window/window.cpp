@@ -127,6 +127,16 @@ void WindowFrontEnd::draw() {
 void WindowFrontEnd::present() {
   draw();
   SDL_RenderPresent(renderer_);
+  showTitle();
+}
+
+void WindowFrontEnd::showTitle() {
+  // The seed, with the letters, remakes the picture in zelvane-render.
+  std::string title = "Zelvane";
+  if (display().graphics.open) title += " - seed " + std::to_string(lastSeed());
+  if (title == title_) return;
+  title_ = title;
+  SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 std::vector<std::uint32_t> WindowFrontEnd::readBack(int& width, int& height) {
@@ -144,11 +154,11 @@ std::vector<std::uint32_t> WindowFrontEnd::readBack(int& width, int& height) {
 void WindowFrontEnd::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      exitProcess(1);
+      leave();
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          exitProcess(1);
+          leave();
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -200,16 +210,28 @@ void WindowFrontEnd::waitForKey() {
 }
 
 void WindowFrontEnd::exitProcess(int status) {
+  // A PC finished its beep before anything went on.
+  speaker_.finish(1000);
   // The window is about to vanish; what the screen said stays in the terminal instead.
   const std::string screen = finalScreenText(display().text);
   std::fwrite(screen.data(), 1, screen.size(), stdout);
   std::fflush(stdout);
+  destroy();
+  std::exit(status);
+}
+
+void WindowFrontEnd::leave() {
+  destroy();
+  std::exit(1);
+}
+
+void WindowFrontEnd::destroy() {
+  speaker_.close();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   texture_ = nullptr;
   SDL_Quit();
-  std::exit(status);
 }
 
 }  // namespace window

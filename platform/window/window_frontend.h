@@ -4,10 +4,12 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/host.h"
 #include "platform/window/keys.h"
+#include "platform/window/speaker.h"
 
 namespace zelvane::platform::window {
 
@@ -20,8 +22,8 @@ class WindowFrontEnd final : public FrontEnd {
   Adapter probeAdapter() override { return Adapter::VGA; }
   void waitForKey() override;
   void pollKeys() override;
-  // SDL has no beep; putch has already counted the bell.
-  void bell() override {}
+  // putch has already counted the bell.
+  void bell() override { speaker_.beep(); }
   void graphicsChanged() override { dirty_ = true; }
   [[noreturn]] void exitProcess(int status) override;
 
@@ -37,6 +39,10 @@ class WindowFrontEnd final : public FrontEnd {
   void draw();
   void handle(const SDL_Event& event);
   bool cursorBlinking() const;
+  void showTitle();
+  // The user closed the window: they are leaving, so no screen is worth keeping.
+  [[noreturn]] void leave();
+  void destroy();
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
@@ -46,6 +52,8 @@ class WindowFrontEnd final : public FrontEnd {
   std::vector<std::uint8_t> textPixels_;
   std::vector<std::uint32_t> argb_;
   KeyTranslator keys_;
+  Speaker speaker_;
+  std::string title_;
   bool dirty_ = true;
   bool cursorLitShown_ = false;
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clib.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/window/present.h"
@@ -192,6 +193,25 @@ TEST_F(WindowOnDummy, PicturesOfEachModeFillA43RectangleAtIntegerWidth) {
   }
 }
 
+TEST_F(WindowOnDummy, TitleShowsTheSeedOfThePictureOnScreen) {
+  const auto titleAtNextWait = [this] {
+    push(text("k"));
+    getch();
+    return std::string(SDL_GetWindowTitle(frontEnd->sdlWindow()));
+  };
+  EXPECT_EQ(titleAtNextWait(), "Zelvane");
+  registerbgidriver(BuiltinDriver::EGAVGA);
+  int driver = VGA, mode = 2;
+  initgraph(&driver, &mode, ".");
+  ASSERT_EQ(graphresult(), grOk);
+  zelvane::srand(65535);
+  EXPECT_EQ(titleAtNextWait(), "Zelvane - seed 65535");
+  zelvane::srand(4711);
+  EXPECT_EQ(titleAtNextWait(), "Zelvane - seed 4711");
+  closegraph();
+  EXPECT_EQ(titleAtNextWait(), "Zelvane");
+}
+
 // The process ends in a child; the parent reads what it wrote to standard output.
 struct Ending {
   const char* name;
@@ -226,7 +246,7 @@ SDL_Event windowClose() {
 }
 
 // Forked children (the default death test style) share the output path with the parent.
-TEST(WindowClosing, EndsTheProcessWithStatus1AndLeavesTheScreenOnStandardOutput) {
+TEST(WindowClosing, EndsTheProcessWithStatus1AndPrintsNothingOfTheScreen) {
   const Ending endings[] = {{"quit while waiting", quitEvent(), true},
                             {"window closed while waiting", windowClose(), true},
                             {"window closed while busy", windowClose(), false}};
@@ -234,7 +254,7 @@ TEST(WindowClosing, EndsTheProcessWithStatus1AndLeavesTheScreenOnStandardOutput)
     SCOPED_TRACE(ending.name);
     const auto out = outputPath("close");
     EXPECT_EXIT(closeInChild(out, ending), ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(readFile(out), "Zelvane\nVersion 1.0\n\n");
+    EXPECT_EQ(readFile(out), "");
     std::filesystem::remove(out);
   }
 }
