@@ -142,6 +142,8 @@ echo "ok: the bell sounded ($sounding bytes of samples not silence)"
 unset SDL_AUDIODRIVER SDL_DISKAUDIOFILE
 
 # Closed from the window manager while the dialog shows: the user left, nothing is printed.
+# In a sanitizer build the display libraries' own leaks at exit would be reported on stderr.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 start
 expect title-2 title
 xdotool key a
