@@ -1,6 +1,6 @@
 #include "app/main_loop.h"
 
-#include "app/records.h"
+#include "common/records.h"
 #include "glyphs/glyph_file.h"
 #include "platform/console.h"
 #include "platform/graphics.h"

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "app/main_loop.h"
-#include "app/records.h"
+#include "common/records.h"
 #include "glyphs/glyph_file.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"

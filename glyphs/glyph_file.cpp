@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/records.h"
+#include "common/records.h"
 #include "platform/clib.h"
 #include "platform/console.h"
 

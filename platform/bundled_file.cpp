@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/host.h"
+#include "platform/library_hooks.h"
 
 namespace zelvane::platform {
 

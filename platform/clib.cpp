@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/host.h"
+#include "platform/library_hooks.h"
 
 namespace zelvane {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/front_end.h"
 
 namespace zelvane {
 

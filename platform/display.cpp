@@ -1,11 +1,5 @@
 #include "platform/display.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "platform/clib.h"
-#include "platform/host.h"
-
 namespace zelvane::platform {
 
 namespace {
@@ -22,7 +16,6 @@ constexpr Rgb kMonochrome[4] = {
     {0x00, 0x00, 0x00}, {0xAA, 0xAA, 0xAA}, {0xAA, 0xAA, 0xAA}, {0xFF, 0xFF, 0xFF}};
 
 Display theDisplay;
-FrontEnd* current = nullptr;
 
 }  // namespace
 
@@ -57,23 +50,6 @@ std::span<const Rgb> modePalette(Adapter adapter) {
       break;
   }
   return {};
-}
-
-void setFrontEnd(FrontEnd* frontEnd) {
-  current = frontEnd;
-}
-
-FrontEnd& frontEnd() {
-  if (current == nullptr) {
-    std::fputs("zelvane: internal error: no front end set\n", stderr);
-    std::abort();
-  }
-  return *current;
-}
-
-void resetDisplay() {
-  theDisplay = Display{};
-  zelvane::srand(1);
 }
 
 }  // namespace zelvane::platform

@@ -1,11 +1,34 @@
 #pragma once
-#include "platform/host.h"
+// The front ends the zelvane binary can run on, in the order they are tried.
+#include <span>
+#include <string_view>
+
+#include "platform/front_end.h"
 
 namespace zelvane::platform {
 
-// The front end for the zelvane binary: a window where a display server accepts one, else
-// the terminal on standard input and output. Null, after one line on standard error, when
-// there is neither.
-FrontEnd* openFrontEnd();
+struct FrontEndEntry {
+  const char* name;
+  // Why this front end may open here, as one line for a user: checked before open.
+  const char* needs;
+  bool (*canOpen)();
+  // Null when it could not open after all (a display server that refused, say).
+  FrontEnd* (*open)();
+};
+
+std::span<const FrontEndEntry> frontEndList();
+
+// "window, terminal": the names, for messages.
+std::string frontEndNames();
+
+// The entry of that name, or null.
+const FrontEndEntry* findFrontEnd(std::string_view name);
+
+// The first front end of the list that opens here; null, after one line on standard error,
+// when none does.
+FrontEnd* openFirstFrontEnd();
+
+// That front end, or null after one line on standard error saying why it cannot open.
+FrontEnd* openNamedFrontEnd(const FrontEndEntry& entry);
 
 }  // namespace zelvane::platform

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/font8x8.h"
-#include "platform/host.h"
+#include "platform/front_end.h"
 
 namespace zelvane {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/front_end.h"
 
 namespace zelvane::platform {
 

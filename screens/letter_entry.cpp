@@ -1,6 +1,6 @@
 #include "screens/letter_entry.h"
 
-#include "app/records.h"
+#include "common/records.h"
 #include "platform/console.h"
 #include "screens/title.h"
 

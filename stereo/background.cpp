@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/records.h"
+#include "common/records.h"
 #include "platform/clib.h"
 #include "platform/graphics.h"
 

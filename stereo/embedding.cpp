@@ -1,6 +1,6 @@
 #include "stereo/embedding.h"
 
-#include "app/records.h"
+#include "common/records.h"
 #include "platform/graphics.h"
 #include "stereo/background.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/records.h"
+#include "common/records.h"
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/host.h"

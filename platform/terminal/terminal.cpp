@@ -6,8 +6,12 @@
 
 namespace zelvane::platform {
 
+bool terminalCanOpen() {
+  return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+}
+
 FrontEnd* openTerminalFrontEnd() {
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return nullptr;
+  if (!terminalCanOpen()) return nullptr;
   // Lives as long as the process: it ends in exitProcess, or by a signal.
   static FrontEnd* const frontEnd = [] {
     terminal::TerminalSettings settings;

@@ -1,8 +1,10 @@
 #pragma once
-#include "platform/host.h"
+#include "platform/front_end.h"
 
 namespace zelvane::platform {
 
+// Whether standard input and output are both a terminal.
+bool terminalCanOpen();
 // The terminal on standard input and output, or null when they are not both a terminal.
 FrontEnd* openTerminalFrontEnd();
 

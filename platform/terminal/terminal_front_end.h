@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/front_end.h"
 #include "platform/png.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/picture_probe.h"

@@ -4,16 +4,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/window/final_screen.h"
-#include "platform/window/present.h"
-#include "platform/window/text_render.h"
+#include "platform/final_screen.h"
+#include "platform/present.h"
+#include "platform/text_render.h"
 #include "platform/window/window_frontend.h"
 
 namespace zelvane::platform {
-
-FrontEnd* openWindowFrontEnd() {
-  return window::WindowFrontEnd::open();
-}
 
 namespace window {
 
@@ -21,14 +17,15 @@ namespace {
 
 WindowFrontEnd* theWindow = nullptr;
 
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
 // The drivers of the display servers the environment names. Asking SDL to try every driver
 // it has would let a missing one print to stderr (libwayland does), or take over the console.
 std::string displayServerDrivers() {
   std::string drivers;
-  const auto named = [](const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
-  };
   if (named("DISPLAY")) drivers = "x11";
   if (named("WAYLAND_DISPLAY") || named("WAYLAND_SOCKET"))
     drivers += drivers.empty() ? "wayland" : ",wayland";
@@ -40,8 +37,7 @@ std::string displayServerDrivers() {
 WindowFrontEnd* WindowFrontEnd::open() {
   if (theWindow != nullptr) return theWindow;
   // A user's SDL_VIDEODRIVER is obeyed, so tests can run the window on "dummy" with no display.
-  const char* requested = std::getenv("SDL_VIDEODRIVER");
-  if (requested == nullptr || *requested == '\0') {
+  if (!named("SDL_VIDEODRIVER")) {
     const std::string drivers = displayServerDrivers();
     if (drivers.empty()) return nullptr;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
@@ -235,5 +231,13 @@ void WindowFrontEnd::destroy() {
 }
 
 }  // namespace window
+
+bool windowCanOpen() {
+  return window::named("SDL_VIDEODRIVER") || !window::displayServerDrivers().empty();
+}
+
+FrontEnd* openWindowFrontEnd() {
+  return window::WindowFrontEnd::open();
+}
 
 }  // namespace zelvane::platform

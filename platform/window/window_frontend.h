@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/front_end.h"
 #include "platform/window/keys.h"
 #include "platform/window/speaker.h"
 

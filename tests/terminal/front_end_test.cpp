@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/graphics.h"
+#include "platform/host.h"
 #include "platform/png.h"
 #include "platform/terminal/kitty_picture.h"
 #include "platform/terminal/screen_writer.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/main_loop.h"
-#include "app/records.h"
+#include "common/records.h"
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/host.h"

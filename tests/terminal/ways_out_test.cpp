@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/console.h"
+#include "platform/host.h"
 #include "platform/terminal/terminal_front_end.h"
 #include "tests/terminal/pty.h"
 #include "tests/terminal/terminal_emulator.h"

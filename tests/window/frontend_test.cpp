@@ -14,8 +14,9 @@
 #include "platform/clib.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "platform/window/present.h"
-#include "platform/window/text_render.h"
+#include "platform/host.h"
+#include "platform/present.h"
+#include "platform/text_render.h"
 #include "platform/window/window.h"
 #include "platform/window/window_frontend.h"
 
@@ -270,8 +271,9 @@ TEST(WindowClosing, EndsTheProcessWithStatus1AndPrintsNothingOfTheScreen) {
 TEST(WindowExit, WritesTheTextScreenUpToTheCursorThenEndsWithTheStatus) {
   const auto out = outputPath("exit");
   EXPECT_EXIT(exitInChild(out), ::testing::ExitedWithCode(3), "");
-  EXPECT_EQ(readFile(out), std::string(13, '\n') +
-                               "Press any key to Continue Cannot open data file: zlvv1.dat\n\n");
+  std::string expected(13, '\n');
+  expected += "Press any key to Continue Cannot open data file: zlvv1.dat\n\n";
+  EXPECT_EQ(readFile(out), expected);
   std::filesystem::remove(out);
 }
 

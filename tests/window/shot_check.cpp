@@ -14,20 +14,21 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "app/records.h"
+#include "common/records.h"
 #include "platform/display.h"
 #include "platform/headless.h"
+#include "platform/host.h"
 #include "platform/png.h"
-#include "platform/window/present.h"
-#include "platform/window/text_render.h"
+#include "platform/present.h"
+#include "platform/text_render.h"
 
 namespace {
 
 using namespace zelvane::platform;
-using zelvane::platform::window::kTextPixelHeight;
-using zelvane::platform::window::kTextPixelWidth;
-using zelvane::platform::window::presentRect;
-using zelvane::platform::window::Rect;
+using zelvane::platform::kTextPixelHeight;
+using zelvane::platform::kTextPixelWidth;
+using zelvane::platform::presentRect;
+using zelvane::platform::Rect;
 
 std::string failure;
 
@@ -113,8 +114,8 @@ bool textScreen(const Shot& s, const TextScreen& expected) {
   // The cursor may be caught in either phase of its blink.
   std::vector<std::uint8_t> lit(std::size_t(kTextPixelWidth) * kTextPixelHeight);
   std::vector<std::uint8_t> unlit(lit.size());
-  window::renderTextScreen(expected, true, lit);
-  window::renderTextScreen(expected, false, unlit);
+  renderTextScreen(expected, true, lit);
+  renderTextScreen(expected, false, unlit);
   const auto palette = textPalette();
   for (int row = 1; row <= TextScreen::kRows; ++row) {
     for (int column = 1; column <= TextScreen::kColumns; ++column) {
@@ -270,7 +271,9 @@ bool picture(const Shot& s, int letterBandsExpected) {
     // Twenty chance matches in a row happen about once in a million starts.
     if (longestRun >= 20) {
       ++letterRows;
-      if (letterBands.empty() || letterBands.back().second != y - 1)
+      // A letter's rows are one band even where a row of it has only short runs by chance
+      // (a thin stroke whose dots happen to match less); the letters' boxes lie far apart.
+      if (letterBands.empty() || letterBands.back().second < y - 4)
         letterBands.push_back({y, y});
       else
         letterBands.back().second = y;

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/main_loop.h"
-#include "app/records.h"
+#include "common/records.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 

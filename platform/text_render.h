@@ -4,9 +4,9 @@
 #include <span>
 
 #include "platform/display.h"
-#include "platform/window/text_font.h"
+#include "platform/text_font.h"
 
-namespace zelvane::platform::window {
+namespace zelvane::platform {
 
 inline constexpr int kTextPixelWidth = TextScreen::kColumns * kGlyphWidth;  // 640
 inline constexpr int kTextPixelHeight = TextScreen::kRows * kGlyphHeight;   // 400
@@ -22,4 +22,4 @@ inline bool cursorLitAt(std::uint64_t ms) {
 // The cursor is drawn only when the screen shows it and cursorLit (the blink phase) is true.
 void renderTextScreen(const TextScreen& text, bool cursorLit, std::span<std::uint8_t> pixels);
 
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::platform

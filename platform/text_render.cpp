@@ -1,6 +1,6 @@
-#include "platform/window/text_render.h"
+#include "platform/text_render.h"
 
-namespace zelvane::platform::window {
+namespace zelvane::platform {
 
 namespace {
 
@@ -32,4 +32,4 @@ void renderTextScreen(const TextScreen& text, bool cursorLit, std::span<std::uin
   }
 }
 
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::platform

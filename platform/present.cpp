@@ -1,9 +1,9 @@
-#include "platform/window/present.h"
+#include "platform/present.h"
 
 #include <algorithm>
 #include <array>
 
-namespace zelvane::platform::window {
+namespace zelvane::platform {
 
 namespace {
 
@@ -46,4 +46,4 @@ void expandToArgb(std::span<const std::uint8_t> indexed, std::span<const Rgb> pa
   for (std::size_t i = 0; i < count; ++i) out[i] = table[indexed[i]];
 }
 
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::platform

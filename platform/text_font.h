@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace zelvane::platform::window {
+namespace zelvane::platform {
 
 inline constexpr int kGlyphWidth = 8;
 inline constexpr int kGlyphHeight = 16;
@@ -14,4 +14,4 @@ using TextGlyph = std::array<std::uint8_t, kGlyphHeight>;
 // The glyph a code page 437 code shows as on the PC screen; control codes have theirs too.
 const TextGlyph& textGlyph(unsigned char code);
 
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::platform

@@ -1,12 +1,12 @@
 // What the window leaves on standard output when it goes.
-#include "platform/window/final_screen.h"
+#include "platform/final_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace zelvane::platform::window {
+namespace zelvane::platform {
 namespace {
 
 TextScreen screenWith(const std::vector<std::string>& rows, int cursorRow) {
@@ -47,4 +47,4 @@ TEST(FinalScreen, AFullRowIsWrittenWhole) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::platform

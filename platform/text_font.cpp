@@ -1,6 +1,6 @@
-#include "platform/window/text_font.h"
+#include "platform/text_font.h"
 
-namespace zelvane::platform::window {
+namespace zelvane::platform {
 
 namespace {
 
@@ -14,4 +14,4 @@ const TextGlyph& textGlyph(unsigned char code) {
   return kFont[code];
 }
 
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::platform

@@ -1,10 +1,10 @@
-#include "platform/window/final_screen.h"
+#include "platform/final_screen.h"
 
 #include <algorithm>
 
 #include "platform/cp437.h"
 
-namespace zelvane::platform::window {
+namespace zelvane::platform {
 
 namespace {
 
@@ -27,4 +27,4 @@ std::string finalScreenText(const TextScreen& text) {
   return out;
 }
 
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::platform

@@ -1,5 +1,6 @@
-// The text screen as the window draws it, checked against unifont.hex read here on its own.
-#include "platform/window/text_render.h"
+// The text screen as the pixel front ends draw it, checked against unifont.hex read here on its
+// own.
+#include "platform/text_render.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,9 @@
 
 #include "platform/cp437.h"
 #include "platform/png.h"
-#include "platform/window/present.h"
+#include "platform/present.h"
 
-namespace zelvane::platform::window {
+namespace zelvane::platform {
 namespace {
 
 using Glyph = std::array<std::uint8_t, 16>;
@@ -189,4 +190,4 @@ TEST(TextRender, CursorIsTheCellsTwoBottomLinesInItsForegroundWhenLitAndShown) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::platform

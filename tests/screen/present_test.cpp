@@ -1,12 +1,12 @@
 // Where each mode's framebuffer lands in the window: 4:3, integer horizontal scale, centred.
-#include "platform/window/present.h"
+#include "platform/present.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-namespace zelvane::platform::window {
+namespace zelvane::platform {
 namespace {
 
 struct Size {
@@ -97,4 +97,4 @@ TEST(InitialScale, LargestThatFitsIn85PercentOfTheUsableArea) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::platform

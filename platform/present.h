@@ -1,12 +1,12 @@
 #pragma once
-// How a mode's framebuffer is placed in the window: at 4:3, as a monitor of the time showed
-// every mode, with an integer horizontal scale so each pixel keeps its exact colour.
+// How a mode's framebuffer is placed on a device's pixels: at 4:3, as a monitor of the time
+// showed every mode, with an integer horizontal scale so each pixel keeps its exact colour.
 #include <cstdint>
 #include <span>
 
 #include "platform/display.h"
 
-namespace zelvane::platform::window {
+namespace zelvane::platform {
 
 struct Rect {
   int x = 0;
@@ -28,4 +28,4 @@ int initialScale(int usableW, int usableH);
 void expandToArgb(std::span<const std::uint8_t> indexed, std::span<const Rgb> palette,
                   std::span<std::uint32_t> out);
 
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::platform
