@@ -59,7 +59,8 @@ std::string Pty::readQuiet(int quietMs) {
 bool Pty::readUntil(std::string_view marker, std::string& out, int timeoutMs) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  const std::size_t start = out.size();
+  // A marker may straddle what was read before and what comes now.
+  const std::size_t start = out.size() >= marker.size() ? out.size() - marker.size() + 1 : 0;
   while (out.find(marker, start) == std::string::npos) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();

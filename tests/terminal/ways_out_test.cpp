@@ -84,7 +84,12 @@ class Child {
     }
     ::close(report[1]);
     reportFd = report[0];
-    ready = pty.readUntil(kReady, output);
+    // The text comes early in the first paint; the cursor's move comes last. A signal sent
+    // in between would cut the paint short and leave the cursor elsewhere.
+    constexpr std::string_view kCursorMove = "\x1b[4;1H";
+    ready = pty.readUntil(kReady, output) &&
+            (output.find(kCursorMove, output.find(kReady)) != std::string::npos ||
+             pty.readUntil(kCursorMove, output));
   }
   ~Child() {
     if (!reaped) {
