@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/final_screen.h"
+#include "platform/library_hooks.h"
 #include "platform/present.h"
 #include "platform/text_render.h"
 #include "platform/window/window_frontend.h"

@@ -84,12 +84,10 @@ class Child {
     }
     ::close(report[1]);
     reportFd = report[0];
-    // The text comes early in the first paint; the cursor's move comes last. A signal sent
-    // in between would cut the paint short and leave the cursor elsewhere.
-    constexpr std::string_view kCursorMove = "\x1b[4;1H";
-    ready = pty.readUntil(kReady, output) &&
-            (output.find(kCursorMove, output.find(kReady)) != std::string::npos ||
-             pty.readUntil(kCursorMove, output));
+    // The text comes early in the first paint, the cursor's move to (1, 4) after the last
+    // row. A signal sent in between would cut the paint short and leave the cursor elsewhere.
+    ready = pty.readUntil(kReady, output) && readAfter("\x1b[25;1H", 0) &&
+            readAfter("\x1b[4;1H", output.find("\x1b[25;1H"));
   }
   ~Child() {
     if (!reaped) {
@@ -100,6 +98,11 @@ class Child {
   }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
+
+  // Reads until marker stands in the output at or after position from.
+  bool readAfter(std::string_view marker, std::size_t from) {
+    return output.find(marker, from) != std::string::npos || pty.readUntil(marker, output);
+  }
 
   // Waits for the child to end or stop; its status, or -1 after timeoutMs.
   int wait(int options = 0, int timeoutMs = 5000) {
