@@ -6,6 +6,7 @@ LetterChoice letterChoice = {{' ', ' ', ' '}};
 GlyphBitmap glyphBitmaps[3] = {};
 ScreenMetrics screenMetrics = {};
 StereoLayout stereoLayout = {0.0f, {}, {}, 6};
+ViewingChoice viewingChoice = {false};
 
 void resetRecords() {
   letterChoice = {{' ', ' ', ' '}};

@@ -33,13 +33,20 @@ struct StereoLayout {
   std::int16_t stripCount;
 };
 
+// How the picture is meant to be viewed; set by the host before runMainLoop. Without a
+// choice the letters stand in front for eyes that look through the screen.
+struct ViewingChoice {
+  bool crossEyed;  // the letters in front for crossed eyes instead
+};
+
 extern LetterChoice letterChoice;
 extern GlyphBitmap glyphBitmaps[3];
 extern ScreenMetrics screenMetrics;
 extern StereoLayout stereoLayout;
+extern ViewingChoice viewingChoice;
 
 // The records as the program starts: blanks, zero bitmaps, six strips. For hosts that run the
-// program more than once in one process.
+// program more than once in one process. The viewing choice is the host's and stays.
 void resetRecords();
 
 }  // namespace zelvane

@@ -24,8 +24,16 @@ void embedLetter(std::int16_t slot) {
       for (int pass = 0; pass < 8; ++pass) {
         --c;
         if (bits & 1) {
-          const auto sampled = static_cast<std::int16_t>(getpixel(c % periodWhole, y));
+          auto sampled = static_cast<std::int16_t>(getpixel(c % periodWhole, y));
           const auto fresh = static_cast<std::int16_t>(randomBelow(2) * maxColour);
+          if (viewingChoice.crossEyed) {
+            // Crossed eyes fuse c + 5 with the column P + 5 to its right, which the
+            // right-to-left visit has already settled; past the field there is none.
+            const std::int16_t partner = c + 10 + periodWhole;
+            sampled = partner < stereoLayout.stripCount * periodWhole
+                          ? static_cast<std::int16_t>(getpixel(partner, y))
+                          : fresh;
+          }
           std::int16_t l = c;
           for (std::int16_t strip = 0; strip < stereoLayout.stripCount; ++strip) {
             if (l >= 0) putpixel(l, y, fresh);

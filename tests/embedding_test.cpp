@@ -61,8 +61,9 @@ class Embedding : public Machine {
   }
   // Checks, in every dot row, what makes the picture a stereogram whatever the seed: away from
   // the letters the field repeats at the period; each letter pixel's column + 5 repeats at
-  // period - 5 (the colour at c + 5 equals the colour at c + P).
-  void expectStereogram() {
+  // period - 5 (the colour at c + 5 equals the colour at c + P), or for crossed eyes at
+  // period + 5 (c + 5 equals c + P + 10).
+  void expectStereogram(bool crossEyed = false) {
     const int p = int(stereoLayout.period);
     const int fieldEnd = 6 * p;
     int shiftedChecked = 0;
@@ -79,9 +80,11 @@ class Embedding : public Machine {
         ASSERT_EQ(getpixel(x, y), getpixel(x + p, y)) << "period broken at " << x << "," << y;
       }
       for (int c : letterPixels) {
-        // Left of the screen the sample is an off-screen read, which carries no depth.
-        if (c >= 0 && c + p < fieldEnd) {
-          ASSERT_EQ(getpixel(c + 5, y), getpixel(c + p, y)) << "no depth at " << c + 5 << "," << y;
+        const int partner = crossEyed ? c + p + 10 : c + p;
+        // Left of the screen the plain sample is an off-screen read, which carries no depth.
+        if ((crossEyed ? c + 5 >= 0 : c >= 0) && partner < fieldEnd) {
+          ASSERT_EQ(getpixel(c + 5, y), getpixel(partner, y))
+              << "no depth at " << c + 5 << "," << y;
           ++shiftedChecked;
         }
       }
@@ -139,6 +142,56 @@ TEST_F(Embedding, OtherScreenSizesIncludingBoxesBeyondTheScreen) {
     // Rows off the screen still draw their random numbers.
     EXPECT_EQ(draws, bitCount(loaded[0]) + bitCount(loaded[1]) + bitCount(loaded[2]));
     expectStereogram();
+  }
+}
+
+TEST_F(Embedding, CrossEyedLettersRepeatAtPeriodPlusFiveWhereThePlainOnesAreDrawn) {
+  struct Case {
+    Adapter adapter;
+    const char* letters;
+    std::int32_t seconds;
+  };
+  const Case cases[] = {
+      {Adapter::VGA, "HIZ", 4711},       {Adapter::VGA, "MWM", 0},  {Adapter::VGA, "W W", 9},
+      {Adapter::Hercules, "BQX", 65535}, {Adapter::CGA, "BQX", 12}, {Adapter::EGA, "TEA", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.letters) + " adapter " + std::to_string(int(c.adapter)));
+    std::vector<std::uint8_t> pictures[2];
+    int drawCounts[2] = {};
+    for (bool crossEyed : {false, true}) {
+      SetUp();
+      state = std::uint32_t(c.seconds);
+      viewingChoice.crossEyed = crossEyed;
+      loadLetters(c.letters);
+      drawField(c.adapter);
+      embedLetter(2);
+      embedLetter(1);
+      embedLetter(0);
+      expectStereogram(crossEyed);
+      pictures[crossEyed] = display().graphics.pixels;
+      drawCounts[crossEyed] = draws;
+    }
+    // The same random draws, so the same fresh dots: the two pictures differ only in the
+    // columns the letters redraw (each pixel's column to 5 on, and its copies a period,
+    // two periods ... to the left).
+    EXPECT_EQ(drawCounts[0], drawCounts[1]);
+    const int width = screenMetrics.maxX + 1;
+    const int p = int(stereoLayout.period);
+    std::vector<bool> redrawn(pictures[0].size());
+    for (int y = 0; y <= screenMetrics.maxY; ++y)
+      for (int k = 0; k < 3; ++k)
+        for (int column : letterColumns(k, y))
+          for (int l = column; l >= -5; l -= p)
+            for (int x = std::max(l, 0); x <= l + 5 && x < width; ++x)
+              redrawn[std::size_t(y) * width + x] = true;
+    int differing = 0;
+    for (std::size_t i = 0; i < redrawn.size(); ++i) {
+      if (pictures[0][i] == pictures[1][i]) continue;
+      ++differing;
+      ASSERT_TRUE(redrawn[i]) << "differs outside the letters at " << i % width << "," << i / width;
+    }
+    EXPECT_GT(differing, 1000);
   }
 }
 

@@ -12,6 +12,7 @@ namespace zelvane::testing {
 void Machine::SetUp() {
   platform::resetDisplay();
   resetRecords();
+  viewingChoice = {false};
   platform::setFrontEnd(&frontEnd);
   platform::setClock([this] { return clockSeconds; });
   platform::setRandomSource(nullptr);
@@ -20,6 +21,7 @@ void Machine::SetUp() {
 }
 
 void Machine::TearDown() {
+  viewingChoice = {false};
   platform::setFrontEnd(nullptr);
   platform::setClock(nullptr);
   platform::setRandomSource(nullptr);

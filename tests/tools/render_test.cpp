@@ -74,6 +74,9 @@ const CommandCase kCommands[] = {
      "c.png: 640 x 200, letters \"   \", seed 12\n", "", "c.png"},
     {"--glyphs GLYPHS --seed 3 --scale 8 --adapter egamono -o m.png -- Km", "", 0,
      "m.png: 5120 x 2800, letters \"KM \", seed 3\n", "", "m.png"},
+    {"--glyphs GLYPHS --cross-eyed --seed 5 -o x.png XYZ", "", 0,
+     "x.png: 640 x 480, letters \"XYZ\", seed 5, cross-eyed\n", "", "x.png"},
+    {"--glyphs GLYPHS --cross-eyed=yes A", "", 2, "", "unknown option '--cross-eyed=yes'", ""},
     // Wrong command lines: status 2, the reason, the usage line, no file.
     {"", "glyphs", 2, "", "no LETTERS given", ""},
     {"--seed 1", "glyphs", 2, "", "no LETTERS given", ""},

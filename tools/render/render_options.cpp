@@ -45,7 +45,7 @@ ParsedArguments parseRenderArguments(std::span<const std::string_view> arguments
   RenderOptions& options = parsed.options;
   std::optional<std::string_view> letters;
 
-  tools::ArgumentReader reader(arguments, {"--clean"},
+  tools::ArgumentReader reader(arguments, {"--clean", "--cross-eyed"},
                                {"--adapter", "--seed", "--glyphs", "--scale", "-o", "--output"});
   for (tools::ArgumentReader::Item item; reader.next(item);) {
     using Kind = tools::ArgumentReader::Kind;
@@ -65,6 +65,8 @@ ParsedArguments parseRenderArguments(std::span<const std::string_view> arguments
       letters = value;
     } else if (name == "--clean") {
       options.clean = true;
+    } else if (name == "--cross-eyed") {
+      options.crossEyed = true;
     } else if (name == "--adapter") {
       const auto adapter = adapterNamed(value);
       if (!adapter)

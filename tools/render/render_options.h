@@ -12,14 +12,15 @@ namespace zelvane::render {
 
 inline constexpr const char* kUsage =
     "usage: zelvane-render [--adapter NAME] [--seed N] [--glyphs FILE] [--scale N] [--clean] "
-    "[-o FILE] LETTERS";
+    "[--cross-eyed] [-o FILE] LETTERS";
 
 struct RenderOptions {
   platform::Adapter adapter = platform::Adapter::VGA;
   std::optional<std::uint16_t> seed;  // the clock's value; none: the real clock
   std::string glyphFile;              // empty: zlvv1.dat in the current directory
   int scale = 1;
-  bool clean = false;  // without the done prompt
+  bool clean = false;      // without the done prompt
+  bool crossEyed = false;  // the letters in front for crossed eyes
   std::string output = "stereogram.png";
   // Three slots as the dialog stores them: capitals or spaces.
   std::string letters = "   ";

@@ -61,6 +61,7 @@ std::vector<std::string> textWrittenSince(CursorPosition from) {
 RenderedPicture renderPicture(const RenderOptions& options) {
   platform::resetDisplay();
   resetRecords();
+  viewingChoice = {options.crossEyed};
   platform::HeadlessFrontEnd frontEnd(options.adapter);
   platform::setFrontEnd(&frontEnd);
   std::optional<std::int32_t> clockRead;
@@ -112,6 +113,7 @@ RenderedPicture renderPicture(const RenderOptions& options) {
 
   platform::setFrontEnd(nullptr);
   platform::setClock(nullptr);
+  viewingChoice = {false};
   if (!options.glyphFile.empty()) platform::redirectFile("zlvv1.dat", "");
   return picture;
 }

@@ -27,6 +27,8 @@ void printHelp() {
       "                     the one that came with Zelvane)\n"
       "  --scale N          enlarge each pixel N x N, 1 (default) to 8\n"
       "  --clean            leave out the done prompt\n"
+      "  --cross-eyed       hide the letters for crossed eyes: they stand in front when\n"
+      "                     each eye looks at the strip beyond the other's\n"
       "  -o, --output FILE  the PNG to write (default stereogram.png)\n"
       "  -h, --help         show this and stop\n"
       "  --version          show the version and stop\n",
@@ -73,8 +75,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zelvane-render: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s: %d x %d, letters \"%s\", seed %u\n", options.output.c_str(),
+  std::printf("%s: %d x %d, letters \"%s\", seed %u%s\n", options.output.c_str(),
               picture.image.width * options.scale, picture.image.height * options.scale,
-              options.letters.c_str(), unsigned{picture.seed});
+              options.letters.c_str(), unsigned{picture.seed},
+              options.crossEyed ? ", cross-eyed" : "");
   return 0;
 }
