@@ -1,5 +1,6 @@
 // Pictures pinned by digest: a seed and three letters must give the same picture on every
-// machine and in every release, so a user's kept seeds keep their pictures.
+// machine and in every release, so a user's kept seeds keep their pictures. The PNG is pinned
+// by the colours a viewer decodes, not its bytes, so the encoder is free to change.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "app/main_loop.h"
+#include "platform/png.h"
 #include "tests/harness.h"
 #include "tests/tools/tool_runner.h"
 
@@ -24,6 +26,17 @@ std::uint64_t digestOf(std::span<const std::uint8_t> bytes) {
   return hash;
 }
 
+std::uint64_t digestOf(const platform::RgbImage& image) {
+  std::vector<std::uint8_t> bytes;
+  const auto put = [&bytes](std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(std::uint8_t(value >> shift));
+  };
+  put(std::uint32_t(image.width));
+  put(std::uint32_t(image.height));
+  for (const std::uint32_t colour : image.pixels) put(colour);
+  return digestOf(bytes);
+}
+
 std::string hex(std::uint64_t value) {
   char text[19];
   std::snprintf(text, sizeof text, "0x%016" PRIx64, value);
@@ -37,24 +50,24 @@ struct PinnedPicture {
   const char* letters;  // as typed in the three slots, blanks included
   int scale;            // of the PNG
   std::uint64_t framebuffer;
-  std::uint64_t png;
+  std::uint64_t png;  // of the decoded size and colours
 };
 
 // Taken from pictures checked by hand: stripes at the period outside the letters, each letter
 // at period - 5, marks and bands where they belong.
 const PinnedPicture kPinned[] = {
-    {"vga", Adapter::VGA, 4711, "MWB", 1, 0xf75f14d36ff29293, 0x5fd2c81c49ae1dff},
-    {"vga", Adapter::VGA, 0, "W M", 1, 0x9d37801536ab74cc, 0xe54381646de541a6},
-    {"vga", Adapter::VGA, 65535, "  W", 1, 0x4b41c3702e32bd47, 0x888b25be982c89b9},
-    {"vga", Adapter::VGA, 1, "A  ", 2, 0xb5908466acdb9d4d, 0x1cbf34dea177a959},
-    {"vga", Adapter::VGA, 12, "   ", 1, 0xf6900dae6b3d4dc2, 0x593d4c6c96d06253},
-    {"ega", Adapter::EGA, 31337, "HIX", 1, 0xd1ceef0406dd8fef, 0xafbe9558518c9192},
-    {"ega64", Adapter::EGA64, 2024, "WM ", 1, 0x54e8ad8a0cc70367, 0xc701f6a41d1ba8d3},
-    {"egamono", Adapter::EGAMono, 65535, "A Z", 1, 0x6cb27bb08a0a4b9f, 0x38210376138e7044},
-    {"cga", Adapter::CGA, 5, "QRS", 3, 0xa63aa8dfa19af7fa, 0xa4b8e23bc938193a},
-    {"mcga", Adapter::MCGA, 77, " M ", 1, 0xfb768d05aae52847, 0x4e5995914a2804d3},
-    {"herc", Adapter::Hercules, 99, "WMW", 1, 0xb1c199ccde06735d, 0x2f95836565118144},
-    {"herc", Adapter::Hercules, 0, " B ", 2, 0x620dce2fbe80149b, 0xfb54084feedb876c},
+    {"vga", Adapter::VGA, 4711, "MWB", 1, 0xf75f14d36ff29293, 0x86d30bab2d2753b4},
+    {"vga", Adapter::VGA, 0, "W M", 1, 0x9d37801536ab74cc, 0x4283a8c5a4a0490d},
+    {"vga", Adapter::VGA, 65535, "  W", 1, 0x4b41c3702e32bd47, 0x58372554f5863fd4},
+    {"vga", Adapter::VGA, 1, "A  ", 2, 0xb5908466acdb9d4d, 0x212576591fc23213},
+    {"vga", Adapter::VGA, 12, "   ", 1, 0xf6900dae6b3d4dc2, 0x9df44eefaf5ae81d},
+    {"ega", Adapter::EGA, 31337, "HIX", 1, 0xd1ceef0406dd8fef, 0xd67ac9450a0c0b56},
+    {"ega64", Adapter::EGA64, 2024, "WM ", 1, 0x54e8ad8a0cc70367, 0x875306b03292e217},
+    {"egamono", Adapter::EGAMono, 65535, "A Z", 1, 0x6cb27bb08a0a4b9f, 0x2030f7e3f7ec1af6},
+    {"cga", Adapter::CGA, 5, "QRS", 3, 0xa63aa8dfa19af7fa, 0x3b73b21b30105e7b},
+    {"mcga", Adapter::MCGA, 77, " M ", 1, 0xfb768d05aae52847, 0xee4549bdc774ee54},
+    {"herc", Adapter::Hercules, 99, "WMW", 1, 0xb1c199ccde06735d, 0xb06bfbc9b34717f8},
+    {"herc", Adapter::Hercules, 0, " B ", 2, 0x620dce2fbe80149b, 0x2d3a983fd6474e90},
 };
 
 class PinnedPictures : public Machine {
@@ -93,7 +106,9 @@ TEST_F(PinnedPictures, SeedLettersAndAdapterFixTheFramebufferAndThePngFile) {
                                  "--scale", std::to_string(c.scale), "-o", "pinned.png", c.letters},
                                 folder.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(hex(digestOf(readBytes(folder.path() / "pinned.png"))), hex(c.png));
+    platform::RgbImage image;
+    ASSERT_EQ(platform::readPng((folder.path() / "pinned.png").string(), image), "");
+    EXPECT_EQ(hex(digestOf(image)), hex(c.png));
   }
 }
 
