@@ -10,6 +10,7 @@ packages=(
   libpng-dev zlib1g-dev libfreetype-dev fonts-dejavu-core libsdl2-dev unifont
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3-xlib tmux xterm libsixel-dev
+  desktop-file-utils appstream mandoc man-db lintian dpkg-dev file
 )
 
 install_missing() {

@@ -197,6 +197,10 @@ case $mode in
     # lintian: no error and no warning. It complains of running as root, not of the package.
     lintian --fail-on error,warning "$deb" || fail "lintian finds fault with the package"
 
+    # apt takes it as it stands: a well-formed package whose dependencies resolve here.
+    apt-get install --simulate -o Debug::NoLocking=1 "$deb" >"$work/apt" 2>&1 ||
+      fail "apt-get would not install the package: $(cat "$work/apt")"
+
     # Every library the commands link is a dependency, found by dpkg-shlibdeps.
     depends=$(dpkg-deb --field "$deb" Depends)
     echo "Depends: $depends"
