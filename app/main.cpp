@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/main_loop.h"
+#include "common/records.h"
 #include "platform/bundled_file.h"
 #include "platform/frontends.h"
 #include "platform/host.h"
@@ -27,6 +28,18 @@ std::optional<std::string_view> requestedFrontEnd(int argc, char** argv) {
   return std::nullopt;
 }
 
+// --cross-eyed, anywhere but as --frontend's value.
+bool crossEyedAsked(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--frontend")
+      ++i;
+    else if (argument == "--cross-eyed")
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,6 +58,10 @@ int main(int argc, char** argv) {
     frontEnd = openFirstFrontEnd();
   }
   if (frontEnd == nullptr) return 1;
+  if (crossEyedAsked(argc, argv)) {
+    zelvane::viewingChoice.crossEyed = true;
+    setTitleNote("cross-eyed");
+  }
   setFrontEnd(frontEnd);
   zelvane::runMainLoop();
 }

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace zelvane::platform {
 
 namespace {
 
 FrontEnd* current = nullptr;
+std::string currentTitleNote;
 
 }  // namespace
 
@@ -21,6 +23,14 @@ FrontEnd& frontEnd() {
     std::abort();
   }
   return *current;
+}
+
+void setTitleNote(std::string note) {
+  currentTitleNote = std::move(note);
+}
+
+const std::string& titleNote() {
+  return currentTitleNote;
 }
 
 }  // namespace zelvane::platform

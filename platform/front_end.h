@@ -1,6 +1,8 @@
 #pragma once
 // The device side of the display model: what the services call when the program waits, rings
 // or ends.
+#include <string>
+
 #include "platform/display.h"
 
 namespace zelvane::platform {
@@ -26,5 +28,10 @@ class FrontEnd {
 // The front end in use; the services refuse to run without one.
 void setFrontEnd(FrontEnd* frontEnd);
 FrontEnd& frontEnd();
+
+// Words a front end may add to its own title (a window's), such as a viewing choice the host
+// was given; never drawn on the PC's screen. Empty: none.
+void setTitleNote(std::string note);
+const std::string& titleNote();
 
 }  // namespace zelvane::platform

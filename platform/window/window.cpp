@@ -131,6 +131,7 @@ void WindowFrontEnd::showTitle() {
   // The seed, with the letters, remakes the picture in zelvane-render.
   std::string title = "Zelvane";
   if (display().graphics.open) title += " - seed " + std::to_string(lastSeed());
+  if (!titleNote().empty()) title += " - " + titleNote();
   if (title == title_) return;
   title_ = title;
   SDL_SetWindowTitle(window_, title_.c_str());

@@ -211,6 +211,16 @@ TEST_F(WindowOnDummy, TitleShowsTheSeedOfThePictureOnScreen) {
   EXPECT_EQ(titleAtNextWait(), "Zelvane - seed 4711");
   closegraph();
   EXPECT_EQ(titleAtNextWait(), "Zelvane");
+
+  // A viewing choice shows in the title alone, in text mode and with a picture.
+  setTitleNote("cross-eyed");
+  EXPECT_EQ(titleAtNextWait(), "Zelvane - cross-eyed");
+  initgraph(&driver, &mode, ".");
+  zelvane::srand(12);
+  EXPECT_EQ(titleAtNextWait(), "Zelvane - seed 12 - cross-eyed");
+  closegraph();
+  setTitleNote("");
+  EXPECT_EQ(titleAtNextWait(), "Zelvane");
 }
 
 // The process ends in a child; the parent reads what it wrote to standard output.
