@@ -9,8 +9,9 @@ packages=(
   cmake g++ make pkg-config git
   libpng-dev zlib1g-dev libfreetype-dev fonts-dejavu-core libsdl2-dev unifont
   libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick python3-xlib tmux xterm libsixel-dev
+  xvfb xauth xdotool imagemagick python3-xlib tmux xterm libsixel-dev pngcheck
   desktop-file-utils appstream mandoc man-db lintian dpkg-dev file
+  hyperfine libjpeg-dev libx11-dev
 )
 
 install_missing() {

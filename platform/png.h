@@ -16,9 +16,31 @@ struct IndexedImage {
   std::vector<Rgb> palette;
 };
 
+// A tEXt chunk: a keyword of 1 to 79 Latin-1 characters and its Latin-1 text.
+struct PngText {
+  std::string keyword;
+  std::string text;
+};
+
+struct PngOptions {
+  int scale = 1;  // each pixel becomes scale x scale
+  // The pixel's shape as a pHYs chunk, pixels per unit across and down, no unit; both 0
+  // leave the chunk out.
+  std::uint32_t pixelsPerUnitX = 0;
+  std::uint32_t pixelsPerUnitY = 0;
+  std::vector<PngText> texts;
+};
+
+// The image as a palette PNG at the smallest bit depth that holds its palette, made in one
+// pass over its rows: a scaled row is made once and compressed scale times, so memory stays
+// that of the compressed file. Empty on success, else the reason.
+std::string encodePng(const IndexedImage& image, const PngOptions& options,
+                      std::vector<std::uint8_t>& out);
+
 // Writes through a temporary file in the same folder and a rename, so a failure never leaves
-// a partial file. Each pixel becomes scale x scale. Empty on success, else the reason.
-std::string writePng(const std::string& path, const IndexedImage& image, int scale = 1);
+// a partial file. Empty on success, else the reason.
+std::string writePng(const std::string& path, const IndexedImage& image,
+                     const PngOptions& options = {});
 
 struct RgbImage {
   int width = 0;

@@ -75,7 +75,9 @@ void save(const std::string& path, const std::vector<std::uint32_t>& argb, int s
       image.pixels.push_back(index[colour]);
     }
   }
-  writePng(path, image, 8);
+  PngOptions enlarged;
+  enlarged.scale = 8;
+  writePng(path, image, enlarged);
 }
 
 constexpr std::uint32_t kBlack = 0xFF000000, kBlue = 0xFF0000AA, kRed = 0xFFAA0000,

@@ -69,8 +69,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::string error =
-      zelvane::platform::writePng(options.output, picture.image, options.scale);
+  zelvane::platform::PngOptions png;
+  png.scale = options.scale;
+  const std::string error = zelvane::platform::writePng(options.output, picture.image, png);
   if (!error.empty()) {
     std::fprintf(stderr, "zelvane-render: %s\n", error.c_str());
     return 1;
