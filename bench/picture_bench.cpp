@@ -13,7 +13,7 @@
 #include "platform/png.h"
 #include "stereo/background.h"
 #include "stereo/embedding.h"
-#include "tools/analysis/depth_map.h"
+#include "platform/reveal/depth_map.h"
 
 namespace {
 

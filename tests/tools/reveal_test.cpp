@@ -5,9 +5,11 @@
 #include <set>
 
 #include "platform/png.h"
+#include "platform/present.h"
+#include "platform/reveal/depth_map.h"
+#include "platform/reveal/hidden_picture.h"
 #include "tests/harness.h"
 #include "tests/tools/tool_runner.h"
-#include "tools/analysis/depth_map.h"
 #include "tools/reveal/reveal.h"
 
 namespace zelvane::testing {
@@ -157,8 +159,11 @@ TEST_F(Reveal, RecoversEachLetterShiftedFiveColumnsRight) {
     SCOPED_TRACE(std::string(screen.adapter) + " " + c.letters);
     const platform::RgbImage picture = renderPicture(screen, c.letters, c.seed, "pic.png");
     ASSERT_EQ(picture.width, screen.width);
-    const analysis::DepthMap map =
-        analysis::findShifts(picture, analysis::searchNear(screen.period));
+    const auto found = analysis::findHiddenPicture(picture.pixels, picture.width, picture.height);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->period, screen.period);
+    EXPECT_EQ(found->letterShift, screen.period - 5);
+    const analysis::DepthMap& map = found->map;
     const std::vector<Depth> depths = analysis::classify(map, screen.period);
     const Comparison result = compare(screen, depths, nearerRegion(screen, c.letters));
 
@@ -180,8 +185,8 @@ TEST_F(Reveal, RecoversEachLetterShiftedFiveColumnsRight) {
     const ToolRun run = runTool(kReveal, {"pic.png"}, folder.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "pic-revealed.png: " + std::to_string(screen.width) + " x " +
-                           std::to_string(screen.height) + ", period " +
-                           std::to_string(screen.period) + "\n");
+                           std::to_string(screen.height) + ", scale 1, period " +
+                           std::to_string(screen.period) + ", letters at period - 5\n");
     platform::RgbImage revealed;
     ASSERT_EQ(platform::readPng((folder.path() / "pic-revealed.png").string(), revealed), "");
     ASSERT_EQ(revealed.pixels.size(), map.shifts.size());
@@ -203,14 +208,137 @@ TEST_F(Reveal, ThreeBlanksHideNothing) {
     for (int seed : {0, 12345}) {
       SCOPED_TRACE(std::string(screen->adapter) + " seed " + std::to_string(seed));
       const platform::RgbImage picture = renderPicture(*screen, "   ", seed, "blank.png");
-      const analysis::DepthMap map =
-          analysis::findShifts(picture, analysis::searchNear(screen->period));
-      const Comparison result =
-          compare(*screen, analysis::classify(map, screen->period), nearerRegion(*screen, "   "));
+      const auto found = analysis::findHiddenPicture(picture.pixels, picture.width, picture.height);
+      ASSERT_TRUE(found);
+      EXPECT_EQ(found->period, screen->period);
+      EXPECT_EQ(found->letterShift, 0);
+      const Comparison result = compare(*screen, analysis::classify(found->map, screen->period),
+                                        nearerRegion(*screen, "   "));
       EXPECT_EQ(result.nearerExpected, 0);
       EXPECT_LT(result.nearerFound, result.fieldPixels / 2000);  // chance alone
       EXPECT_GT(result.fieldFound, result.fieldPixels * 99 / 100);
     }
+  }
+}
+
+// Found letters over the letters' region, |found and expected| / |found or expected|, over
+// the dot rows and the columns whose partner lies in the field; `white` is per picture pixel.
+double overlap(const Screen& screen, const std::vector<bool>& white,
+               const std::vector<bool>& expected) {
+  int both = 0, either = 0;
+  for (int y = 14; y <= screen.height - 15; ++y)
+    for (int x = 0; x < 5 * screen.period; ++x) {
+      const std::size_t i = std::size_t(y) * screen.width + x;
+      both += white[i] && expected[i];
+      either += white[i] || expected[i];
+    }
+  return either == 0 ? 0.0 : double(both) / either;
+}
+
+struct ScaledCase {
+  const Screen* screen;
+  int scale;
+  bool crossEyed;
+  const char* letters;
+};
+
+TEST_F(Reveal, FindsScaleAndDepthOfEveryPictureTheRendererMakes) {
+  const ScaledCase cases[] = {
+      {&kVga, 1, false, "HIX"},     {&kVga, 1, true, "HIX"},     {&kVga, 3, false, "MWB"},
+      {&kVga, 4, true, "MWB"},      {&kEga, 2, false, "OTK"},    {&kEga, 3, true, "OTK"},
+      {&kEgaMono, 4, false, "E G"}, {&kEgaMono, 1, true, "AZA"}, {&kCga, 3, false, "SRY"},
+      {&kCga, 2, true, "SRY"},      {&kHerc, 2, false, "QAZ"},   {&kHerc, 4, true, "QAZ"},
+  };
+  for (const ScaledCase& c : cases) {
+    const Screen& screen = *c.screen;
+    const std::string depth = c.crossEyed ? "period + 5" : "period - 5";
+    SCOPED_TRACE(std::string(screen.adapter) + " scale " + std::to_string(c.scale) + " " + depth);
+    std::vector<std::string> render = {"--glyphs", kGlyphFile, "--adapter", screen.adapter,
+                                       "--seed",   "321",      "--scale",   std::to_string(c.scale),
+                                       "-o",       "pic.png",  c.letters};
+    if (c.crossEyed) render.push_back("--cross-eyed");
+    ASSERT_EQ(runTool(kRender, render, folder.path()).status, 0);
+
+    const ToolRun run = runTool(kReveal, {"pic.png"}, folder.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const int s = c.scale;
+    EXPECT_EQ(run.out, "pic-revealed.png: " + std::to_string(screen.width * s) + " x " +
+                           std::to_string(screen.height * s) + ", scale " + std::to_string(s) +
+                           ", period " + std::to_string(screen.period) + ", letters at " + depth +
+                           "\n");
+    platform::RgbImage revealed;
+    ASSERT_EQ(platform::readPng((folder.path() / "pic-revealed.png").string(), revealed), "");
+    ASSERT_EQ(revealed.width, screen.width * s);
+    ASSERT_EQ(revealed.height, screen.height * s);
+    // Every screen pixel of a picture pixel tells the same; the letters are white.
+    std::vector<bool> white(std::size_t(screen.width) * screen.height);
+    int uneven = 0;
+    for (int y = 0; y < screen.height; ++y)
+      for (int x = 0; x < screen.width; ++x) {
+        const std::uint32_t first = revealed.pixels[std::size_t(y * s) * revealed.width + x * s];
+        for (int k = 0; k < s * s; ++k)
+          uneven +=
+              revealed.pixels[std::size_t(y * s + k / s) * revealed.width + x * s + k % s] != first;
+        white[std::size_t(y) * screen.width + x] = first == 0xFFFFFF;
+      }
+    EXPECT_EQ(uneven, 0);
+    EXPECT_GT(overlap(screen, white, nearerRegion(screen, c.letters)), 0.85);
+  }
+}
+
+// A screenshot of the window: the picture at 4:3 on black borders, columns at a whole number,
+// rows stretched unevenly, as the window presents it.
+platform::RgbImage asInWindow(const platform::RgbImage& picture, int windowW, int windowH) {
+  const platform::Rect r = platform::presentRect(windowW, windowH, picture.width);
+  platform::RgbImage shot{windowW, windowH,
+                          std::vector<std::uint32_t>(std::size_t(windowW) * windowH)};
+  for (int y = 0; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x)
+      shot.pixels[std::size_t(r.y + y) * windowW + r.x + x] =
+          picture.pixels[std::size_t(y * picture.height / r.h) * picture.width +
+                         x * picture.width / r.w];
+  return shot;
+}
+
+TEST_F(Reveal, FindsThePictureInAScreenshotOfTheWindow) {
+  struct Shot {
+    const Screen* screen;
+    bool crossEyed;
+    int windowW, windowH;
+    int scale;
+  };
+  const Shot shots[] = {{&kVga, false, 1000, 700, 1},
+                        {&kVga, true, 1400, 1100, 2},
+                        {&kEga, true, 2000, 1500, 3},
+                        {&kCga, false, 1300, 990, 2},
+                        {&kHerc, true, 1500, 1200, 2}};
+  for (const Shot& c : shots) {
+    const Screen& screen = *c.screen;
+    SCOPED_TRACE(std::string(screen.adapter) + " in " + std::to_string(c.windowW) + " x " +
+                 std::to_string(c.windowH));
+    std::vector<std::string> render = {
+        "--glyphs", kGlyphFile, "--adapter", screen.adapter, "--seed", "9", "-o", "pic.png", "WEB"};
+    if (c.crossEyed) render.push_back("--cross-eyed");
+    ASSERT_EQ(runTool(kRender, render, folder.path()).status, 0);
+    platform::RgbImage picture;
+    ASSERT_EQ(platform::readPng((folder.path() / "pic.png").string(), picture), "");
+    const platform::RgbImage shot = asInWindow(picture, c.windowW, c.windowH);
+    const auto found = analysis::findHiddenPicture(shot.pixels, shot.width, shot.height);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->groups.scale, c.scale);
+    EXPECT_EQ(found->period, screen.period);
+    EXPECT_EQ(found->letterShift, screen.period + (c.crossEyed ? 5 : -5));
+    // Back on the picture's own pixels, through the middle of each.
+    const platform::Rect r = platform::presentRect(c.windowW, c.windowH, screen.width);
+    std::vector<bool> white(std::size_t(screen.width) * screen.height);
+    for (int y = 0; y < screen.height; ++y)
+      for (int x = 0; x < screen.width; ++x) {
+        const int shotX = r.x + x * c.scale + c.scale / 2;
+        const int shotY = r.y + int((y + 0.5) * r.h / screen.height);
+        white[std::size_t(y) * screen.width + x] =
+            found->map.at(shotX, shotY) == found->letterShift;
+      }
+    EXPECT_GT(overlap(screen, white, nearerRegion(screen, "WEB")), 0.85);
   }
 }
 
@@ -237,11 +365,18 @@ TEST_F(Reveal, CommandLinesGiveTheirStatusMessageAndFile) {
   renderPicture(kVga, "ABC", 3, "pic.png");
   renderPicture(kHerc, "ABC", 3, "HERC.PNG");
   folder.write("text.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
+  platform::IndexedImage grey{640, 480, std::vector<std::uint8_t>(640 * 480), {{128, 128, 128}}};
+  ASSERT_EQ(platform::writePng((folder.path() / "grey.png").string(), grey), "");
   const RevealCommand cases[] = {
-      {"pic.png", 0, "pic-revealed.png: 640 x 480, period 106\n", "", "pic-revealed.png"},
-      {"HERC.PNG", 0, "HERC-revealed.png: 720 x 348, period 119\n", "", "HERC-revealed.png"},
-      {"-o out.png pic.png", 0, "out.png: 640 x 480, period 106\n", "", "out.png"},
-      {"--period=100 --output=o.png pic.png", 0, "o.png: 640 x 480, period 100\n", "", "o.png"},
+      {"pic.png", 0, "pic-revealed.png: 640 x 480, scale 1, period 106, letters at period - 5\n",
+       "", "pic-revealed.png"},
+      {"HERC.PNG", 0, "HERC-revealed.png: 720 x 348, scale 1, period 119, letters at period - 5\n",
+       "", "HERC-revealed.png"},
+      {"-o out.png pic.png", 0, "out.png: 640 x 480, scale 1, period 106, letters at period - 5\n",
+       "", "out.png"},
+      // A period given is taken, even a wrong one: nothing repeats at its depths.
+      {"--period=100 --output=o.png pic.png", 0,
+       "o.png: 640 x 480, scale 1, period 100, nothing hidden\n", "", "o.png"},
       {"", 2, "", "no PICTURE given", ""},
       {"pic.png HERC.PNG", 2, "", "only one PICTURE may be given", ""},
       {"--period 10 pic.png", 2, "", "--period takes a whole number from 11 to 4096, not '10'", ""},
@@ -251,6 +386,8 @@ TEST_F(Reveal, CommandLinesGiveTheirStatusMessageAndFile) {
       {"--depth pic.png", 2, "", "unknown option '--depth'", ""},
       {"missing.png", 1, "", "zelvane-reveal: cannot read missing.png: ", ""},
       {"text.png", 1, "", "zelvane-reveal: cannot read text.png: ", ""},
+      {"grey.png", 1, "", "zelvane-reveal: grey.png: no strips that repeat, so nothing to reveal\n",
+       ""},
       {"--period 640 pic.png", 1, "",
        "zelvane-reveal: pic.png: 640 pixels wide, too narrow for period 640", ""},
       {"-o none/r.png pic.png", 1, "",

@@ -6,16 +6,18 @@
 
 namespace zelvane::reveal {
 
-platform::IndexedImage depthPicture(const analysis::DepthMap& map,
-                                    const analysis::ShiftSearch& search, int period) {
+platform::IndexedImage depthPicture(const analysis::HiddenPicture& found) {
+  const analysis::DepthMap& map = found.map;
+  const analysis::ShiftSearch& search = found.search;
   platform::IndexedImage picture;
   picture.width = map.width;
   picture.height = map.height;
+  const int towardLetters = found.letterShift > found.period ? 1 : -1;
   // Entry 0 for no shift, then one entry a searched shift, smallest first.
   const int shifts = std::min(search.maxShift - search.minShift + 1, 255);
   picture.palette.push_back({0, 0, 0});
   for (int i = 0; i < shifts; ++i) {
-    const int nearer = period - (search.minShift + i);
+    const int nearer = (search.minShift + i - found.period) * towardLetters;
     const int grey = std::clamp(64 + nearer * (255 - 64) / 5, 24, 255);
     const auto level = std::uint8_t(grey);
     picture.palette.push_back({level, level, level});
@@ -26,6 +28,11 @@ platform::IndexedImage depthPicture(const analysis::DepthMap& map,
     picture.pixels[i] = entry >= 1 && entry <= shifts ? std::uint8_t(entry) : std::uint8_t{0};
   }
   return picture;
+}
+
+std::string letterDepthName(const analysis::HiddenPicture& found) {
+  if (found.letterShift == 0) return "nothing hidden";
+  return found.letterShift < found.period ? "letters at period - 5" : "letters at period + 5";
 }
 
 std::string defaultOutputName(const std::string& input) {

@@ -6,22 +6,23 @@
 #include <string_view>
 
 #include "platform/png.h"
-#include "tools/analysis/depth_map.h"
+#include "platform/reveal/hidden_picture.h"
 
 namespace zelvane::reveal {
 
 inline constexpr const char* kUsage = "usage: zelvane-reveal [--period P] [-o FILE] PICTURE.png";
 
-// Grey by depth: shift `period` dark grey (64), period - 5 white, the shifts between evenly
-// graded, nearer than period - 5 white too, farther than period darker; no shift (ambiguous
-// or none) black.
-platform::IndexedImage depthPicture(const analysis::DepthMap& map,
-                                    const analysis::ShiftSearch& search, int period);
+// Grey by depth: the period dark grey (64), the letters' shift white, the shifts between
+// evenly graded, beyond the letters white too, on the other side of the period darker; no
+// shift (ambiguous or none) black. With nothing found hidden the letters are taken to lie
+// at period - 5.
+platform::IndexedImage depthPicture(const analysis::HiddenPicture& found);
+
+// "period - 5", "period + 5" or "nothing hidden", for messages.
+std::string letterDepthName(const analysis::HiddenPicture& found);
 
 struct RevealOptions {
-  // None: (width - 1) / 6, the program's maxX / 6; width / 6 except for widths divisible
-  // by 6 (720 gives 119).
-  std::optional<int> period;
+  std::optional<int> period;  // in the picture's own pixels; none: found
   std::string output;  // empty: PICTURE without ".png", then "-revealed.png"
   std::string input;
 };

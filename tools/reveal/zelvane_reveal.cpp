@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/png.h"
-#include "tools/analysis/depth_map.h"
+#include "platform/reveal/hidden_picture.h"
 #include "tools/common/arguments.h"
 #include "tools/reveal/reveal.h"
 
@@ -16,11 +16,12 @@ int main(int argc, char** argv) {
   if (parsed.outcome == ParsedArguments::Outcome::Help) {
     std::printf(
         "%s\n"
-        "Writes a picture of the depths PICTURE.png hides: per pixel the shift from P - 10 to\n"
-        "P at which the pattern around it repeats. The field (shift P) shows dark grey, letters\n"
-        "five pixels nearer (P - 5) white, what repeats at no single shift black.\n"
-        "  --period P         the strip period (default: (width - 1) / 6, as Zelvane divides\n"
-        "                     its screen: 106 for 640 wide, 119 for 720)\n"
+        "Writes a picture of the depths PICTURE.png hides, and says what it found: the strip\n"
+        "period, how many screen pixels across one picture pixel takes (a picture enlarged by\n"
+        "a whole number, or a screenshot of the window), and whether the letters were hidden\n"
+        "for eyes that look through the screen (period - 5) or for crossed eyes (period + 5).\n"
+        "The field shows dark grey, the letters white, what repeats at no single shift black.\n"
+        "  --period P         the strip period in the picture's own pixels (default: found)\n"
         "  -o, --output FILE  the PNG to write (default: PICTURE with its .png ending\n"
         "                     replaced by -revealed.png)\n"
         "  -h, --help         show this and stop\n"
@@ -44,21 +45,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zelvane-reveal: cannot read %s\n", error.c_str());
     return 1;
   }
-  const int period = options.period.value_or((picture.width - 1) / 6);
-  if (period < 11 || period >= picture.width) {
-    std::fprintf(stderr, "zelvane-reveal: %s: %d pixels wide, too narrow for period %d\n",
-                 options.input.c_str(), picture.width, period);
+  const auto found = zelvane::analysis::findHiddenPicture(picture.pixels, picture.width,
+                                                          picture.height, {options.period});
+  if (!found) {
+    if (options.period)
+      std::fprintf(stderr, "zelvane-reveal: %s: %d pixels wide, too narrow for period %d\n",
+                   options.input.c_str(), picture.width, *options.period);
+    else
+      std::fprintf(stderr, "zelvane-reveal: %s: no strips that repeat, so nothing to reveal\n",
+                   options.input.c_str());
     return 1;
   }
-  const zelvane::analysis::ShiftSearch search = zelvane::analysis::searchNear(period);
-  const zelvane::analysis::DepthMap map = zelvane::analysis::findShifts(picture, search);
-  const std::string error = zelvane::platform::writePng(
-      options.output, zelvane::reveal::depthPicture(map, search, period));
+  const std::string error =
+      zelvane::platform::writePng(options.output, zelvane::reveal::depthPicture(*found));
   if (!error.empty()) {
     std::fprintf(stderr, "zelvane-reveal: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s: %d x %d, period %d\n", options.output.c_str(), picture.width, picture.height,
-              period);
+  std::printf("%s: %d x %d, scale %d, period %d, %s\n", options.output.c_str(), picture.width,
+              picture.height, found->groups.scale, found->period,
+              zelvane::reveal::letterDepthName(*found).c_str());
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "tools/analysis/depth_map.h"
+#include "platform/reveal/depth_map.h"
 
 #include <algorithm>
 
