@@ -11,9 +11,9 @@
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/png.h"
+#include "platform/reveal/depth_map.h"
 #include "stereo/background.h"
 #include "stereo/embedding.h"
-#include "platform/reveal/depth_map.h"
 
 namespace {
 
