@@ -1,12 +1,17 @@
 #include "platform/clib.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/library_hooks.h"
+#include "platform/regular_file.h"
 
 namespace zelvane {
 
@@ -30,6 +35,7 @@ std::function<int()> randomSource;
 std::function<std::int32_t()> clockSource;
 std::map<std::string, std::string> redirects;
 std::map<std::string, std::string> fallbacks;
+std::optional<platform::FileIdentity> lastOpened;
 
 // The path fopen opens for name. Anything in the current directory by that name, even a file
 // that cannot be read or a dangling link, stands in front of the fallback: the user put it there.
@@ -48,7 +54,16 @@ const char* mappedName(const char* name) {
 
 FILE* fopen(const char* name, const char* mode) {
   name = mappedName(name);
-  std::FILE* stream = mode[0] == 'r' ? std::fopen(name, mode) : nullptr;
+  std::FILE* stream = nullptr;
+  if (mode[0] == 'r') {
+    std::string reason;
+    platform::FileIdentity identity;
+    if (const int fd = platform::openRegularFile(name, reason, &identity); fd >= 0) {
+      lastOpened = identity;
+      stream = ::fdopen(fd, "rb");
+      if (stream == nullptr) ::close(fd);
+    }
+  }
   if (stream == nullptr) {
     record({platform::FileEvent::Kind::OpenFailed});
     return nullptr;
@@ -131,6 +146,9 @@ void traceFiles(bool on) {
 }
 std::vector<FileEvent>& fileTrace() {
   return trace;
+}
+std::optional<FileIdentity> lastOpenedFile() {
+  return lastOpened;
 }
 
 }  // namespace platform

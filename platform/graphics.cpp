@@ -1,8 +1,9 @@
 #include "platform/graphics.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -11,6 +12,7 @@
 
 #include "platform/font8x8.h"
 #include "platform/front_end.h"
+#include "platform/regular_file.h"
 
 namespace zelvane {
 
@@ -67,19 +69,18 @@ std::string driverFileName;
 std::string errorMessage;
 
 // Looks for a driver that is not built in; we cannot run any driver file, so a file that is
-// there and readable is still refused as invalid.
+// there and readable is still refused as invalid. A folder is there but cannot be read; a pipe
+// or a device is no driver file at all, and a pipe would hang the open.
 int loadDriverFile(const char* path, const char* name) {
   driverFileName = std::string(name) + ".BGI";
   std::string full = (path == nullptr || *path == '\0') ? driverFileName
                                                         : std::string(path) + "/" + driverFileName;
-  struct stat info {};
-  if (::stat(full.c_str(), &info) != 0) return grFileNotFound;
-  std::FILE* file = std::fopen(full.c_str(), "rb");
-  if (file == nullptr) return grIOerror;
+  std::string reason;
+  const int fd = platform::openRegularFile(full, reason);
+  if (fd < 0) return errno == EACCES || errno == EISDIR ? grIOerror : grFileNotFound;
   char header[16];
-  std::fread(header, 1, sizeof header, file);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
+  const bool failed = ::read(fd, header, sizeof header) < 0;
+  ::close(fd);
   if (failed) return grIOerror;
   return grInvalidDriver;
 }

@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/regular_file.h"
 
 namespace zelvane::platform {
 
@@ -30,6 +33,9 @@ void redirectFile(const std::string& name, const std::string& path);
 // Makes fopen(name) open path wherever the current directory holds nothing of that name, so a
 // copy there still wins; decided at each open. An empty path removes it. A redirect comes first.
 void fallBackToFile(const std::string& name, const std::string& path);
+
+// The file fopen opened last, so a host can refuse to write over what the program read.
+std::optional<FileIdentity> lastOpenedFile();
 
 // While on, every glyph-file operation is appended to fileTrace().
 void traceFiles(bool on);

@@ -1,6 +1,10 @@
 #include "glyphs/glyph_file.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "platform/console.h"
 #include "tests/harness.h"
@@ -10,6 +14,7 @@ namespace {
 
 using Kind = platform::FileEvent::Kind;
 using platform::FileEvent;
+namespace fs = std::filesystem;
 
 class GlyphFile : public Machine {
  protected:
@@ -156,6 +161,53 @@ TEST_F(GlyphFile, TheFallbackServesOnlyWhereTheFolderHasNoFileOfThatName) {
   std::filesystem::remove(folder.path() / "zlvv1.dat");
   platform::fallBackToFile("zlvv1.dat", "");
   EXPECT_EQ(runProgram(loadGlyphs).ending, Ending::Exited);
+}
+
+// A pipe would block the open for good and a folder opens but gives nothing: neither is a
+// glyph file, so both fail as a missing file does, however the name leads to them.
+TEST_F(GlyphFile, WhatIsNoRegularFileFailsAsAMissingFileDoes) {
+  const HangGuard guard(10);
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a FIFO", [] { ASSERT_EQ(::mkfifo("zlvv1.dat", 0600), 0); }},
+      {"a folder", [] { fs::create_directory("zlvv1.dat"); }},
+      {"a symbolic link to a FIFO",
+       [] {
+         ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+         fs::create_symlink("pipe", "zlvv1.dat");
+       }},
+      {"a symbolic link to nothing", [] { fs::create_symlink("gone.dat", "zlvv1.dat"); }},
+      {"a device", [] { fs::create_symlink("/dev/zero", "zlvv1.dat"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry);
+    c.make();
+    choose("AB ");
+    markBuffers();
+    const Outcome outcome = runProgram(loadGlyphs);
+    EXPECT_EQ(outcome.ending, Ending::Exited);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(row(1), "Cannot open data file: zlvv1.dat");
+    EXPECT_EQ(row(2), "Please make sure it is in the current directory");
+    EXPECT_EQ(platform::fileTrace(), std::vector<FileEvent>{{Kind::OpenFailed}});
+    EXPECT_TRUE(restUntouched(0, 0));
+  }
+}
+
+// The host's mapping of the name to a copy elsewhere is held to the same rule.
+TEST_F(GlyphFile, AMappedNameLeadingToAFifoFailsToo) {
+  const HangGuard guard(10);
+  ASSERT_EQ(::mkfifo("elsewhere.dat", 0600), 0);
+  platform::redirectFile("zlvv1.dat", (folder.path() / "elsewhere.dat").string());
+  choose("A  ");
+  const Outcome outcome = runProgram(loadGlyphs);
+  platform::redirectFile("zlvv1.dat", "");
+  EXPECT_EQ(outcome.ending, Ending::Exited);
+  EXPECT_EQ(row(1), "Cannot open data file: zlvv1.dat");
 }
 
 }  // namespace

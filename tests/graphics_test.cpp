@@ -1,5 +1,7 @@
 #include "platform/graphics.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "tests/harness.h"
@@ -77,6 +79,13 @@ TEST_F(Graphics, OpenFailuresGiveTheirCodeAndMessage) {
   std::filesystem::create_directory(folder.path() / "PC3270.BGI");
   EXPECT_EQ(detect(Adapter::PC3270), grIOerror);
   EXPECT_STREQ(grapherrormsg(grIOerror), "Graphics I/O error");
+
+  // A pipe is no driver file, and must not hang the open.
+  const HangGuard guard(10);
+  std::filesystem::remove(folder.path() / "PC3270.BGI");
+  ASSERT_EQ(::mkfifo("PC3270.BGI", 0600), 0);
+  EXPECT_EQ(detect(Adapter::PC3270), grFileNotFound);
+  EXPECT_STREQ(grapherrormsg(grFileNotFound), "Device driver file not found (PC3270.BGI)");
 
   EXPECT_FALSE(display().graphics.open);
 }

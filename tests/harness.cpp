@@ -72,6 +72,14 @@ void TempFolder::write(const std::string& name, const std::vector<std::uint8_t>&
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+HangGuard::HangGuard(unsigned seconds) {
+  ::alarm(seconds);
+}
+
+HangGuard::~HangGuard() {
+  ::alarm(0);
+}
+
 std::vector<std::uint8_t> numberedGlyphFile(std::size_t size) {
   std::vector<std::uint8_t> bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = std::uint8_t(i / 4002 + 1);

@@ -68,6 +68,16 @@ class TempFolder {
   std::filesystem::path previous_;
 };
 
+// Ends the test process if it is still running `seconds` from now: a read that blocks for
+// good then fails the test instead of stalling the run.
+class HangGuard {
+ public:
+  explicit HangGuard(unsigned seconds);
+  ~HangGuard();
+  HangGuard(const HangGuard&) = delete;
+  HangGuard& operator=(const HangGuard&) = delete;
+};
+
 // A glyph file whose record for letter L holds the byte (L - 'A' + 1) at every position.
 std::vector<std::uint8_t> numberedGlyphFile(std::size_t size = 104052);
 

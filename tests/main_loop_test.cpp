@@ -1,5 +1,7 @@
 #include "app/main_loop.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "platform/graphics.h"
@@ -114,7 +116,7 @@ TEST_F(MainLoop, AFailedOpenShowsTheMessageWaitsForAKeyAndExits) {
   struct Case {
     const char* name;
     Adapter adapter;
-    const char* driverFile;  // "" none, "file" a file, "dir" unreadable
+    const char* driverFile;  // "" none, "file" a file, "dir" unreadable, "fifo" a pipe
     const char* message;
   };
   const Case cases[] = {
@@ -122,7 +124,9 @@ TEST_F(MainLoop, AFailedOpenShowsTheMessageWaitsForAKeyAndExits) {
       {"3270 without driver", Adapter::PC3270, "", "Device driver file not found (PC3270.BGI)"},
       {"3270 with a file", Adapter::PC3270, "file", "Invalid device driver file (PC3270.BGI)"},
       {"3270 unreadable", Adapter::PC3270, "dir", "Graphics I/O error"},
+      {"3270 with a pipe", Adapter::PC3270, "fifo", "Device driver file not found (PC3270.BGI)"},
   };
+  const HangGuard guard(20);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
@@ -130,6 +134,9 @@ TEST_F(MainLoop, AFailedOpenShowsTheMessageWaitsForAKeyAndExits) {
     std::filesystem::remove_all(driver);
     if (std::string(c.driverFile) == "file") folder.write("PC3270.BGI", {1, 2, 3});
     if (std::string(c.driverFile) == "dir") std::filesystem::create_directory(driver);
+    if (std::string(c.driverFile) == "fifo") {
+      ASSERT_EQ(::mkfifo(driver.c_str(), 0600), 0);
+    }
     frontEnd.setAdapter(c.adapter);
     typeBlankPicture();
 
