@@ -1,6 +1,7 @@
 #include "tools/glyphs/glyph_maker.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,11 +112,27 @@ std::string drain(int fd) {
   return text;
 }
 
-ToolRun runTool(const std::vector<std::string>& args) {
+// What the tool may use on any font: a run past these is ended by the system, and fails.
+// Sanitizers reserve terabytes of address space, so there only the CPU time is held.
+struct Limits {
+  rlim_t addressSpaceBytes = RLIM_INFINITY;
+  rlim_t cpuSeconds = RLIM_INFINITY;
+};
+#if defined(__SANITIZE_ADDRESS__)
+constexpr Limits kAnyFontLimits{RLIM_INFINITY, 60};
+#else
+constexpr Limits kAnyFontLimits{512u << 20, 5};
+#endif
+
+ToolRun runTool(const std::vector<std::string>& args, Limits limits = {}) {
   int outPipe[2], errPipe[2];
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) std::abort();
   const pid_t pid = ::fork();
   if (pid == 0) {
+    const rlimit space{limits.addressSpaceBytes, limits.addressSpaceBytes};
+    const rlimit cpu{limits.cpuSeconds, limits.cpuSeconds};
+    ::setrlimit(RLIMIT_AS, &space);
+    ::setrlimit(RLIMIT_CPU, &cpu);
     ::dup2(outPipe[1], 1);
     ::dup2(errPipe[1], 2);
     ::close(outPipe[0]);
@@ -283,6 +300,8 @@ TEST(GlyphsCommand, FailuresReportAndLeaveOutputAlone) {
   writeText(emptyFile, "");
   fs::create_directory(subdir);
   writeText(out, "old");
+  const std::string pipe = dir.path() / "pipe.ttf";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const auto before = listing(dir.path());
 
   const struct {
@@ -297,6 +316,8 @@ TEST(GlyphsCommand, FailuresReportAndLeaveOutputAlone) {
       {{"--font", notFont, out}, 1},
       {{"--font", emptyFile, out}, 1},
       {{"--font", subdir, out}, 1},
+      {{"--font", pipe, out}, 1},  // must not wait for a writer
+      {{"--font", "/dev/zero", out}, 1},
       {{(dir.path() / "no-such-dir" / "out.bin").string()}, 1},
       // The rename fails only after the temporary was written: it must be cleaned up.
       {{subdir}, 1},
@@ -316,6 +337,72 @@ TEST(GlyphsCommand, FailuresReportAndLeaveOutputAlone) {
     EXPECT_EQ(listing(dir.path()), before);
     EXPECT_TRUE(fs::is_empty(subdir));
     EXPECT_EQ(readFile(out), Bytes({'o', 'l', 'd'}));
+  }
+}
+
+// A copy of a font with another units-per-em: the same outlines, letters that come out that
+// many times larger (or smaller) at every size.
+void writeFontWithEm(const std::string& from, const fs::path& to, std::uint16_t unitsPerEm) {
+  Bytes font = readFile(from);
+  ASSERT_GT(font.size(), 12u);
+  auto be16 = [&](std::size_t at) { return unsigned(font[at] << 8 | font[at + 1]); };
+  auto be32 = [&](std::size_t at) { return std::size_t(be16(at)) << 16 | be16(at + 2); };
+  const unsigned tables = be16(4);
+  for (unsigned i = 0; i < tables; ++i) {
+    const std::size_t entry = 12 + 16 * std::size_t(i);
+    if (std::string(font.begin() + long(entry), font.begin() + long(entry) + 4) != "head") continue;
+    const std::size_t head = be32(entry + 8);
+    font[head + 18] = std::uint8_t(unitsPerEm >> 8);
+    font[head + 19] = std::uint8_t(unitsPerEm);
+    std::ofstream(to, std::ios::binary)
+        .write(reinterpret_cast<const char*>(font.data()), std::streamsize(font.size()));
+    return;
+  }
+  FAIL() << from << " has no head table";
+}
+
+TEST(GlyphsCommand, AFontWithATinyEmStaysWithinItsLimitsAndFillsTheBox) {
+  const std::string dejaVu = zelvane::tools::kDefaultFontPath;
+  if (!fs::exists(dejaVu)) GTEST_SKIP() << dejaVu << " not installed";
+  TempDir dir;
+  const struct {
+    std::uint16_t unitsPerEm;
+    int smallestHeight;  // of 'H': at 16 the fit is one pixel per em, a coarse step
+  } cases[] = {{64, 110}, {16, 90}, {4096, 110}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unitsPerEm);
+    const fs::path font = dir.path() / "em.ttf";
+    const fs::path out = dir.path() / "out.bin";
+    writeFontWithEm(dejaVu, font, c.unitsPerEm);
+    const ToolRun run = runTool({"--font", font, out}, kAnyFontLimits);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Bytes file = readFile(out);
+    ASSERT_EQ(file.size(), std::size_t(kGlyphFileBytes));
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      const Ink ink = inkOf(file, index(letter));
+      ASSERT_TRUE(ink.any()) << letter;
+      EXPECT_GE(ink.left, kBoxLeft) << letter;
+      EXPECT_LT(ink.right, kBoxLeft + kBoxWidth) << letter;
+      EXPECT_LT(ink.bottom, kBoxHeight) << letter;
+    }
+    EXPECT_GE(inkOf(file, index('H')).height(), c.smallestHeight);
+  }
+}
+
+TEST(GlyphsCommand, WillNotWriteOverTheFontItReads) {
+  const std::string dejaVu = zelvane::tools::kDefaultFontPath;
+  if (!fs::exists(dejaVu)) GTEST_SKIP() << dejaVu << " not installed";
+  TempDir dir;
+  const fs::path font = dir.path() / "font.ttf";
+  fs::copy_file(dejaVu, font);
+  fs::create_symlink(font, dir.path() / "link.ttf");
+  for (const fs::path& out : {font, dir.path() / "link.ttf"}) {
+    SCOPED_TRACE(out);
+    const ToolRun run = runTool({"--font", font, out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "zelvane-glyphs: will not write '" + out.string() + "': it is the file being read\n");
+    EXPECT_EQ(readFile(font), readFile(dejaVu));
   }
 }
 

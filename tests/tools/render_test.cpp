@@ -1,5 +1,6 @@
 // zelvane-render as a user runs it: the real executable, its status, messages and files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <filesystem>
@@ -50,7 +51,8 @@ struct CommandCase {
   const char* commandLine;
   // "": an empty folder; "glyphs": zlvv1.dat in it; "driver": PC3270.BGI too; "unreadable
   // driver": a PC3270.BGI that cannot be read; "lone": a copy of the tool with no letters
-  // anywhere, neither here nor beside it nor in a share folder above it.
+  // anywhere, neither here nor beside it nor in a share folder above it; "pipe": a FIFO named
+  // both pipe and zlvv1.dat.
   const char* setUp;
   int status;
   const char* out;      // exact
@@ -107,7 +109,20 @@ const CommandCase kCommands[] = {
     {"--seed 1 A", "lone", 1, "", kNoGlyphFile, ""},
     {"--seed 1 A", "", 0, "stereogram.png: 640 x 480, letters \"A  \", seed 1\n", "",
      "stereogram.png"},
-    {"--glyphs missing.dat --seed 1 A", "glyphs", 1, "", kNoGlyphFile, ""},
+    // A glyph file the user names is named when it cannot be read; what is no regular file
+    // cannot be read.
+    {"--glyphs missing.dat --seed 1 A", "glyphs", 1, "",
+     "zelvane-render: cannot read glyph file 'missing.dat': No such file or directory\n", ""},
+    {"--glyphs . --seed 1 A", "glyphs", 1, "",
+     "zelvane-render: cannot read glyph file '.': not a regular file\n", ""},
+    {"--glyphs pipe --seed 1 A", "pipe", 1, "",
+     "zelvane-render: cannot read glyph file 'pipe': not a regular file\n", ""},
+    {"--seed 1 A", "pipe", 1, "", kNoGlyphFile, ""},
+    // The picture is never written over the glyph file it was made from.
+    {"--seed 1 -o zlvv1.dat A", "glyphs", 1, "",
+     "zelvane-render: will not write 'zlvv1.dat': it is the file being read\n", ""},
+    {"--glyphs zlvv1.dat --seed 1 -o ./zlvv1.dat A", "glyphs", 1, "",
+     "zelvane-render: will not write './zlvv1.dat': it is the file being read\n", ""},
     {"--glyphs GLYPHS --adapter none A", "", 1, "",
      "Graphics Error: Graphics hardware not detected\nPress any key to halt:\n", ""},
     {"--glyphs GLYPHS --adapter pc3270 A", "", 1, "",
@@ -120,6 +135,7 @@ const CommandCase kCommands[] = {
 };
 
 TEST_F(RenderTool, CommandLinesGiveTheirStatusMessageAndFile) {
+  const HangGuard guard(60);
   const std::vector<std::uint8_t> glyphs = readBytes(kGlyphFile);
   ASSERT_EQ(glyphs.size(), 104052u);
   for (const CommandCase& c : kCommands) {
@@ -136,6 +152,10 @@ TEST_F(RenderTool, CommandLinesGiveTheirStatusMessageAndFile) {
       executable = (folder.path() / "lone" / "zelvane-render").string();
       fs::copy_file(kRender, executable);
     }
+    if (setUp == "pipe") {
+      ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+      fs::create_symlink("pipe", "zlvv1.dat");
+    }
     const std::set<std::string> before = filesIn(folder.path());
 
     const ToolRun run = render(c.commandLine, executable);
@@ -149,6 +169,9 @@ TEST_F(RenderTool, CommandLinesGiveTheirStatusMessageAndFile) {
     std::set<std::string> expected = before;
     if (*c.written != '\0') expected.insert(c.written);
     EXPECT_EQ(filesIn(folder.path()), expected);
+    if (setUp == "glyphs") {
+      EXPECT_EQ(readBytes(folder.path() / "zlvv1.dat"), glyphs);
+    }
   }
 }
 

@@ -361,6 +361,10 @@ struct RevealCommand {
   const char* written;
 };
 
+const std::string kLongName = std::string(250, 'r') + ".png";
+const std::string kLongNameCommand = "-o " + kLongName + " pic.png";
+const std::string kLongNameOutput = kLongName + ": 640 x 480, period 106\n";
+
 TEST_F(Reveal, CommandLinesGiveTheirStatusMessageAndFile) {
   renderPicture(kVga, "ABC", 3, "pic.png");
   renderPicture(kHerc, "ABC", 3, "HERC.PNG");
@@ -392,6 +396,8 @@ TEST_F(Reveal, CommandLinesGiveTheirStatusMessageAndFile) {
        "zelvane-reveal: pic.png: 640 pixels wide, too narrow for period 640", ""},
       {"-o none/r.png pic.png", 1, "",
        "zelvane-reveal: cannot write 'none/r.png': No such file or directory\n", ""},
+      // As long as a name may be: its temporary beside it must still be a valid name.
+      {kLongNameCommand.c_str(), 0, kLongNameOutput.c_str(), "", kLongName.c_str()},
   };
   const std::string usage = std::string(reveal::kUsage) + "\n";
   for (const RevealCommand& c : cases) {
@@ -414,6 +420,34 @@ TEST_F(Reveal, CommandLinesGiveTheirStatusMessageAndFile) {
     EXPECT_EQ(after, before);
     if (*c.written != '\0') fs::remove(folder.path() / c.written);
   }
+}
+
+TEST_F(Reveal, AnOutputThatIsThePictureReadIsRefusedAndThePictureKept) {
+  renderPicture(kVga, "ABC", 3, "pic.png");
+  const std::vector<std::uint8_t> picture = readBytes(folder.path() / "pic.png");
+  fs::create_symlink("pic.png", folder.path() / "soft.png");
+  fs::create_hard_link(folder.path() / "pic.png", folder.path() / "hard.png");
+  for (const char* output : {"pic.png", "./pic.png", "soft.png", "hard.png"}) {
+    SCOPED_TRACE(output);
+    const ToolRun run = runTool(kReveal, {"-o", output, "pic.png"}, folder.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("zelvane-reveal: will not write '") + output +
+                           "': it is the file being read\n");
+    EXPECT_EQ(readBytes(folder.path() / "pic.png"), picture);
+  }
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "soft.png"));
+}
+
+TEST_F(Reveal, ASymbolicLinkAsOutputIsWrittenThrough) {
+  renderPicture(kVga, "ABC", 3, "pic.png");
+  fs::create_directory(folder.path() / "shown");
+  fs::create_symlink("shown/depths.png", folder.path() / "latest.png");
+  folder.write("shown/depths.png", {'o', 'l', 'd'});
+  const ToolRun run = runTool(kReveal, {"-o", "latest.png", "pic.png"}, folder.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "latest.png"));
+  EXPECT_TRUE(readPngHeader(folder.path() / "shown/depths.png").valid);
 }
 
 }  // namespace

@@ -14,9 +14,12 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/regular_file.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_BBOX_H
 
 namespace zelvane::tools {
 namespace {
@@ -68,21 +71,55 @@ std::string describeLetter(char32_t letter) {
   return buffer;
 }
 
-std::string openFace(FT_Library library, const std::string& path, FacePtr& face) {
-  // FreeType reports a missing file and a directory alike; the system error is clearer.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    return "cannot read font '" + path + "': " + std::strerror(errno);
-  }
-  if (S_ISDIR(info.st_mode)) return "cannot read font '" + path + "': " + std::strerror(EISDIR);
-  if (int fd = ::open(path.c_str(), O_RDONLY); fd < 0) {
-    return "cannot read font '" + path + "': " + std::strerror(errno);
-  } else {
-    ::close(fd);
-  }
+// FreeType reads the font through the descriptor we opened, so what we checked is what it
+// reads: a FIFO or device given as the font fails instead of hanging or streaming for ever.
+struct FontStream {
+  FT_StreamRec stream{};
+  int fd = -1;
+};
 
+unsigned long readFont(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                       unsigned long count) {
+  const int fd = static_cast<FontStream*>(stream->descriptor.pointer)->fd;
+  if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: nonzero is a failure
+  unsigned long total = 0;
+  while (total < count) {
+    const ssize_t got = ::pread(fd, buffer + total, count - total, off_t(offset + total));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    total += static_cast<unsigned long>(got);
+  }
+  return total;
+}
+
+void closeFont(FT_Stream stream) {
+  auto* font = static_cast<FontStream*>(stream->descriptor.pointer);
+  ::close(font->fd);
+  delete font;
+}
+
+std::string openFace(FT_Library library, const std::string& path, FacePtr& face) {
+  std::string reason;
+  const int fd = platform::openRegularFile(path, reason);
+  if (fd < 0) return "cannot read font '" + path + "': " + reason;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    ::close(fd);
+    return "cannot read font '" + path + "': " + std::strerror(errno);
+  }
+  auto* font = new FontStream;
+  font->fd = fd;
+  font->stream.size = static_cast<unsigned long>(info.st_size);
+  font->stream.descriptor.pointer = font;
+  font->stream.read = readFont;
+  font->stream.close = closeFont;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &font->stream;
+
+  // FreeType closes the stream itself, on failure too.
   FT_Face raw = nullptr;
-  if (FT_Error error = FT_New_Face(library, path.c_str(), 0, &raw)) {
+  if (FT_Error error = FT_Open_Face(library, &args, 0, &raw)) {
     if (error == FT_Err_Unknown_File_Format) return "'" + path + "' is not a font file";
     return "cannot open font '" + path + "': " + freetypeError(error);
   }
@@ -219,6 +256,31 @@ void packCentred(const std::vector<InkBitmap>& letters, std::vector<std::uint8_t
   }
 }
 
+// Unhinted outlines scale linearly with the size, so one load at kMeasureSize tells where
+// each letter's outline outgrows the box. A little slack covers rounding and the 50% threshold.
+std::string largestPossibleSize(FT_Face face, const std::vector<FT_UInt>& glyphs, int& largest) {
+  if (FT_Error error = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(kMeasureSize))) {
+    return "cannot scale font to " + std::to_string(kMeasureSize) + " px: " + freetypeError(error);
+  }
+  double worst = 0;  // the largest extent against the box, at kMeasureSize
+  for (FT_UInt glyph : glyphs) {
+    if (FT_Error error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING)) {
+      return "cannot load glyph " + std::to_string(glyph) + ": " + freetypeError(error);
+    }
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+      return "glyph " + std::to_string(glyph) + " has no outline";
+    }
+    FT_BBox box{};
+    FT_Outline_Get_BBox(&face->glyph->outline, &box);
+    const double width = double(box.xMax - box.xMin) / 64;
+    const double height = double(box.yMax - box.yMin) / 64;
+    worst = std::max({worst, width / kInkMaxWidth, height / kInkMaxHeight});
+  }
+  const double bound = worst > 0 ? 1.1 * kMeasureSize / worst + 2 : kLargestSize;
+  largest = static_cast<int>(std::min<double>(bound, kLargestSize));
+  return {};
+}
+
 }  // namespace
 
 GlyphFileResult renderGlyphs(const std::string& fontPath, std::u32string_view letters,
@@ -248,8 +310,22 @@ GlyphFileResult renderGlyphs(const std::string& fontPath, std::u32string_view le
     glyphs.push_back(glyph);
   }
 
+  // The largest size at which the outlines themselves could still fit, from their exact
+  // bounds, which cost no bitmap. Ink grows from there only by emboldening, so no size above
+  // it can fit; and no bitmap larger than about a box is ever made, whatever the font's
+  // letters measure against its em.
+  int largest = 0;
+  if (result.error = largestPossibleSize(face.get(), glyphs, largest); !result.error.empty()) {
+    return result;
+  }
+  if (largest < 1) {
+    result.error = "the letters of font '" + fontPath + "' do not fit the glyph box at any size";
+    return result;
+  }
+  const int measureSize = std::min(kMeasureSize, largest);
+
   std::vector<InkBitmap> rendered;
-  if (result.error = renderAll(face.get(), glyphs, kMeasureSize, 0, rendered);
+  if (result.error = renderAll(face.get(), glyphs, measureSize, 0, rendered);
       !result.error.empty()) {
     return result;
   }
@@ -259,14 +335,14 @@ GlyphFileResult renderGlyphs(const std::string& fontPath, std::u32string_view le
       return result;
     }
   }
-  const double strokePerPixelSize = typicalStroke(rendered) / kMeasureSize;
+  const double strokePerPixelSize = typicalStroke(rendered) / measureSize;
   auto strengthAt = [&](int size) {
     return std::max(0.0, kTargetStroke - strokePerPixelSize * size);
   };
 
   // Ink extent grows with the size even while the emboldening shrinks, so the fit is monotonic.
   int best = 0;
-  for (int low = 1, high = kLargestSize; low <= high;) {
+  for (int low = 1, high = largest; low <= high;) {
     const int size = low + (high - low) / 2;
     if (result.error = renderAll(face.get(), glyphs, size, strengthAt(size), rendered);
         !result.error.empty()) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "tools/common/arguments.h"
 #include "tools/glyphs/glyph_maker.h"
 
@@ -64,11 +65,17 @@ int main(int argc, char** argv) {
   if (!haveOut) return usageError("no output file given");
   if (outPath.empty()) return usageError("the output file name is empty");
 
+  // Writing the glyph file over the font it is made from would lose the font.
+  std::vector<zelvane::platform::FileIdentity> inputs;
+  if (const auto font = zelvane::platform::identityOf(fontPath)) inputs.push_back(*font);
+  if (const std::string same = zelvane::platform::sameFileAsInput(outPath, inputs); !same.empty())
+    return failure(same);
+
   std::vector<std::uint8_t> bytes;
   const zelvane::tools::GlyphFileResult result = zelvane::tools::renderGlyphFile(fontPath, bytes);
   if (!result.ok) return failure(result.error);
 
   std::string error;
-  if (!zelvane::tools::writeFileAtomically(outPath, bytes, error)) return failure(error);
+  if (!zelvane::platform::writeFileAtomically(outPath, bytes, error, inputs)) return failure(error);
   return 0;
 }

@@ -1,12 +1,17 @@
 // zelvane-render: the picture Zelvane shows for given letters, as a PNG.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/bundled_file.h"
 #include "platform/cp437.h"
+#include "platform/host.h"
 #include "platform/png.h"
+#include "platform/regular_file.h"
 #include "tools/common/arguments.h"
 #include "tools/render/render_options.h"
 #include "tools/render/render_picture.h"
@@ -61,12 +66,31 @@ int main(int argc, char** argv) {
 
   const zelvane::render::RenderOptions& options = parsed.options;
   zelvane::platform::fallBackToBundledFile("zlvv1.dat");
+  if (!options.glyphFile.empty()) {
+    // The program would only say that "zlvv1.dat" is missing; the user named another file.
+    std::string reason;
+    const int fd = zelvane::platform::openRegularFile(options.glyphFile, reason);
+    if (fd < 0) {
+      std::fprintf(stderr, "zelvane-render: cannot read glyph file '%s': %s\n",
+                   options.glyphFile.c_str(), reason.c_str());
+      return 1;
+    }
+    ::close(fd);
+  }
   const zelvane::render::RenderedPicture picture = zelvane::render::renderPicture(options);
   if (!picture.ok) {
     // The program's own words, as it left them on the screen.
     for (const std::string& line : picture.programMessage)
       std::fprintf(stderr, "%s\n", utf8(line).c_str());
     return 1;
+  }
+  // The glyph file the program read, wherever its name led.
+  if (const auto glyphs = zelvane::platform::lastOpenedFile()) {
+    const std::string same = zelvane::platform::sameFileAsInput(options.output, {&*glyphs, 1});
+    if (!same.empty()) {
+      std::fprintf(stderr, "zelvane-render: %s\n", same.c_str());
+      return 1;
+    }
   }
 
   zelvane::platform::PngOptions png;

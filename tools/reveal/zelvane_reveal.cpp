@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/png.h"
 #include "platform/reveal/hidden_picture.h"
 #include "tools/common/arguments.h"
@@ -39,6 +40,13 @@ int main(int argc, char** argv) {
   }
 
   const auto& options = parsed.options;
+  if (const auto input = zelvane::platform::identityOf(options.input)) {
+    const std::string same = zelvane::platform::sameFileAsInput(options.output, {&*input, 1});
+    if (!same.empty()) {
+      std::fprintf(stderr, "zelvane-reveal: %s\n", same.c_str());
+      return 1;
+    }
+  }
   zelvane::platform::RgbImage picture;
   if (const std::string error = zelvane::platform::readPng(options.input, picture);
       !error.empty()) {
