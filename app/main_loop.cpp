@@ -17,20 +17,28 @@ void runMainLoop() {
     enterLetters();
     loadGlyphs();
     openGraphics(0, 0);
-    drawBackground();
-    // Rightmost letter first: each letter re-draws every strip to its left.
-    embedLetter(2);
-    embedLetter(1);
-    embedLetter(0);
-    setfillstyle(SOLID_FILL, 0);
-    bar(0, screenMetrics.maxY - 13, screenMetrics.maxX, screenMetrics.maxY);
+    drawPicture();
     // Keys typed while drawing must not end the prompt before it is seen.
     while (kbhit()) getch();
-    outtextxy(screenMetrics.maxX / 2 - 136, screenMetrics.maxY - 12,
-              "Done ... Press Any Key to Continue");
+    showDonePrompt();
     getch();
     closegraph();
   }
+}
+
+void drawPicture() {
+  drawBackground();
+  // Rightmost letter first: each letter re-draws every strip to its left.
+  embedLetter(2);
+  embedLetter(1);
+  embedLetter(0);
+  setfillstyle(SOLID_FILL, 0);
+  bar(0, screenMetrics.maxY - (kBandRows - 1), screenMetrics.maxX, screenMetrics.maxY);
+}
+
+void showDonePrompt() {
+  outtextxy(screenMetrics.maxX / 2 - 136, screenMetrics.maxY - 12,
+            "Done ... Press Any Key to Continue");
 }
 
 void openGraphics(std::int16_t driver, std::int16_t mode) {

@@ -82,14 +82,8 @@ void wholePicture(benchmark::State& state) {
   for (auto _ : state) {
     machine.restoreGlyphs();
     openGraphics(0, 0);
-    drawBackground();
-    embedLetter(2);
-    embedLetter(1);
-    embedLetter(0);
-    setfillstyle(SOLID_FILL, 0);
-    bar(0, screenMetrics.maxY - 13, screenMetrics.maxX, screenMetrics.maxY);
-    outtextxy(screenMetrics.maxX / 2 - 136, screenMetrics.maxY - 12,
-              "Done ... Press Any Key to Continue");
+    drawPicture();
+    showDonePrompt();
     benchmark::DoNotOptimize(platform::display().graphics.pixels.data());
     closegraph();
   }

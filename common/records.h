@@ -11,12 +11,14 @@ struct LetterChoice {
 
 inline constexpr int kGlyphRows = 174;
 inline constexpr int kGlyphRowBytes = 23;
+inline constexpr int kGlyphRecordBytes = kGlyphRows * kGlyphRowBytes;  // one letter in the file
+inline constexpr int kGlyphCount = 26;                                 // A to Z, in order
 
 // One letter, 174 rows of 23 bytes, bit 7 leftmost; bytes 1 to 22 of a row are drawn.
 struct GlyphBitmap {
   std::uint8_t rows[kGlyphRows][kGlyphRowBytes];
 };
-static_assert(sizeof(GlyphBitmap) == 4002);
+static_assert(sizeof(GlyphBitmap) == kGlyphRecordBytes && kGlyphRecordBytes == 4002);
 
 // Written after every graphics open.
 struct ScreenMetrics {

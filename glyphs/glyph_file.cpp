@@ -8,10 +8,6 @@
 
 namespace zelvane {
 
-namespace {
-constexpr std::int32_t kRecordBytes = 4002;
-}
-
 void loadGlyphs() {
   FILE* file = fopen("zlvv1.dat", "rb");
   if (file == nullptr) {
@@ -23,9 +19,9 @@ void loadGlyphs() {
     const auto character = static_cast<std::int8_t>(letterChoice.slots[slot]);
     if (character == ' ') continue;
     // Records from R on lie beyond 16 bits.
-    const std::int32_t offset = (std::int32_t{character} - 65) * kRecordBytes;
+    const std::int32_t offset = (std::int32_t{character} - 65) * kGlyphRecordBytes;
     fseek(file, offset, SEEK_SET);
-    fread(&glyphBitmaps[slot], kRecordBytes, 1, file);
+    fread(&glyphBitmaps[slot], kGlyphRecordBytes, 1, file);
   }
   fclose(file);
 }

@@ -38,7 +38,7 @@ void drawBackground() {
   const auto periodWhole = static_cast<std::int16_t>(period);
   for (std::int16_t dot = 0; dot < dots; ++dot) {
     const std::int16_t e = randomBelow(periodWhole);
-    const std::int16_t row = randomBelow(maxY - 27) + 14;
+    const std::int16_t row = randomBelow(maxY - 2 * kBandRows + 1) + kBandRows;
     // The period is whole, so strip * P + e is exact in integers.
     std::int16_t x = e;
     for (std::int16_t strip = 0; strip < stereoLayout.stripCount; ++strip, x += periodWhole)

@@ -3,6 +3,9 @@
 
 namespace zelvane {
 
+// Rows at the top (the guide marks) and at the bottom (the messages) that hold no dots.
+inline constexpr std::int16_t kBandRows = 14;
+
 // Seeds the generator, writes "... Working ...", draws the guide marks and the six-strip dot
 // field, and fills in stereoLayout. Needs an open mode and screenMetrics.
 void drawBackground();

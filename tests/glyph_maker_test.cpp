@@ -18,13 +18,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using zelvane::kGlyphRecordBytes;
+using zelvane::kGlyphRowBytes;
+using zelvane::kGlyphRows;
 using zelvane::tools::kBoxHeight;
 using zelvane::tools::kBoxLeft;
 using zelvane::tools::kBoxWidth;
 using zelvane::tools::kGlyphFileBytes;
-using zelvane::tools::kGlyphRecordBytes;
-using zelvane::tools::kGlyphRowBytes;
-using zelvane::tools::kGlyphRows;
 
 using Bytes = std::vector<std::uint8_t>;
 

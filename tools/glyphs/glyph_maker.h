@@ -8,14 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/records.h"
 #include "platform/atomic_file.h"
 
 namespace zelvane::tools {
 
-inline constexpr int kGlyphRowBytes = 23;
-inline constexpr int kGlyphRows = 174;
-inline constexpr int kGlyphRecordBytes = kGlyphRowBytes * kGlyphRows;  // 4002
-inline constexpr int kGlyphCount = 26;
 inline constexpr int kGlyphFileBytes = kGlyphRecordBytes * kGlyphCount;  // 104052
 // The drawn box within a record, in glyph pixels.
 inline constexpr int kBoxLeft = 8;

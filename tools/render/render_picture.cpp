@@ -8,6 +8,7 @@
 #include "common/records.h"
 #include "platform/headless.h"
 #include "platform/host.h"
+#include "stereo/background.h"
 
 namespace zelvane::render {
 
@@ -103,7 +104,8 @@ RenderedPicture renderPicture(const RenderOptions& options) {
   if (picture.ok) {
     picture.seed = static_cast<std::uint16_t>(clockRead.value_or(0));
     if (options.clean) {
-      const std::size_t bandStart = std::size_t(picture.image.height - 14) * picture.image.width;
+      const std::size_t bandStart =
+          std::size_t(picture.image.height - kBandRows) * picture.image.width;
       std::fill(picture.image.pixels.begin() + std::ptrdiff_t(bandStart),
                 picture.image.pixels.end(), std::uint8_t{0});
     }
