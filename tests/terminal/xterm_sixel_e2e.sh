@@ -38,7 +38,8 @@ xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 12 -geometry 100x40+0+0 -T zelvane-si
             sleep 600" &
 xterm_pid=$!
 
-window=$(timeout 20 xdotool search --sync --name zelvane-sixel | head -1)
+# Only a mapped window can take the focus; one found before the map fails with BadMatch.
+window=$(timeout 20 xdotool search --sync --onlyvisible --name zelvane-sixel | head -1)
 [ -n "$window" ] || fail "the xterm window never appeared"
 xdotool windowfocus --sync "$window"
 for _ in $(seq 50); do [ -s "$work/pixels.txt" ] && break; sleep 0.1; done

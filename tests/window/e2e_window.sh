@@ -55,7 +55,7 @@ cd "$work" || fail "cannot enter $work"
 start() {
   "$zelvane" >stdout.txt 2>stderr.txt &
   pid=$!
-  wid=$(timeout 10 xdotool search --sync --name '^Zelvane$' | head -n 1)
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zelvane$' | head -n 1)
   [ -n "$wid" ] || fail "no window titled Zelvane appeared within 10 s"
   # Without a window manager, keys reach only a window focused first.
   timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
