@@ -45,7 +45,7 @@ case "${1:-}" in
       echo "== $preset build =="
       cmake --preset "$preset" -DZELVANE_WERROR=ON >/dev/null
       cmake --build --preset "$preset" -j "$jobs"
-      ctest --preset "$preset" -j "$jobs"
+      ctest --preset "$preset" -j "$jobs" --output-on-failure
     done
     ;;
   *)
