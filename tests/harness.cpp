@@ -53,6 +53,23 @@ void Machine::openMode(Adapter adapter) {
   ASSERT_TRUE(display().graphics.open);
 }
 
+std::vector<std::uint8_t> Machine::pictureAtPrompt(Adapter adapter, const std::string& slots,
+                                                   std::int32_t seed) {
+  platform::resetDisplay();
+  resetRecords();
+  frontEnd = platform::HeadlessFrontEnd(adapter);
+  clockSeconds = seed;
+  frontEnd.typeEach("q" + slots);
+  frontEnd.type({'\r'});
+  std::vector<std::uint8_t> pixels;
+  frontEnd.onWait = [&pixels] {
+    if (display().graphics.open && pixels.empty()) pixels = display().graphics.pixels;
+  };
+  runProgram(runMainLoop);
+  frontEnd.onWait = nullptr;
+  return pixels;
+}
+
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "zelvane-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) std::abort();

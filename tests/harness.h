@@ -48,6 +48,10 @@ class Machine : public ::testing::Test {
   // The cell's attribute.
   static int attributeAt(int column, int row);
   static void openMode(Adapter adapter);
+  // The whole program run as a user drives it: a key for the title, the three slots as typed
+  // (blanks for no letter), Enter; the framebuffer at the done prompt of the first picture.
+  std::vector<std::uint8_t> pictureAtPrompt(Adapter adapter, const std::string& slots,
+                                            std::int32_t seed);
 
   platform::HeadlessFrontEnd frontEnd;
   std::int32_t clockSeconds = 1000;

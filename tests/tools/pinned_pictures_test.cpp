@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 
-#include "app/main_loop.h"
 #include "platform/png.h"
 #include "tests/harness.h"
 #include "tests/tools/tool_runner.h"
@@ -72,23 +71,6 @@ const PinnedPicture kPinned[] = {
 
 class PinnedPictures : public Machine {
  protected:
-  // The framebuffer at the done prompt, the program driven by its keys as a user would.
-  std::vector<std::uint8_t> pictureAtPrompt(const PinnedPicture& c) {
-    platform::resetDisplay();
-    resetRecords();
-    frontEnd = platform::HeadlessFrontEnd(c.model);
-    clockSeconds = c.seed;
-    frontEnd.typeEach(std::string("q") + c.letters);
-    frontEnd.type({'\r'});
-    std::vector<std::uint8_t> pixels;
-    frontEnd.onWait = [&pixels] {
-      if (display().graphics.open && pixels.empty()) pixels = display().graphics.pixels;
-    };
-    runProgram(runMainLoop);
-    frontEnd.onWait = nullptr;
-    return pixels;
-  }
-
   TempFolder folder;
 };
 
@@ -97,7 +79,7 @@ TEST_F(PinnedPictures, SeedLettersAndAdapterFixTheFramebufferAndThePngFile) {
   for (const PinnedPicture& c : kPinned) {
     SCOPED_TRACE(std::string(c.adapter) + " seed " + std::to_string(c.seed) + " \"" + c.letters +
                  "\" scale " + std::to_string(c.scale));
-    const std::vector<std::uint8_t> pixels = pictureAtPrompt(c);
+    const std::vector<std::uint8_t> pixels = pictureAtPrompt(c.model, c.letters, c.seed);
     ASSERT_FALSE(pixels.empty());
     EXPECT_EQ(hex(digestOf(pixels)), hex(c.framebuffer));
 

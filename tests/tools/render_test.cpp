@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <set>
 
-#include "app/main_loop.h"
 #include "platform/png.h"
 #include "tests/harness.h"
 #include "tests/tools/tool_runner.h"
@@ -321,26 +320,6 @@ TEST_F(RenderTool, AFailedWriteLeavesNoFileAndNoTemporary) {
 // The program itself, run in-process on the headless front end as a user would drive it.
 class ProgramPicture : public Machine {
  protected:
-  std::vector<std::uint8_t> firstPicture(Adapter adapter, const std::string& letters,
-                                         std::uint16_t seed) {
-    platform::resetDisplay();
-    resetRecords();
-    frontEnd = platform::HeadlessFrontEnd(adapter);
-    clockSeconds = seed;
-    // Fewer than three letters: the user types the space bar for the rest.
-    std::string typed = letters;
-    typed.resize(3, ' ');
-    frontEnd.typeEach("q" + typed);
-    frontEnd.type({'\r'});
-    std::vector<std::uint8_t> pixels;
-    frontEnd.onWait = [&pixels] {
-      if (display().graphics.open && pixels.empty()) pixels = display().graphics.pixels;
-    };
-    runProgram(runMainLoop);
-    frontEnd.onWait = nullptr;
-    return pixels;
-  }
-
   TempFolder folder;
 };
 
@@ -360,7 +339,10 @@ TEST_F(ProgramPicture, RenderDrawsExactlyWhatTheProgramShows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.adapter);
-    const std::vector<std::uint8_t> program = firstPicture(c.model, c.letters, c.seed);
+    // Fewer than three letters: the user types the space bar for the rest.
+    std::string slots = c.letters;
+    slots.resize(3, ' ');
+    const std::vector<std::uint8_t> program = pictureAtPrompt(c.model, slots, c.seed);
     ASSERT_FALSE(program.empty());
     const ToolRun run = runTool(
         kRender,
