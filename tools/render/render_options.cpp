@@ -1,5 +1,6 @@
 #include "tools/render/render_options.h"
 
+#include "platform/adapter_names.h"
 #include "tools/common/arguments.h"
 
 namespace zelvane::render {
@@ -7,17 +8,6 @@ namespace zelvane::render {
 namespace {
 
 using platform::Adapter;
-
-struct NamedAdapter {
-  std::string_view name;
-  Adapter adapter;
-};
-
-constexpr NamedAdapter kAdapters[] = {
-    {"vga", Adapter::VGA},         {"ega", Adapter::EGA},       {"ega64", Adapter::EGA64},
-    {"egamono", Adapter::EGAMono}, {"cga", Adapter::CGA},       {"mcga", Adapter::MCGA},
-    {"herc", Adapter::Hercules},   {"pc3270", Adapter::PC3270}, {"none", Adapter::None},
-};
 
 ParsedArguments failed(std::string message) {
   ParsedArguments parsed;
@@ -27,18 +17,6 @@ ParsedArguments failed(std::string message) {
 }
 
 }  // namespace
-
-std::optional<Adapter> adapterNamed(std::string_view name) {
-  for (const NamedAdapter& entry : kAdapters)
-    if (entry.name == name) return entry.adapter;
-  return std::nullopt;
-}
-
-std::string_view adapterName(Adapter adapter) {
-  for (const NamedAdapter& entry : kAdapters)
-    if (entry.adapter == adapter) return entry.name;
-  return "?";
-}
 
 ParsedArguments parseRenderArguments(std::span<const std::string_view> arguments) {
   ParsedArguments parsed;
@@ -68,10 +46,10 @@ ParsedArguments parseRenderArguments(std::span<const std::string_view> arguments
     } else if (name == "--cross-eyed") {
       options.crossEyed = true;
     } else if (name == "--adapter") {
-      const auto adapter = adapterNamed(value);
+      const auto adapter = platform::adapterNamed(value);
       if (!adapter)
-        return failed("unknown adapter '" + std::string(value) +
-                      "' (vga, ega, ega64, egamono, cga, mcga, herc, pc3270, none)");
+        return failed("unknown adapter '" + std::string(value) + "' (" +
+                      platform::adapterNameList() + ")");
       options.adapter = *adapter;
     } else if (name == "--seed") {
       const auto seed = tools::wholeNumber(value);

@@ -35,8 +35,4 @@ struct ParsedArguments {
 // The arguments after the program name.
 ParsedArguments parseRenderArguments(std::span<const std::string_view> arguments);
 
-// The names --adapter takes, and back.
-std::optional<platform::Adapter> adapterNamed(std::string_view name);
-std::string_view adapterName(platform::Adapter adapter);
-
 }  // namespace zelvane::render

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/adapter_names.h"
 #include "platform/atomic_file.h"
 #include "platform/bundled_file.h"
 #include "platform/cp437.h"
@@ -25,8 +26,8 @@ void printHelp() {
       "%s\n"
       "Writes the picture Zelvane shows at its done prompt for LETTERS (one to three, each a\n"
       "letter of either case or a space) as an indexed-colour PNG.\n"
-      "  --adapter NAME     what autodetection finds: vga (default), ega, ega64, egamono,\n"
-      "                     cga, mcga, herc, pc3270, none\n"
+      "  --adapter NAME     what autodetection finds (default vga), one of:\n"
+      "                     %s\n"
       "  --seed N           the clock's value, 0 to 65535 (default: the real clock)\n"
       "  --glyphs FILE      the glyph file (default zlvv1.dat in the current directory, else\n"
       "                     the one that came with Zelvane)\n"
@@ -37,7 +38,7 @@ void printHelp() {
       "  -o, --output FILE  the PNG to write (default stereogram.png)\n"
       "  -h, --help         show this and stop\n"
       "  --version          show the version and stop\n",
-      zelvane::render::kUsage);
+      zelvane::render::kUsage, zelvane::platform::adapterNameList().c_str());
 }
 
 std::string utf8(const std::string& cp437) {
