@@ -40,10 +40,54 @@ bool crossEyedAsked(int argc, char** argv) {
   return false;
 }
 
+enum class Request { Run, Help, Version };
+
+// --help and --version stop before anything is opened; the value of --frontend is no request.
+Request request(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h") return Request::Help;
+    if (argument == "--version") return Request::Version;
+    if (argument == "--frontend") ++i;
+  }
+  return Request::Run;
+}
+
+void printHelp() {
+  std::printf(
+      "usage: zelvane [--frontend NAME] [--cross-eyed]\n"
+      "Hides up to three letters in a random-dot stereogram, in a window or in the terminal.\n"
+      "  --frontend NAME   run on that front end: %s (default: the first of\n"
+      "                    these that opens here)\n"
+      "  --cross-eyed      hide the letters for crossed eyes: they stand in front when\n"
+      "                    each eye looks at the strip beyond the other's\n"
+      "  -h, --help        show this and stop\n"
+      "  --version         show the version and stop\n"
+      "Other arguments are ignored. It ends with status 1 on every way out, ESC included.\n"
+      "\n"
+      "Environment:\n"
+      "  ZELVANE_FRONTEND  the front end when --frontend is not given\n"
+      "\n"
+      "Files:\n"
+      "  zlvv1.dat         the letters, read from the current folder; where it has none,\n"
+      "                    the copy beside the program or in ../share/zelvane/ from it\n",
+      zelvane::platform::frontEndNames().c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace zelvane::platform;
+  switch (request(argc, argv)) {
+    case Request::Help:
+      printHelp();
+      return 0;
+    case Request::Version:
+      std::printf("zelvane %s\n", ZELVANE_VERSION);
+      return 0;
+    case Request::Run:
+      break;
+  }
   fallBackToBundledFile("zlvv1.dat");
   FrontEnd* frontEnd = nullptr;
   if (const auto name = requestedFrontEnd(argc, argv)) {

@@ -98,13 +98,22 @@ run_in_empty() {
   (cd "$folder" && env -u DISPLAY -u WAYLAND_DISPLAY "$@" </dev/null >"$work/out" 2>"$work/err")
 }
 
+# The page as text on long lines, so that no option is broken at a line's end.
+man_text() {
+  mandoc -T ascii -O width=1000 "$1" | sed 's/.\x08//g'
+}
+
+# --help and --version: standard output only, status 0, plain text, nothing left behind, and
+# nothing opened: with a display named that does not exist and a front end that does not
+# either, zelvane would fail at once if it looked at them.
 check_help_and_version() {
-  local prefix=$1 command option status
-  for command in zelvane-render zelvane-reveal zelvane-glyphs; do
+  local prefix=$1 command option status page manual name
+  for command in "${commands[@]}"; do
     for option in --help -h --version; do
       status=0
-      run_in_empty "$work/empty" "$prefix/bin/$command" "$option" || status=$?
-      [ "$status" = 0 ] || fail "$command $option ended with $status"
+      run_in_empty "$work/empty" env DISPLAY=:4711 ZELVANE_FRONTEND=nosuch \
+        "$prefix/bin/$command" "$option" || status=$?
+      [ "$status" = 0 ] || fail "$command $option ended with $status: $(cat "$work/err")"
       [ -s "$work/out" ] || fail "$command $option printed nothing"
       [ ! -s "$work/err" ] || fail "$command $option wrote to standard error: $(cat "$work/err")"
       ! grep -q $'\e' "$work/out" || fail "$command $option wrote an escape sequence"
@@ -112,6 +121,19 @@ check_help_and_version() {
     done
     [ "$(cat "$work/out")" = "$command 1.0" ] ||
       fail "$command --version says \"$(cat "$work/out")\""
+
+    # Every option the help names, the man page explains.
+    run_in_empty "$work/empty" "$prefix/bin/$command" --help
+    page=$(echo "$prefix"/share/man/man[16]/"$command".[16].gz)
+    manual=$(man_text "$page")
+    while read -r option; do
+      grep -qF -- "$option" <<<"$manual" || fail "$command --help names $option, its man page not"
+    done < <(grep -oE -- '(^|[ ,[])--?[a-z][a-z-]*' "$work/out" | sed 's/^[ ,[]*//' | sort -u)
+  done
+
+  run_in_empty "$work/empty" "$prefix/bin/zelvane" --help
+  for name in --frontend ZELVANE_FRONTEND window terminal --cross-eyed zlvv1.dat; do
+    grep -qF -- "$name" "$work/out" || fail "zelvane --help does not name $name"
   done
 }
 
