@@ -2,8 +2,6 @@
 
 #include <optional>
 
-#include "platform/cp437.h"
-
 namespace zelvane::platform::terminal {
 
 namespace {
@@ -13,99 +11,59 @@ constexpr char kEsc = 0x1B;
 constexpr std::size_t kMaxSequenceBytes = 256;
 constexpr std::size_t kMaxStringBytes = 4096;
 
-enum class Key {
-  Up,
-  Down,
-  Left,
-  Right,
-  Home,
-  End,
-  PageUp,
-  PageDown,
-  Insert,
-  Delete,
-  Centre,
-  F1,
-  F2,
-  F3,
-  F4,
-  F5,
-  F6,
-  F7,
-  F8,
-  F9,
-  F10,
-  F11,
-  F12,
-  BackTab
-};
-
-struct ScanCodes {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-
-// Indexed by Key. The enhanced keyboard's codes; 0 where a combination has none of its own.
-constexpr ScanCodes kScanCodes[] = {
-    {72, 0, 141, 152},  {80, 0, 145, 160},    {75, 0, 115, 155},    {77, 0, 116, 157},
-    {71, 0, 119, 151},  {79, 0, 117, 159},    {73, 0, 132, 153},    {81, 0, 118, 161},
-    {82, 0, 146, 162},  {83, 0, 147, 163},    {76, 0, 143, 0},      {59, 84, 94, 104},
-    {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},    {63, 88, 98, 108},
-    {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},   {67, 92, 102, 112},
-    {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140}, {15, 15, 15, 15},
-};
-
-struct Modifiers {
-  bool shift = false;
-  bool alt = false;
-  bool ctrl = false;
-};
+using Events = std::vector<KeyEvent>;
 
 // xterm's modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4).
-Modifiers fromParameter(int parameter) {
+KeyModifiers fromParameter(int parameter) {
   const int bits = parameter > 1 ? parameter - 1 : 0;
-  return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+  return {(bits & 1) != 0, (bits & 4) != 0, (bits & 2) != 0};
 }
 
-void emitKey(Key key, Modifiers modifiers, std::vector<std::uint8_t>& codes) {
-  const ScanCodes& scan = kScanCodes[static_cast<int>(key)];
-  std::uint8_t code = scan.plain;
-  if (modifiers.alt && scan.alt != 0) {
-    code = scan.alt;
-  } else if (modifiers.ctrl && scan.ctrl != 0) {
-    code = scan.ctrl;
-  } else if (modifiers.shift && scan.shift != 0) {
-    code = scan.shift;
-  }
-  codes.push_back(0);
-  codes.push_back(code);
+KeyModifiers operator|(KeyModifiers a, KeyModifiers b) {
+  return {a.shift || b.shift, a.ctrl || b.ctrl, a.alt || b.alt};
 }
 
-// The scan code of Alt with a key that sends this byte, or 0.
-std::uint8_t altScanCode(unsigned char byte) {
-  static constexpr char kRows[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
-  if (byte >= 'A' && byte <= 'Z') byte = byte - 'A' + 'a';
-  if (byte >= 'a' && byte <= 'z') {
-    for (std::size_t i = 0; i < sizeof kRows - 1; ++i)
-      if (kRows[i] == char(byte)) return std::uint8_t(16 + i);
-  }
-  if (byte >= '1' && byte <= '9') return std::uint8_t(120 + (byte - '1'));
+// The key a control byte comes from, as raw mode delivers it.
+KeyEvent controlKey(unsigned char byte) {
+  constexpr KeyModifiers kCtrl{false, true, false};
   switch (byte) {
-    case '0':
-      return 129;
-    case '-':
-      return 130;
-    case '=':
-      return 131;
-    case 0x7F:
+    case 0:
+      return {Key::Digit2, kCtrl};  // also Ctrl+Space and Ctrl+@
     case 8:
-      return 14;
-    case 13:
-      return 28;
+    case 0x7F:
+      return {Key::Backspace, {}};  // 127 from most terminals, 8 as Ctrl+H
     case 9:
-      return 165;
+      return {Key::Tab, {}};
+    case 13:
+      return {Key::Enter, {}};
+    case 0x1B:
+      return {Key::Escape, {}};
+    case 0x1C:
+      return {Key::Backslash, kCtrl};
+    case 0x1D:
+      return {Key::RightBracket, kCtrl};
+    case 0x1E:
+      return {Key::Digit6, kCtrl};
+    case 0x1F:
+      return {Key::Minus, kCtrl};
     default:
-      return 0;
+      return {Key(int(Key::A) + byte - 1), kCtrl};  // 1 to 26, 10 (Ctrl+J) among them
   }
+}
+
+bool isControl(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// A key given by its character (CSI u, xterm's modifyOtherKeys) with modifiers.
+std::optional<KeyEvent> characterKey(int character, KeyModifiers modifiers) {
+  if (character < 0 || character > 0x10FFFF) return std::nullopt;
+  if (isControl(static_cast<unsigned char>(character)) && character < 0x80) {
+    KeyEvent event = controlKey(static_cast<unsigned char>(character));
+    event.modifiers = event.modifiers | modifiers;
+    return event;
+  }
+  return KeyEvent{keyOfCharacter(char32_t(character)), modifiers, char32_t(character)};
 }
 
 std::optional<Key> tildeKey(int number) {
@@ -168,8 +126,6 @@ std::optional<Key> letterKey(char letter) {
     case 'R':
     case 'S':
       return Key(int(Key::F1) + letter - 'P');
-    case 'Z':
-      return Key::BackTab;
     default:
       return std::nullopt;
   }
@@ -198,7 +154,7 @@ std::optional<std::vector<int>> numbers(std::string_view text) {
     if (c == ';') {
       values.push_back(0);
     } else if (c >= '0' && c <= '9') {
-      if (values.back() < 10000) values.back() = values.back() * 10 + (c - '0');
+      if (values.back() < 10000000) values.back() = values.back() * 10 + (c - '0');
     } else {
       return std::nullopt;
     }
@@ -212,22 +168,32 @@ struct Step {
 };
 constexpr Step kIncomplete{false, 0};
 
-void interpretCsi(std::string_view parameters, std::string_view intermediates, char final, bool alt,
-                  std::vector<std::uint8_t>& codes) {
-  if (!intermediates.empty()) return;
-  const auto values = numbers(parameters);
-  if (!values) return;  // private replies (CSI ? ... c) and sub-parameters: not keys
-  Modifiers modifiers;
+std::optional<KeyEvent> csiKey(const std::vector<int>& values, char final) {
+  const auto parameter = [&](std::size_t i) { return i < values.size() ? values[i] : 0; };
+  KeyModifiers modifiers;
   std::optional<Key> key;
   switch (final) {
     case '~':
+      // xterm's modifyOtherKeys: CSI 27 ; modifiers ; character ~
+      if (parameter(0) == 27 && values.size() == 3)
+        return characterKey(parameter(2), fromParameter(parameter(1)));
+      key = tildeKey(parameter(0));
+      modifiers = fromParameter(parameter(1));
+      break;
     case '^':
     case '$':
     case '@':
-      key = tildeKey((*values)[0]);
-      if (final == '~' && values->size() > 1) modifiers = fromParameter((*values)[1]);
-      modifiers.ctrl = modifiers.ctrl || final == '^' || final == '@';
-      modifiers.shift = modifiers.shift || final == '$' || final == '@';
+      // rxvt: ^ with Ctrl, $ with Shift, @ with both.
+      key = tildeKey(parameter(0));
+      modifiers.ctrl = final == '^' || final == '@';
+      modifiers.shift = final == '$' || final == '@';
+      break;
+    case 'u':
+      return characterKey(parameter(0), fromParameter(parameter(1)));
+    case 'Z':
+      key = Key::Tab;
+      modifiers = fromParameter(parameter(1));
+      modifiers.shift = true;
       break;
     case 'a':
     case 'b':
@@ -238,21 +204,31 @@ void interpretCsi(std::string_view parameters, std::string_view intermediates, c
       break;
     default:
       key = letterKey(final);
-      if (values->size() > 1) modifiers = fromParameter((*values)[1]);
+      modifiers = fromParameter(parameter(1));
       break;
   }
-  if (!key) return;
-  modifiers.alt = modifiers.alt || alt;
-  emitKey(*key, modifiers, codes);
+  if (!key) return std::nullopt;
+  return KeyEvent{*key, modifiers};
+}
+
+void interpretCsi(std::string_view parameters, std::string_view intermediates, char final, bool alt,
+                  Events& events) {
+  if (!intermediates.empty()) return;
+  const auto values = numbers(parameters);
+  if (!values) return;  // private replies (CSI ? ... c) and sub-parameters: not keys
+  std::optional<KeyEvent> event = csiKey(*values, final);
+  if (!event) return;
+  event->modifiers.alt = event->modifiers.alt || alt;
+  events.push_back(*event);
 }
 
 // After "ESC [".
-Step parseCsi(std::string_view s, bool final, bool alt, std::vector<std::uint8_t>& codes) {
+Step parseCsi(std::string_view s, bool final, bool alt, Events& events) {
   if (!s.empty() && s[0] == '[') {
     // The Linux console's F1 to F5: ESC [ [ A to E.
     if (s.size() < 2) return final ? Step{true, 1} : kIncomplete;
     if (s[1] >= 'A' && s[1] <= 'E')
-      emitKey(Key(int(Key::F1) + s[1] - 'A'), {false, alt, false}, codes);
+      events.push_back({Key(int(Key::F1) + s[1] - 'A'), {false, false, alt}});
     return {true, 2};
   }
   std::size_t i = 0;
@@ -268,27 +244,27 @@ Step parseCsi(std::string_view s, bool final, bool alt, std::vector<std::uint8_t
   // A byte that cannot be in a sequence ends it unfinished; that byte is read afresh.
   if (!rxvtShift && (last < 0x40 || last > 0x7E)) return {true, i};
   interpretCsi(s.substr(0, parametersEnd), s.substr(parametersEnd, i - parametersEnd), last, alt,
-               codes);
+               events);
   return {true, i + 1};
 }
 
 // After "ESC O".
-Step parseSs3(std::string_view s, bool final, bool alt, std::vector<std::uint8_t>& codes) {
+Step parseSs3(std::string_view s, bool final, bool alt, Events& events) {
   std::size_t i = 0;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
   if (i >= kMaxSequenceBytes) return {true, i};
   if (i == s.size()) return final ? Step{true, i} : kIncomplete;
   const char last = s[i];
   if (last < 0x20 || last > 0x7E) return {true, i};
-  Modifiers modifiers = fromParameter(i > 0 ? (*numbers(s.substr(0, i)))[0] : 1);
+  KeyModifiers modifiers = fromParameter(i > 0 ? (*numbers(s.substr(0, i)))[0] : 1);
   modifiers.alt = modifiers.alt || alt;
   if (last == 'M') {
-    codes.push_back(13);  // keypad Enter in application mode
+    events.push_back({Key::Enter, modifiers});  // keypad Enter in application mode
   } else if (auto arrow = rxvtArrow(last)) {
     modifiers.ctrl = true;
-    emitKey(*arrow, modifiers, codes);
-  } else if (auto key = letterKey(last); key && last != 'G' && last != 'Z') {
-    emitKey(*key, modifiers, codes);
+    events.push_back({*arrow, modifiers});
+  } else if (auto key = letterKey(last); key && last != 'G') {
+    events.push_back({*key, modifiers});
   }
   return {true, i + 1};
 }
@@ -310,9 +286,8 @@ int utf8Length(unsigned char lead) {
   return 0;
 }
 
-// One UTF-8 character at the start of s; its code page 437 code, if any, is emitted unless
-// swallow.
-Step parseUtf8(std::string_view s, bool final, bool swallow, std::vector<std::uint8_t>& codes) {
+// One UTF-8 character at the start of s, typed with these modifiers.
+Step parseUtf8(std::string_view s, bool final, KeyModifiers modifiers, Events& events) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const int length = utf8Length(byte(0));
   if (length == 0) return {true, 1};
@@ -330,16 +305,16 @@ Step parseUtf8(std::string_view s, bool final, bool swallow, std::vector<std::ui
   if (s.size() < std::size_t(length)) return final ? Step{true, s.size()} : kIncomplete;
   char32_t character = byte(0) & (0x7F >> length);
   for (int k = 1; k < length; ++k) character = (character << 6) | (byte(k) & 0x3F);
-  const int code = unicodeToCp437(character);
-  if (code >= 0 && !swallow) codes.push_back(std::uint8_t(code));
+  events.push_back({Key::None, modifiers, character});
   return {true, std::size_t(length)};
 }
 
 // After ESC: a sequence, or Alt with a key.
-Step parseEscape(std::string_view s, bool final, std::vector<std::uint8_t>& codes) {
+Step parseEscape(std::string_view s, bool final, Events& events) {
+  constexpr KeyModifiers kAlt{false, false, true};
   if (s.empty()) {
     if (!final) return kIncomplete;
-    codes.push_back(27);
+    events.push_back({Key::Escape, {}});
     return {true, 0};
   }
   const auto after = [](Step step, std::size_t prefix) {
@@ -347,70 +322,92 @@ Step parseEscape(std::string_view s, bool final, std::vector<std::uint8_t>& code
   };
   switch (s[0]) {
     case '[':
-      return after(parseCsi(s.substr(1), final, false, codes), 1);
+      return after(parseCsi(s.substr(1), final, false, events), 1);
     case 'O':
       if (s.size() == 1 && final) {
         // Nothing followed: Alt+O rather than an unfinished sequence.
-        codes.push_back(0);
-        codes.push_back(altScanCode('O'));
+        events.push_back({Key::O, {true, false, true}});
         return {true, 1};
       }
-      return after(parseSs3(s.substr(1), final, false, codes), 1);
+      return after(parseSs3(s.substr(1), final, false, events), 1);
     case '_':
       return after(parseString(s.substr(1), final), 1);
+    case ']':
+      // The start of a string from the terminal (an operating system command), not Alt+].
+      return {true, 1};
     case kEsc:
       // ESC ESC [ ... is Alt with a key of a sequence; else the first ESC is the Esc key.
       if (s.size() == 1 && !final) return kIncomplete;
-      if (s.size() >= 2 && s[1] == '[') return after(parseCsi(s.substr(2), final, true, codes), 2);
-      if (s.size() >= 2 && s[1] == 'O') return after(parseSs3(s.substr(2), final, true, codes), 2);
-      codes.push_back(27);
+      if (s.size() >= 2 && s[1] == '[') return after(parseCsi(s.substr(2), final, true, events), 2);
+      if (s.size() >= 2 && s[1] == 'O') return after(parseSs3(s.substr(2), final, true, events), 2);
+      events.push_back({Key::Escape, {}});
       return {true, 0};
     default:
       break;
   }
   const auto byte = static_cast<unsigned char>(s[0]);
-  if (byte >= 0x80) return parseUtf8(s, final, true, codes);
-  if (const std::uint8_t scan = altScanCode(byte); scan != 0) {
-    codes.push_back(0);
-    codes.push_back(scan);
+  if (byte >= 0x80) return parseUtf8(s, final, kAlt, events);
+  KeyEvent event;
+  if (isControl(byte)) {
+    event = controlKey(byte);
+    event.modifiers.alt = true;
+  } else {
+    // Only an unshifted key's character, or a capital, says which key Alt was held with.
+    event = {keyOfCharacter(byte), kAlt};
+    event.modifiers.shift = byte >= 'A' && byte <= 'Z';
+  }
+  events.push_back(event);
+  return {true, 1};
+}
+
+Step parseKey(std::string_view s, bool final, Events& events) {
+  const auto byte = static_cast<unsigned char>(s[0]);
+  if (byte == kEsc) {
+    const Step step = parseEscape(s.substr(1), final, events);
+    return step.complete ? Step{true, 1 + step.used} : step;
+  }
+  if (isControl(byte)) {
+    events.push_back(controlKey(byte));
+  } else if (byte < 0x80) {
+    events.push_back({Key::None, {}, byte});
+  } else {
+    return parseUtf8(s, final, {}, events);
   }
   return {true, 1};
 }
 
-Step parseKey(std::string_view s, bool final, std::vector<std::uint8_t>& codes) {
-  const auto byte = static_cast<unsigned char>(s[0]);
-  if (byte == kEsc) {
-    const Step step = parseEscape(s.substr(1), final, codes);
-    return step.complete ? Step{true, 1 + step.used} : step;
-  }
-  if (byte == 0x7F) {
-    codes.push_back(8);  // Backspace, as most terminals send it
-  } else if (byte == 0) {
-    codes.push_back(0);  // Ctrl+2, as the PC gives it
-    codes.push_back(3);
-  } else if (byte < 0x80) {
-    codes.push_back(byte);
-  } else {
-    return parseUtf8(s, final, false, codes);
-  }
-  return {true, 1};
+void appendCodes(const Events& events, std::vector<std::uint8_t>& codes) {
+  for (const KeyEvent& event : events)
+    for (std::uint8_t code : pcKeyCodes(event)) codes.push_back(code);
 }
 
 }  // namespace
 
-void KeyDecoder::feed(std::string_view bytes, std::vector<std::uint8_t>& codes) {
+void KeyDecoder::feed(std::string_view bytes, std::vector<KeyEvent>& events) {
   held_.append(bytes);
-  decode(false, codes);
+  decode(false, events);
+}
+
+void KeyDecoder::feed(std::string_view bytes, std::vector<std::uint8_t>& codes) {
+  Events events;
+  feed(bytes, events);
+  appendCodes(events, codes);
+}
+
+void KeyDecoder::timeOut(std::vector<KeyEvent>& events) {
+  decode(true, events);
 }
 
 void KeyDecoder::timeOut(std::vector<std::uint8_t>& codes) {
-  decode(true, codes);
+  Events events;
+  timeOut(events);
+  appendCodes(events, codes);
 }
 
-void KeyDecoder::decode(bool final, std::vector<std::uint8_t>& codes) {
+void KeyDecoder::decode(bool final, std::vector<KeyEvent>& events) {
   std::size_t position = 0;
   while (position < held_.size()) {
-    const Step step = parseKey(std::string_view(held_).substr(position), final, codes);
+    const Step step = parseKey(std::string_view(held_).substr(position), final, events);
     if (!step.complete) break;
     position += step.used;
   }

@@ -1,10 +1,12 @@
 #pragma once
-// The bytes a terminal sends for keys, turned into the codes a PC keyboard gives: a code page
-// 437 character, or 0 and then a scan code.
+// The bytes a terminal sends for keys, turned into the neutral key events of
+// platform/pc_keyboard.h, and through its table into the codes a PC keyboard gives.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/pc_keyboard.h"
 
 namespace zelvane::platform::terminal {
 
@@ -13,17 +15,20 @@ inline constexpr int kKeyTimeoutMs = 40;
 
 class KeyDecoder {
  public:
-  // Appends the codes of every key that the bytes so far complete.
+  // Appends the event of every key that the bytes so far complete.
+  void feed(std::string_view bytes, std::vector<KeyEvent>& events);
+  // The same as PC codes.
   void feed(std::string_view bytes, std::vector<std::uint8_t>& codes);
   // True while bytes are held that may still be the start of a longer key; if nothing
   // follows within kKeyTimeoutMs, call timeOut.
   bool waiting() const { return !held_.empty(); }
   // Nothing followed: a lone Esc is the Esc key, an unfinished sequence or character is
   // dropped.
+  void timeOut(std::vector<KeyEvent>& events);
   void timeOut(std::vector<std::uint8_t>& codes);
 
  private:
-  void decode(bool final, std::vector<std::uint8_t>& codes);
+  void decode(bool final, std::vector<KeyEvent>& events);
   std::string held_;
 };
 

@@ -1,146 +1,88 @@
 #include "platform/window/keys.h"
 
-#include <optional>
-
-#include "platform/cp437.h"
-
 namespace zelvane::platform::window {
 
 namespace {
 
-using Codes = std::vector<std::uint8_t>;
-
-struct Modifiers {
-  bool shift;
-  bool ctrl;
-  bool alt;
-  bool numLock;
-};
-
-Codes extended(int scanCode) {
-  return {0, std::uint8_t(scanCode)};
-}
-
-// The PC's scan codes of the letter keys, A to Z.
-constexpr std::uint8_t kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                               49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
-// Function keys: the BIOS looks at Alt first, then Ctrl, then Shift.
-std::optional<Codes> functionKey(SDL_Keycode sym, const Modifiers& mods) {
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) {
-    const int n = int(sym - SDLK_F1);
-    if (mods.alt) return extended(104 + n);
-    if (mods.ctrl) return extended(94 + n);
-    if (mods.shift) return extended(84 + n);
-    return extended(59 + n);
-  }
-  if (sym == SDLK_F11 || sym == SDLK_F12) {
-    const int n = sym == SDLK_F11 ? 0 : 1;
-    if (mods.alt) return extended(139 + n);
-    if (mods.ctrl) return extended(137 + n);
-    if (mods.shift) return extended(135 + n);
-    return extended(133 + n);
-  }
-  return std::nullopt;
-}
-
-struct Navigation {
-  int plain;
-  int withCtrl;  // 0: Ctrl changes nothing
-};
-
-std::optional<Navigation> navigationOf(SDL_Keycode sym) {
-  switch (sym) {
-    case SDLK_HOME:
-      return Navigation{71, 119};
-    case SDLK_UP:
-      return Navigation{72, 0};
-    case SDLK_PAGEUP:
-      return Navigation{73, 132};
-    case SDLK_LEFT:
-      return Navigation{75, 115};
-    case SDLK_RIGHT:
-      return Navigation{77, 116};
-    case SDLK_END:
-      return Navigation{79, 117};
-    case SDLK_DOWN:
-      return Navigation{80, 0};
-    case SDLK_PAGEDOWN:
-      return Navigation{81, 118};
-    case SDLK_INSERT:
-      return Navigation{82, 0};
-    case SDLK_DELETE:
-      return Navigation{83, 0};
-    default:
-      return std::nullopt;
-  }
-}
-
-// The keypad's digits without NumLock are the navigation keys printed on them; with NumLock
-// they type their digit, which arrives as text.
-std::optional<SDL_Keycode> keypadNavigation(SDL_Scancode scancode) {
+// The keypad's keys without NumLock, by position.
+Key keypadNavigation(SDL_Scancode scancode) {
   switch (scancode) {
     case SDL_SCANCODE_KP_7:
-      return SDLK_HOME;
+      return Key::Home;
     case SDL_SCANCODE_KP_8:
-      return SDLK_UP;
+      return Key::Up;
     case SDL_SCANCODE_KP_9:
-      return SDLK_PAGEUP;
+      return Key::PageUp;
     case SDL_SCANCODE_KP_4:
-      return SDLK_LEFT;
+      return Key::Left;
+    case SDL_SCANCODE_KP_5:
+      return Key::Centre;
     case SDL_SCANCODE_KP_6:
-      return SDLK_RIGHT;
+      return Key::Right;
     case SDL_SCANCODE_KP_1:
-      return SDLK_END;
+      return Key::End;
     case SDL_SCANCODE_KP_2:
-      return SDLK_DOWN;
+      return Key::Down;
     case SDL_SCANCODE_KP_3:
-      return SDLK_PAGEDOWN;
+      return Key::PageDown;
     case SDL_SCANCODE_KP_0:
-      return SDLK_INSERT;
+      return Key::Insert;
     case SDL_SCANCODE_KP_PERIOD:
-      return SDLK_DELETE;
+      return Key::Delete;
     default:
-      return std::nullopt;
+      return Key::None;
   }
 }
 
-Codes keyDown(const SDL_Keysym& key, const Modifiers& mods) {
-  if (auto codes = functionKey(key.sym, mods)) return *codes;
+bool onKeypad(SDL_Scancode scancode) {
+  return keypadNavigation(scancode) != Key::None;
+}
 
-  std::optional<Navigation> navigation = navigationOf(key.sym);
-  if (!navigation && !mods.numLock) {
-    if (auto sym = keypadNavigation(key.scancode)) navigation = navigationOf(*sym);
-    if (key.scancode == SDL_SCANCODE_KP_5) return extended(76);
-  }
-  if (navigation)
-    return extended(mods.ctrl && navigation->withCtrl != 0 ? navigation->withCtrl
-                                                           : navigation->plain);
-
-  switch (key.sym) {
+Key keyOfSym(SDL_Keycode sym) {
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) return Key(int(Key::F1) + int(sym - SDLK_F1));
+  switch (sym) {
     case SDLK_ESCAPE:
-      return {27};
+      return Key::Escape;
     case SDLK_BACKSPACE:
-      return {std::uint8_t(mods.ctrl ? 127 : 8)};
+      return Key::Backspace;
+    case SDLK_TAB:
+      return Key::Tab;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return {std::uint8_t(mods.ctrl ? 10 : 13)};
-    case SDLK_TAB:
-      return mods.shift ? extended(15) : Codes{9};
+      return Key::Enter;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_HOME:
+      return Key::Home;
+    case SDLK_END:
+      return Key::End;
+    case SDLK_PAGEUP:
+      return Key::PageUp;
+    case SDLK_PAGEDOWN:
+      return Key::PageDown;
+    case SDLK_INSERT:
+      return Key::Insert;
+    // SDLK_DELETE is 127, which must not be read as a character.
+    case SDLK_DELETE:
+      return Key::Delete;
+    case SDLK_PRINTSCREEN:
+      return Key::PrintScreen;
+    case SDLK_SCROLLLOCK:
+      return Key::ScrollLock;
+    case SDLK_PAUSE:
+      return Key::Pause;
     default:
       break;
   }
-
-  if (mods.alt) {
-    if (key.sym >= SDLK_a && key.sym <= SDLK_z) return extended(kLetterScanCodes[key.sym - SDLK_a]);
-    // Alt+1 to Alt+9 are 120 to 128, Alt+0 is 129.
-    if (key.sym >= SDLK_1 && key.sym <= SDLK_9) return extended(120 + int(key.sym - SDLK_1));
-    if (key.sym == SDLK_0) return extended(129);
-    return {};
-  }
-  if (mods.ctrl && key.sym >= SDLK_a && key.sym <= SDLK_z)
-    return {std::uint8_t(key.sym - SDLK_a + 1)};
-  return {};
+  // The other keys' keycodes are the characters printed on them, in the layout's terms.
+  if (sym > 0 && sym < 0x7F) return keyOfCharacter(char32_t(sym));
+  return Key::None;
 }
 
 // Decodes UTF-8; a malformed byte is skipped.
@@ -177,30 +119,53 @@ std::vector<char32_t> decodeUtf8(const char* text) {
 
 }  // namespace
 
-std::vector<std::uint8_t> KeyTranslator::translate(const SDL_Event& event) {
-  if (event.type == SDL_KEYDOWN) {
-    const Uint16 mod = event.key.keysym.mod;
-    const Modifiers mods{(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0,
-                         (mod & KMOD_NUM) != 0};
-    Codes codes = keyDown(event.key.keysym, mods);
-    // Alt+x still types "x" after its key: the chord's code stands for it. The other chords
-    // type nothing, and swallowing more could lose text that an input method sends late.
-    swallowText_ = mods.alt;
-    return codes;
+KeyEvent keyEventOf(const SDL_Keysym& keysym) {
+  KeyEvent event;
+  event.modifiers = {(keysym.mod & KMOD_SHIFT) != 0, (keysym.mod & KMOD_CTRL) != 0,
+                     (keysym.mod & KMOD_ALT) != 0};
+  if (onKeypad(keysym.scancode)) {
+    // With NumLock, or Shift standing in for it, the keypad types its digit as text; with Alt
+    // it starts a character typed by its number, which the PC gave no code for.
+    const bool digits = (keysym.mod & KMOD_NUM) != 0 || event.modifiers.shift;
+    event.key = digits || event.modifiers.alt ? Key::None : keypadNavigation(keysym.scancode);
+    return event;
   }
-  if (event.type == SDL_TEXTINPUT) {
-    Codes codes;
-    if (swallowText_) {
+  event.key = keyOfSym(keysym.sym);
+  return event;
+}
+
+std::vector<KeyEvent> KeyTranslator::events(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN: {
+      const KeyEvent key = keyEventOf(event.key.keysym);
+      // Alt+x and Ctrl+- still type their character after the key: the chord stands for it.
+      // Only that one text is swallowed, so text an input method sends late still arrives.
+      swallowText_ = key.modifiers.ctrl || key.modifiers.alt;
+      return {key};
+    }
+    case SDL_KEYUP:
       swallowText_ = false;
-      return codes;
+      return {};
+    case SDL_TEXTINPUT: {
+      if (swallowText_) {
+        swallowText_ = false;
+        return {};
+      }
+      std::vector<KeyEvent> typed;
+      for (char32_t character : decodeUtf8(event.text.text))
+        typed.push_back(KeyEvent{Key::None, {}, character});
+      return typed;
     }
-    for (char32_t point : decodeUtf8(event.text.text)) {
-      const int code = unicodeToCp437(point);
-      if (code >= 0) codes.push_back(std::uint8_t(code));
-    }
-    return codes;
+    default:
+      return {};
   }
-  return {};
+}
+
+std::vector<std::uint8_t> KeyTranslator::translate(const SDL_Event& event) {
+  std::vector<std::uint8_t> codes;
+  for (const KeyEvent& key : events(event))
+    for (std::uint8_t code : pcKeyCodes(key)) codes.push_back(code);
+  return codes;
 }
 
 }  // namespace zelvane::platform::window

@@ -123,9 +123,86 @@ const KeyCase kCases[] = {
     {"SequenceCutByAnother", {"\x1b[1\x1b[A"}, {0, 72}},
     {"SequenceCutByControl", {"\x1b[1;\r"}, {13}},
     {"SsThreeUnknownSwallowed", {"\x1bOzw"}, {'w'}},
+    {"CtrlAltLetter", {"\x1b\x01"}, {0, 30}},
+    {"AltSpace", {"\x1b "}, {32}},
+    {"AltEnterAndTab", {"\x1b\r\x1b\t"}, {0, 28, 0, 165}},
+    {"ControlPunctuation", {"\x1c\x1d\x1e\x1f"}, {28, 29, 30, 31}},
+    {"AltShiftedPunctuationGivesNothing", {"\x1b!z"}, {'z'}},
+    {"AltAccentedGivesNothing", {"\x1b\xc3\xa9z"}, {'z'}},
+    {"AltCtrlUpIsAltUp", {"\x1b[1;7A"}, {0, 152}},
+    {"CtrlKeypadCentre", {"\x1b[1;5E"}, {0, 143}},
+    {"AltKeypadCentreGivesNothing", {"\x1b[1;3E"}, {}},
+    {"SsThreeWithModifier", {"\x1bO3P\x1bO5A"}, {0, 104, 0, 141}},
+    {"KeypadEnterApplicationMode", {"\x1bOM"}, {13}},
+    {"CsiU",
+     {"\x1b[9;5u\x1b[97;5u\x1b[97;3u\x1b[13;5u\x1b[127;5u\x1b[27;3u\x1b[98u"},
+     {0, 148, 1, 0, 30, 10, 127, 0, 1, 'b'}},
+    {"ModifyOtherKeys", {"\x1b[27;5;9~\x1b[27;5;13~\x1b[27;2;33~"}, {0, 148, 10, '!'}},
+    {"CsiUWithoutPcKeyGivesNothing", {"\x1b[57399u\x1b[49;5u"}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoderTable, ::testing::ValuesIn(kCases),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+// The neutral event of each sequence, before the PC table.
+struct EventCase {
+  const char* name;
+  std::string bytes;
+  KeyEvent event;
+};
+
+void PrintTo(const EventCase& value, std::ostream* out) {
+  *out << value.name;
+}
+
+class KeyDecoderEvents : public ::testing::TestWithParam<EventCase> {};
+
+TEST_P(KeyDecoderEvents, NameTheKeyAndItsModifiers) {
+  const EventCase& c = GetParam();
+  KeyDecoder decoder;
+  std::vector<KeyEvent> events;
+  decoder.feed(c.bytes, events);
+  decoder.timeOut(events);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].key, c.event.key) << keyName(events[0].key);
+  EXPECT_EQ(events[0].modifiers, c.event.modifiers);
+  EXPECT_EQ(events[0].text, c.event.text);
+}
+
+constexpr KeyModifiers kShift{true, false, false};
+constexpr KeyModifiers kCtrl{false, true, false};
+constexpr KeyModifiers kAlt{false, false, true};
+
+const EventCase kEventCases[] = {
+    {"Typed", "a", {Key::None, {}, U'a'}},
+    {"TypedUtf8", "\xc3\xa9", {Key::None, {}, U'\u00E9'}},
+    {"ControlByte", "\x03", {Key::C, kCtrl}},
+    {"Delete", "\x7f", {Key::Backspace, {}}},
+    {"Nul", std::string(1, '\0'), {Key::Digit2, kCtrl}},
+    {"LoneEsc", "\x1b", {Key::Escape, {}}},
+    {"AltLetter", "\x1bx", {Key::X, kAlt}},
+    {"AltCapital", "\x1bX", {Key::X, {true, false, true}}},
+    {"AltDigit",
+     "\x1b"
+     "7",
+     {Key::Digit7, kAlt}},
+    {"AltUtf8", "\x1b\xc3\xa9", {Key::None, kAlt, U'\u00E9'}},
+    {"CtrlUp", "\x1b[1;5A", {Key::Up, kCtrl}},
+    {"EveryModifier", "\x1b[1;8A", {Key::Up, {true, true, true}}},
+    {"AltBeforeSequence", "\x1b\x1b[D", {Key::Left, kAlt}},
+    {"ShiftF5", "\x1b[15;2~", {Key::F5, kShift}},
+    {"ShiftTab", "\x1b[Z", {Key::Tab, kShift}},
+    {"RxvtCtrlF1", "\x1b[11^", {Key::F1, kCtrl}},
+    {"RxvtCtrlShiftF11", "\x1b[23@", {Key::F11, {true, true, false}}},
+    {"RxvtShiftF12", "\x1b[24$", {Key::F12, kShift}},
+    {"RxvtCtrlUp", "\x1bOa", {Key::Up, kCtrl}},
+    {"LinuxConsoleF3", "\x1b[[C", {Key::F3, {}}},
+    {"CsiUCtrlTab", "\x1b[9;5u", {Key::Tab, kCtrl}},
+    {"CsiULetter", "\x1b[97;3u", {Key::A, kAlt, U'a'}},
+    {"ModifyOtherKeysCtrlEnter", "\x1b[27;5;13~", {Key::Enter, kCtrl}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoderEvents, ::testing::ValuesIn(kEventCases),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(KeyDecoder, HoldsALoneEscUntilThePauseDecides) {
