@@ -1,0 +1,43 @@
+// Shows the codes each key gives through a real front end: every code getch returns is
+// appended to a file, one key a line, until Esc arrives on its own.
+//   zelvane_key_probe window|terminal CODES_FILE
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/terminal/terminal.h"
+#include "platform/window/window.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3 || (std::strcmp(argv[1], "window") != 0 && std::strcmp(argv[1], "terminal") != 0)) {
+    std::fputs("usage: zelvane_key_probe window|terminal CODES_FILE\n", stderr);
+    return 2;
+  }
+  using namespace zelvane::platform;
+  FrontEnd* frontEnd =
+      std::strcmp(argv[1], "window") == 0 ? openWindowFrontEnd() : openTerminalFrontEnd();
+  if (frontEnd == nullptr) {
+    std::fprintf(stderr, "zelvane_key_probe: the %s front end did not open\n", argv[1]);
+    return 1;
+  }
+  setFrontEnd(frontEnd);
+  std::ofstream out(argv[2], std::ios::trunc);
+  zelvane::cputs("key probe ready");
+  for (;;) {
+    const int code = zelvane::getch();
+    if (code == 27) break;
+    // An extended key's scan code is already queued behind its 0.
+    if (code == 0) {
+      out << "0 " << zelvane::getch() << "\n";
+    } else {
+      out << code << "\n";
+    }
+    out.flush();
+    zelvane::cputs(".");
+  }
+  out << "end\n";
+  out.close();
+  zelvane::exit(0);
+}
