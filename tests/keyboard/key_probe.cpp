@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/console.h"
-#include "platform/host.h"
+#include "platform/front_end.h"
 #include "platform/terminal/terminal.h"
 #include "platform/window/window.h"
 
