@@ -56,6 +56,8 @@ keys=(
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-keys-e2e-XXXXXX")
 codes=$work/codes.txt
 expected=$work/expected.txt
+# The window's first key, typed to see that it has the focus.
+[ "$front_end" = window ] && echo 97 >"$expected"
 for entry in "${keys[@]}"; do
   IFS='|' read -r xkey tkey want <<<"$entry"
   name=$xkey
@@ -89,10 +91,19 @@ if [ "$front_end" = window ]; then
   "$probe" window "$codes" >"$work/stdout.txt" 2>"$work/stderr.txt" &
   pid=$!
   trap 'if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi' EXIT
-  wid=$(timeout 10 xdotool search --sync --name '^Zelvane$' | head -n 1)
+  # Focusing a window that is named but not yet mapped fails (BadMatch): wait until it shows.
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zelvane$' | head -n 1)
   [ -n "$wid" ] || { echo "FAILED: no window appeared"; cat "$work/stderr.txt"; exit 1; }
   # Without a window manager, keys reach only a window focused first.
   timeout 10 xdotool windowfocus --sync "$wid" || { echo "FAILED: could not focus"; exit 1; }
+  # SDL reads the keyboard's state when it takes in the focus: a chord typed before then would
+  # lend its Ctrl or Alt to earlier keys. One key, and its code arriving, shows it has.
+  xdotool key a
+  for _ in $(seq 100); do
+    [ -s "$codes" ] && break
+    sleep 0.1
+  done
+  [ -s "$codes" ] || { echo "FAILED: the first key did not arrive"; exit 1; }
   for entry in "${keys[@]}"; do
     IFS='|' read -r xkey _ _ <<<"$entry"
     xdotool key "$xkey"
