@@ -2,6 +2,7 @@
 # Zelvane as a user gets it: installed into a prefix, or packaged as a .deb and unpacked.
 #   package_e2e.sh install BUILD_DIR   cmake --install into a temporary prefix
 #   package_e2e.sh deb BUILD_DIR       cpack -G DEB, lintian, dpkg-deb -x into a temporary folder
+#   package_e2e.sh desktop-launch TREE the desktop entry of an installed TREE, on this display
 # Each installed command then runs from an empty folder, far from the build tree.
 # Exit 0 passed, 1 failed.
 set -euo pipefail
@@ -190,9 +191,57 @@ $(screen)"
   [ -z "$(ls -A "$folder")" ] || fail "zelvane left files: $(ls -A "$folder")"
 }
 
+# The desktop entry's command, as a menu starts it (the tree's bin/ on PATH, from an empty
+# folder), opens a window and draws a picture, which takes the letters; ESC then ends it with
+# status 1. Runs under its own X server.
+check_desktop_launch() {
+  local prefix=$1 folder=$work/desktop exec_line pid wid title status
+  local -a command_line
+  exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/$app_id.desktop")
+  read -ra command_line <<<"$exec_line"
+  rm -rf "$folder"
+  mkdir "$folder"
+  cd "$folder"
+  PATH=$prefix/bin:$PATH SDL_AUDIODRIVER=dummy "${command_line[@]}" >stdout.txt 2>stderr.txt &
+  pid=$!
+  stop() {
+    kill -0 "$pid" 2>/dev/null && kill "$pid"
+    fail "the desktop entry's \"$exec_line\": $1; its standard error: $(cat stderr.txt)"
+  }
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zelvane' | head -n 1) || true
+  [ -n "$wid" ] || stop "no window appeared"
+  timeout 10 xdotool windowfocus --sync "$wid" || stop "the window took no focus"
+  sleep 0.5
+  xdotool key a
+  sleep 0.5
+  xdotool key --delay 40 H space I Return
+  for _ in $(seq 100); do
+    title=$(xdotool getwindowname "$wid" 2>/dev/null) || true
+    [[ $title == *seed* ]] && break
+    sleep 0.1
+  done
+  [[ $title == *seed* ]] || stop "no picture was drawn (the title is \"$title\")"
+  xdotool key space
+  sleep 0.5
+  xdotool key Escape
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && stop "it did not end at ESC"
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" = 1 ] || fail "the desktop entry's command ended with $status, not 1"
+  cd /
+  [ "$(ls -A "$folder")" = "$(printf 'stderr.txt\nstdout.txt')" ] ||
+    fail "the desktop entry's command left files: $(ls -A "$folder")"
+}
+
 check_tree() {
   check_layout "$1"
   check_desktop_files "$1"
+  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" desktop-launch "$1" ||
+    fail "the desktop entry does not start a window"
   check_man_pages "$1"
   check_help_and_version "$1"
   check_tools "$1"
@@ -200,6 +249,9 @@ check_tree() {
 }
 
 case $mode in
+  desktop-launch)
+    check_desktop_launch "$build_dir"
+    ;;
   install)
     cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
     check_tree "$work/prefix"
