@@ -1,35 +1,165 @@
 #include "platform/png.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-namespace zelvane::platform {
+#include "platform/regular_file.h"
 
-std::string readPng(const std::string& path, RgbImage& image) {
+namespace zelvane::platform {
+namespace {
+
+constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+std::uint32_t bigEndian(const std::uint8_t* bytes) {
+  return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+         std::uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// What libpng is given of the file: the chunks that make the pixels and their colours, each
+// checked to lie within the file. Text, profiles and unknown chunks never reach libpng, so no
+// number of them, however large they claim to be or inflate to, costs memory.
+class ChunkFilter {
+ public:
+  ChunkFilter(int fd, off_t size) : fd_(fd), size_(size) {}
+
+  // Up to count bytes of the filtered file; 0 at its end; -1 on a damaged chunk or a failed read.
+  ssize_t read(char* buffer, std::size_t count) {
+    std::size_t given = 0;
+    while (given < count) {
+      if (left_ == 0 && !nextChunk()) break;
+      const std::size_t want = std::min<std::size_t>(count - given, std::size_t(left_));
+      const ssize_t got = ::pread(fd_, buffer + given, want, offset_);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return fail("the file cannot be read to its end");
+      given += std::size_t(got);
+      offset_ += got;
+      left_ -= got;
+    }
+    if (given == 0 && !error_.empty()) return -1;
+    return ssize_t(given);
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  static bool wanted(const std::uint8_t* type) {
+    static const char* const kKept[] = {"IHDR", "PLTE", "IDAT", "IEND", "tRNS",
+                                        "gAMA", "cHRM", "sRGB", "sBIT", "bKGD"};
+    for (const char* kept : kKept)
+      if (std::memcmp(type, kept, 4) == 0) return true;
+    return false;
+  }
+
+  // Moves to the next chunk to pass on, whole: header, data and check sum.
+  bool nextChunk() {
+    if (ended_) return false;
+    if (offset_ == 0) {
+      left_ = off_t(kSignature.size());
+      return true;
+    }
+    while (true) {
+      std::uint8_t header[8];
+      if (offset_ + off_t(sizeof header) > size_)
+        return fail("the file ends before its last part") >= 0;
+      if (::pread(fd_, header, sizeof header, offset_) != ssize_t(sizeof header))
+        return fail("the file cannot be read to its end") >= 0;
+      const std::uint32_t length = bigEndian(header);
+      // Each chunk's stated length must fit in what is left of the file.
+      if (length > 0x7fffffffu || off_t(length) + 12 > size_ - offset_)
+        return fail("a part of the file claims more bytes than the file has") >= 0;
+      const off_t whole = off_t(length) + 12;
+      if (wanted(header + 4)) {
+        ended_ = std::memcmp(header + 4, "IEND", 4) == 0;
+        left_ = whole;
+        return true;
+      }
+      offset_ += whole;
+    }
+  }
+
+  int fail(const char* why) {
+    if (error_.empty()) error_ = why;
+    ended_ = true;
+    return -1;
+  }
+
+  int fd_;
+  off_t size_;
+  off_t offset_ = 0;
+  off_t left_ = 0;  // bytes of the current piece still to pass on
+  bool ended_ = false;
+  std::string error_;
+};
+
+ssize_t readFiltered(void* cookie, char* buffer, std::size_t count) {
+  return static_cast<ChunkFilter*>(cookie)->read(buffer, count);
+}
+
+// The size the header states, checked against limits before anything is allocated for it.
+std::string checkHeader(int fd, off_t size, const PngLimits& limits) {
+  std::uint8_t start[33];
+  if (size < off_t(sizeof start) || ::pread(fd, start, sizeof start, 0) != ssize_t(sizeof start) ||
+      std::memcmp(start, kSignature.data(), kSignature.size()) != 0)
+    return "not a PNG file";
+  if (bigEndian(start + 8) != 13 || std::memcmp(start + 12, "IHDR", 4) != 0)
+    return "not a PNG file: no header";
+  const std::uint32_t width = bigEndian(start + 16);
+  const std::uint32_t height = bigEndian(start + 20);
+  if (width == 0 || height == 0) return "the header gives no size";
+  if (width > std::uint32_t(limits.maxSide) || height > std::uint32_t(limits.maxSide) ||
+      std::uint64_t(width) * height > std::uint64_t(limits.maxPixels))
+    return std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, larger than a picture may be (at most " + std::to_string(limits.maxSide) +
+           " a side and " + std::to_string(limits.maxPixels) + " in all)";
+  return "";
+}
+
+}  // namespace
+
+std::string readPng(const std::string& path, RgbImage& image, const PngLimits& limits) {
+  std::string reason;
+  const int fd = openRegularFile(path, reason);
+  if (fd < 0) return path + ": " + reason;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return path + ": " + std::strerror(errno);
+  if (const std::string bad = checkHeader(fd, info.st_size, limits); !bad.empty())
+    return path + ": " + bad;
+
+  ChunkFilter filter(fd, info.st_size);
+  std::FILE* stream = ::fopencookie(&filter, "rb", {readFiltered, nullptr, nullptr, nullptr});
+  if (stream == nullptr) return path + ": " + std::strerror(errno);
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
-    std::string error = png.message;
+  auto failed = [&]() {
+    std::string error = filter.error().empty() ? std::string(png.message) : filter.error();
     png_image_free(&png);
+    std::fclose(stream);
     return path + ": " + error;
-  }
+  };
+  if (png_image_begin_read_from_stdio(&png, stream) == 0) return failed();
   png.format = PNG_FORMAT_RGB;
   std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
-  if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) == 0) {
-    std::string error = png.message;
-    png_image_free(&png);
-    return path + ": " + error;
-  }
+  if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) == 0) return failed();
+  png_image_free(&png);
+  std::fclose(stream);
+
   image.width = int(png.width);
   image.height = int(png.height);
   image.pixels.resize(std::size_t(image.width) * image.height);
   for (std::size_t i = 0; i < image.pixels.size(); ++i)
     image.pixels[i] =
         std::uint32_t(rgb[3 * i]) << 16 | std::uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-  png_image_free(&png);
   return "";
 }
 

@@ -48,8 +48,20 @@ struct RgbImage {
   std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row after row
 };
 
-// Reads any PNG, its colours flattened to RGB. Empty on success, else the reason.
-std::string readPng(const std::string& path, RgbImage& image);
+// The largest picture the program makes, enlarged the most zelvane-render allows: 640 x 480
+// at 8 x 8.
+inline constexpr std::int64_t kMaxPngPixels = 640 * 8 * 480 * 8;
+
+// What a picture read may measure; a file that states more is refused before anything is
+// allocated for it.
+struct PngLimits {
+  int maxSide = 16384;
+  std::int64_t maxPixels = kMaxPngPixels;
+};
+
+// Reads any PNG up to the limits, its colours flattened to RGB. Only a regular file is read.
+// Empty on success, else one line: the path and the reason.
+std::string readPng(const std::string& path, RgbImage& image, const PngLimits& limits = {});
 
 // The open graphics mode as an image.
 IndexedImage framebufferImage();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace zelvane::analysis {
 
@@ -60,7 +61,13 @@ std::optional<int> findPeriod(std::span<const std::uint32_t> colours, int width,
   // Only where a colour changes does a repeat say anything: blank borders and bands repeat
   // at every shift. Two random colours agree at a change and its left neighbour a quarter
   // of the time; the field at its period nearly always.
-  const int rowStep = std::max(1, height / 480);
+  // A wide picture of noise changes colour at nearly every pixel and is judged at every shift
+  // up to half its width: fewer rows keep the work that of a screen's worth, still thousands of
+  // changes a shift.
+  constexpr double kWork = 4e8;
+  const double rowsAffordable = kWork / (double(width) * double(maxShift - minShift + 1));
+  const int rows = std::clamp(int(rowsAffordable), 1, std::min(height, 480));
+  const int rowStep = std::max(1, height / rows);
   std::vector<long> agree(maxShift + 1, 0);
   std::vector<long> judged(maxShift + 1, 0);
   for (int y = 0; y < height; y += rowStep) {
@@ -94,9 +101,13 @@ std::optional<HiddenPicture> findHiddenPicture(std::span<const std::uint32_t> co
   if (width < 1 || height < 1 || colours.size() < std::size_t(width) * height) return std::nullopt;
   HiddenPicture found;
   found.groups = findColumnGroups(colours, width, height);
-  int shrunkWidth = 0;
-  const std::vector<std::uint32_t> shrunk =
-      shrinkColumns(colours, width, height, found.groups, shrunkWidth);
+  // A picture that is not enlarged is its own shrunk picture; a copy would cost its size again.
+  const bool enlarged = found.groups.scale > 1 || found.groups.firstColumn > 0;
+  int shrunkWidth = width;
+  std::vector<std::uint32_t> shrunkColours;
+  if (enlarged) shrunkColours = shrinkColumns(colours, width, height, found.groups, shrunkWidth);
+  const std::span<const std::uint32_t> shrunk =
+      enlarged ? std::span<const std::uint32_t>(shrunkColours) : colours;
   if (hints.period) {
     found.period = *hints.period;
   } else if (const auto period = findPeriod(shrunk, shrunkWidth, height)) {
@@ -109,21 +120,27 @@ std::optional<HiddenPicture> findHiddenPicture(std::span<const std::uint32_t> co
   // Both depths at once tell which one holds the letters; the other finds only what chance
   // makes.
   const ShiftSearch both = {std::max(1, found.period - 10), found.period + 10, 12};
-  DepthMap shrunkMap = findShifts(shrunk, shrunkWidth, height, both);
   long nearer = 0;
   long farther = 0;
-  for (const int shift : shrunkMap.shifts) {
-    nearer += shift == found.period - 5;
-    farther += shift == found.period + 5;
+  {
+    const DepthMap bothMap = findShifts(shrunk, shrunkWidth, height, both);
+    for (const int shift : bothMap.shifts) {
+      nearer += shift == found.period - 5;
+      farther += shift == found.period + 5;
+    }
   }
-  const long enough = std::max(50L, long(shrunkMap.shifts.size()) / 1000);
+  const long enough = std::max(50L, long(shrunkWidth) * height / 1000);
   if (nearer >= enough && nearer > 2 * farther) found.letterShift = found.period - 5;
   if (farther >= enough && farther > 2 * nearer) found.letterShift = found.period + 5;
   // The map from the letters' side alone: a shift searched is a column lost at the right,
   // and a chance stretch more.
   found.search = found.letterShift > found.period ? ShiftSearch{found.period, found.period + 10, 12}
                                                   : searchNear(found.period);
-  shrunkMap = findShifts(shrunk, shrunkWidth, height, found.search);
+  DepthMap shrunkMap = findShifts(shrunk, shrunkWidth, height, found.search);
+  if (!enlarged) {
+    found.map = std::move(shrunkMap);
+    return found;
+  }
 
   found.map.width = width;
   found.map.height = height;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <set>
 
 #include "platform/png.h"
@@ -449,6 +450,88 @@ TEST_F(Reveal, ASymbolicLinkAsOutputIsWrittenThrough) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::is_symlink(folder.path() / "latest.png"));
   EXPECT_TRUE(readPngHeader(folder.path() / "shown/depths.png").valid);
+}
+
+// What zelvane-reveal may take on any file: past these the system ends it, and the test fails.
+// Sanitizers reserve terabytes of address space, so there only the CPU time is held.
+#if defined(__SANITIZE_ADDRESS__)
+const RunLimits kAnyInput{0, 60};
+#else
+const RunLimits kAnyInput{256u << 20, 10};
+#endif
+
+// A picture of noise, the largest the reader takes: every pixel a change, no period.
+void writeNoise(const fs::path& path, int width, int height) {
+  platform::IndexedImage noise;
+  noise.width = width;
+  noise.height = height;
+  for (int i = 0; i < 256; ++i) noise.palette.push_back({std::uint8_t(i), std::uint8_t(i * 3), 9});
+  noise.pixels.resize(std::size_t(width) * height);
+  std::minstd_rand random(5);
+  for (std::uint8_t& pixel : noise.pixels) pixel = std::uint8_t(random() >> 8);
+  ASSERT_EQ(platform::writePng(path.string(), noise), "");
+}
+
+TEST_F(Reveal, AnyFileEndsInOneLineWithinItsLimitsAndLeavesTheOutputAlone) {
+  std::vector<std::uint8_t> rows;
+  for (int y = 0; y < 8; ++y) {
+    rows.push_back(0);
+    for (int x = 0; x < 64 * 3; ++x) rows.push_back(std::uint8_t(x * 7 + y));
+  }
+  folder.write("lying.png", CraftedPng().header(100000, 100000).pixels(rows).end().bytes());
+  folder.write("claims.png", CraftedPng()
+                                 .header(64, 8)
+                                 .raw({0x7f, 0xff, 0xff, 0xf0, 't', 'E', 'X', 't', 'a', 'b'})
+                                 .bytes());
+  // Each text would inflate to 8 MB.
+  std::vector<std::uint8_t> text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+  const std::vector<std::uint8_t> zeros = deflated(std::vector<std::uint8_t>(8'000'000, 0));
+  text.insert(text.end(), zeros.begin(), zeros.end());
+  CraftedPng texts;
+  texts.header(64, 8);
+  for (int i = 0; i < 600; ++i) texts.chunk("zTXt", text);
+  folder.write("texts.png", texts.pixels(rows).end().bytes());
+  writeNoise(folder.path() / "noise.png", 640 * 8, 480 * 8);
+  const std::string tooLarge = "100000 x 100000 pixels, larger than a picture may be (at most " +
+                               std::to_string(16384) + " a side and " +
+                               std::to_string(platform::kMaxPngPixels) + " in all)";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"lying.png"}, 1, "", "zelvane-reveal: cannot read lying.png: " + tooLarge + "\n"},
+      {{"claims.png"},
+       1,
+       "",
+       "zelvane-reveal: cannot read claims.png: a part of the file claims more bytes than the "
+       "file has\n"},
+      {{"texts.png"},
+       1,
+       "",
+       "zelvane-reveal: texts.png: no strips that repeat, so nothing to reveal\n"},
+      {{"noise.png"},
+       1,
+       "",
+       "zelvane-reveal: noise.png: no strips that repeat, so nothing to reveal\n"},
+      {{"--period", "106", "noise.png"},
+       0,
+       "out.png: 5120 x 3840, scale 1, period 106, nothing hidden\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    folder.write("out.png", {'o', 'l', 'd'});
+    std::vector<std::string> arguments = {"-o", "out.png"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ToolRun run = runTool(kReveal, arguments, folder.path(), kAnyInput);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    if (c.status != 0) {
+      EXPECT_EQ(readBytes(folder.path() / "out.png"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    }
+  }
 }
 
 }  // namespace

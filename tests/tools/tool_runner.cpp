@@ -1,8 +1,10 @@
 #include "tests/tools/tool_runner.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <iterator>
@@ -24,7 +26,7 @@ std::uint32_t bigEndian(const std::vector<std::uint8_t>& bytes, std::size_t at) 
 }  // namespace
 
 ToolRun runTool(const std::string& executable, const std::vector<std::string>& arguments,
-                const std::filesystem::path& folder) {
+                const std::filesystem::path& folder, const RunLimits& limits) {
   // Captured in files outside the folder, so they never show up among its contents.
   char outName[] = "/tmp/zelvane-tool-out-XXXXXX";
   char errName[] = "/tmp/zelvane-tool-err-XXXXXX";
@@ -38,6 +40,14 @@ ToolRun runTool(const std::string& executable, const std::vector<std::string>& a
     ::dup2(outFd, 1);
     ::dup2(errFd, 2);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    if (limits.addressSpaceBytes != 0) {
+      const rlimit space{limits.addressSpaceBytes, limits.addressSpaceBytes};
+      ::setrlimit(RLIMIT_AS, &space);
+    }
+    if (limits.cpuSeconds != 0) {
+      const rlimit cpu{limits.cpuSeconds, limits.cpuSeconds};
+      ::setrlimit(RLIMIT_CPU, &cpu);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(executable.c_str()));
     for (const std::string& argument : arguments)
@@ -112,6 +122,55 @@ PngHeader readPngHeader(const std::filesystem::path& path) {
     at = data + length + 4;
   }
   return header;
+}
+
+namespace {
+
+void putBigEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(std::uint8_t(value >> shift));
+}
+
+}  // namespace
+
+CraftedPng::CraftedPng() : bytes_{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'} {}
+
+CraftedPng& CraftedPng::chunk(const std::string& type, const std::vector<std::uint8_t>& data) {
+  putBigEndian(bytes_, std::uint32_t(data.size()));
+  const std::size_t start = bytes_.size();
+  bytes_.insert(bytes_.end(), type.begin(), type.end());
+  bytes_.insert(bytes_.end(), data.begin(), data.end());
+  putBigEndian(bytes_,
+               std::uint32_t(::crc32(0, bytes_.data() + start, uInt(bytes_.size() - start))));
+  return *this;
+}
+
+CraftedPng& CraftedPng::header(std::uint32_t width, std::uint32_t height, std::uint8_t colourType) {
+  std::vector<std::uint8_t> data;
+  putBigEndian(data, width);
+  putBigEndian(data, height);
+  data.insert(data.end(), {8, colourType, 0, 0, 0});
+  return chunk("IHDR", data);
+}
+
+CraftedPng& CraftedPng::pixels(const std::vector<std::uint8_t>& rows) {
+  return chunk("IDAT", deflated(rows));
+}
+
+CraftedPng& CraftedPng::end() {
+  return chunk("IEND", {});
+}
+
+CraftedPng& CraftedPng::raw(const std::vector<std::uint8_t>& bytes) {
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  return *this;
+}
+
+std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& bytes) {
+  uLongf size = ::compressBound(uLong(bytes.size()));
+  std::vector<std::uint8_t> out(size);
+  ::compress2(out.data(), &size, bytes.data(), uLong(bytes.size()), 9);
+  out.resize(size);
+  return out;
 }
 
 }  // namespace zelvane::testing

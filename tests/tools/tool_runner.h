@@ -15,9 +15,16 @@ struct ToolRun {
   std::string err;
 };
 
+// What a run may take; past these the system ends it, and it did not exit normally. Zero is
+// no limit.
+struct RunLimits {
+  std::uint64_t addressSpaceBytes = 0;
+  unsigned cpuSeconds = 0;
+};
+
 // Runs executable with arguments in folder, standard input empty.
 ToolRun runTool(const std::string& executable, const std::vector<std::string>& arguments,
-                const std::filesystem::path& folder);
+                const std::filesystem::path& folder, const RunLimits& limits = {});
 
 // Splits "--a b  c" at blanks; "''" is an empty argument and '...' keeps blanks, so a row of
 // a table reads as the command line a user would type.
@@ -35,5 +42,25 @@ struct PngHeader {
   std::vector<platform::Rgb> palette;
 };
 PngHeader readPngHeader(const std::filesystem::path& path);
+
+// A PNG file made chunk by chunk with right check sums, whatever the chunks say.
+class CraftedPng {
+ public:
+  CraftedPng();
+  CraftedPng& chunk(const std::string& type, const std::vector<std::uint8_t>& data);
+  // IHDR: 8-bit RGB unless told otherwise.
+  CraftedPng& header(std::uint32_t width, std::uint32_t height, std::uint8_t colourType = 2);
+  // IDAT of rows already filtered (a filter byte, then the row).
+  CraftedPng& pixels(const std::vector<std::uint8_t>& rows);
+  CraftedPng& end();
+  // Bytes as they are, for a chunk that lies about its length.
+  CraftedPng& raw(const std::vector<std::uint8_t>& bytes);
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace zelvane::testing
