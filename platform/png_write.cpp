@@ -48,6 +48,13 @@ int bitDepthFor(std::size_t colours) {
   return 8;
 }
 
+// A plain reduction over values, which the compiler vectorises.
+std::uint8_t largestOf(const std::vector<std::uint8_t>& pixels) {
+  std::uint8_t largest = 0;
+  for (const std::uint8_t pixel : pixels) largest = std::max(largest, pixel);
+  return largest;
+}
+
 bool validKeyword(const std::string& keyword) {
   if (keyword.empty() || keyword.size() > 79) return false;
   return std::all_of(keyword.begin(), keyword.end(), [](char c) {
@@ -56,27 +63,44 @@ bool validKeyword(const std::string& keyword) {
   });
 }
 
-// One output row, filter byte first, pixels packed at depth bits, most significant first.
-void packRow(const std::uint8_t* source, int width, int scale, int depth, std::uint8_t* row) {
+// Packs pixels at depth bits, most significant first, into out; a last byte's spare bits
+// are 0. The depth is a template argument so each loop is a fixed shift and mask.
+template <int kDepth>
+void pack(const std::uint8_t* pixels, std::size_t count, std::uint8_t* out) {
+  constexpr std::size_t kPerByte = 8 / kDepth;
+  const std::size_t whole = count / kPerByte;
+  for (std::size_t i = 0; i < whole; ++i, pixels += kPerByte) {
+    unsigned byte = 0;
+    for (std::size_t k = 0; k < kPerByte; ++k) byte = byte << kDepth | pixels[k];
+    out[i] = std::uint8_t(byte);
+  }
+  if (const std::size_t rest = count % kPerByte; rest > 0) {
+    unsigned byte = 0;
+    for (std::size_t k = 0; k < rest; ++k) byte = byte << kDepth | pixels[k];
+    out[whole] = std::uint8_t(byte << (kDepth * (kPerByte - rest)));
+  }
+}
+
+// One output row, filter byte first. wide holds a scaled row's pixels while it is packed.
+void packRow(const std::uint8_t* source, std::size_t width, int scale, int depth,
+             std::vector<std::uint8_t>& wide, std::uint8_t* row) {
   *row++ = kFilterNone;
-  if (depth == 8) {
-    for (int x = 0; x < width; ++x, row += scale) std::fill_n(row, scale, source[x]);
-    return;
+  if (scale > 1) {
+    std::uint8_t* to = wide.data();
+    for (std::size_t x = 0; x < width; ++x, to += scale) std::fill_n(to, scale, source[x]);
+    source = wide.data();
+    width *= std::size_t(scale);
   }
-  unsigned pending = 0;
-  int bits = 0;
-  for (int x = 0; x < width; ++x) {
-    for (int copy = 0; copy < scale; ++copy) {
-      pending = pending << depth | source[x];
-      bits += depth;
-      if (bits == 8) {
-        *row++ = std::uint8_t(pending);
-        pending = 0;
-        bits = 0;
-      }
-    }
+  switch (depth) {
+    case 1:
+      return pack<1>(source, width, row);
+    case 2:
+      return pack<2>(source, width, row);
+    case 4:
+      return pack<4>(source, width, row);
+    default:
+      std::copy_n(source, width, row);
   }
-  if (bits > 0) *row = std::uint8_t(pending << (8 - bits));
 }
 
 // Compresses into a small buffer of its own and appends what comes out to out.
@@ -135,7 +159,7 @@ std::string encodePng(const IndexedImage& image, const PngOptions& options,
   if (options.scale < 1 || image.width < 1 || image.height < 1 || colours == 0 || colours > 256 ||
       width > 0x7FFFFFFF || height > 0x7FFFFFFF ||
       image.pixels.size() != std::size_t(image.width) * std::size_t(image.height) ||
-      *std::max_element(image.pixels.begin(), image.pixels.end()) >= colours)
+      largestOf(image.pixels) >= colours)
     return "not a valid picture";
   for (const PngText& text : options.texts)
     if (!validKeyword(text.keyword) || text.text.find('\0') != std::string::npos)
@@ -177,11 +201,12 @@ std::string encodePng(const IndexedImage& image, const PngOptions& options,
     if (!deflater.ok()) return "cannot compress the picture";
     const std::size_t rowBytes = 1 + (std::size_t(width) * std::size_t(depth) + 7) / 8;
     std::vector<std::uint8_t> row(rowBytes);
+    std::vector<std::uint8_t> wide(options.scale > 1 ? std::size_t(width) : 0);
     std::vector<std::uint8_t> sameAsAbove(rowBytes, 0);
     sameAsAbove[0] = kFilterUp;
     for (int y = 0; y < image.height; ++y) {
-      packRow(image.pixels.data() + std::size_t(y) * std::size_t(image.width), image.width,
-              options.scale, depth, row.data());
+      packRow(image.pixels.data() + std::size_t(y) * std::size_t(image.width),
+              std::size_t(image.width), options.scale, depth, wide, row.data());
       if (!deflater.add(row.data(), row.size())) return "cannot compress the picture";
       for (int copy = 1; copy < options.scale; ++copy)
         if (!deflater.add(sameAsAbove.data(), sameAsAbove.size()))
