@@ -12,6 +12,8 @@
 #include "platform/host.h"
 #include "platform/png.h"
 #include "platform/reveal/depth_map.h"
+#include "platform/terminal/kitty_picture.h"
+#include "platform/terminal/sixel_picture.h"
 #include "stereo/background.h"
 #include "stereo/embedding.h"
 
@@ -90,6 +92,84 @@ void wholePicture(benchmark::State& state) {
   state.SetLabel("MWB, 640x480");
 }
 BENCHMARK(wholePicture)->Unit(benchmark::kMicrosecond);
+
+// The in-process floor the figures above and below are read against: one copy of the
+// framebuffer, all a front end must do to take a picture.
+void copyFramebuffer(benchmark::State& state) {
+  Machine machine(Adapter::VGA);
+  openGraphics(0, 0);
+  drawBackground();
+  std::vector<std::uint8_t> copy(platform::display().graphics.pixels.size());
+  for (auto _ : state) {
+    std::memcpy(copy.data(), platform::display().graphics.pixels.data(), copy.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel("640x480");
+}
+BENCHMARK(copyFramebuffer)->Unit(benchmark::kMicrosecond);
+
+// The picture the encoders take: MWB at the done prompt.
+platform::IndexedImage donePicture() {
+  Machine machine(Adapter::VGA, "MWB");
+  openGraphics(0, 0);
+  drawBackground();
+  embedLetter(2);
+  embedLetter(1);
+  embedLetter(0);
+  const platform::IndexedImage image = platform::framebufferImage();
+  closegraph();
+  return image;
+}
+
+void encodePngAtScale(benchmark::State& state) {
+  const platform::IndexedImage image = donePicture();
+  platform::PngOptions options;
+  options.scale = int(state.range(0));
+  std::vector<std::uint8_t> out;
+  for (auto _ : state) {
+    if (!platform::encodePng(image, options, out).empty()) state.SkipWithError("cannot encode");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = double(out.size());
+  state.SetLabel("MWB, 640x480 at scale " + std::to_string(options.scale));
+}
+BENCHMARK(encodePngAtScale)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+void kittyEncoder(benchmark::State& state) {
+  const platform::IndexedImage image = donePicture();
+  std::string out;
+  for (auto _ : state) {
+    out = platform::terminal::kittyPicture(image);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = double(out.size());
+  state.SetLabel("MWB, 640x480");
+}
+BENCHMARK(kittyEncoder)->Unit(benchmark::kMicrosecond);
+
+void sixelEncoder(benchmark::State& state) {
+  const platform::IndexedImage image = donePicture();
+  std::string out;
+  for (auto _ : state) {
+    out = platform::terminal::sixelPicture(image);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = double(out.size());
+  state.SetLabel("MWB, 640x480");
+}
+BENCHMARK(sixelEncoder)->Unit(benchmark::kMicrosecond);
+
+// What the program reads for a picture: three records of the glyph file.
+void glyphFileLoad(benchmark::State& state) {
+  Machine machine(Adapter::VGA, "MWB");
+  for (auto _ : state) {
+    loadGlyphs();
+    benchmark::DoNotOptimize(glyphBitmaps);
+  }
+  state.SetLabel("MWB");
+}
+BENCHMARK(glyphFileLoad)->Unit(benchmark::kMicrosecond);
 
 // The decoder the tests and zelvane-reveal use, on the largest screen.
 void findShifts720x480(benchmark::State& state) {

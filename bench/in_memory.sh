@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The in-process benchmarks, each as a ratio to one copy of the framebuffer measured in the
+# same run, medians of 5.
+#   bench/in_memory.sh [BUILD_DIR [BENCHMARK_FILTER]]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$(dirname "$here")/build}
+filter=${2:-.}
+"$build/bin/zelvane_bench" --benchmark_filter="$filter|copyFramebuffer" --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null | python3 -c '
+import json, sys
+runs = [b for b in json.load(sys.stdin)["benchmarks"] if b.get("aggregate_name") == "median"]
+floor = next(b["real_time"] * {"us": 1, "ms": 1e3, "ns": 1e-3}[b["time_unit"]]
+             for b in runs if b["run_name"] == "copyFramebuffer")
+print("medians of 5; floor: copyFramebuffer, %.0f us" % floor)
+for b in runs:
+    us = b["real_time"] * {"us": 1, "ms": 1e3, "ns": 1e-3}[b["time_unit"]]
+    print("  %-32s %10.1f us  %7.2fx" % (b["run_name"], us, us / floor))
+'
