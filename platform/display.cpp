@@ -15,13 +15,9 @@ constexpr Rgb kTwoColours[2] = {{0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}};
 constexpr Rgb kMonochrome[4] = {
     {0x00, 0x00, 0x00}, {0xAA, 0xAA, 0xAA}, {0xAA, 0xAA, 0xAA}, {0xFF, 0xFF, 0xFF}};
 
-Display theDisplay;
-
 }  // namespace
 
-Display& display() {
-  return theDisplay;
-}
+Display detail::theDisplay;
 
 std::string TextScreen::rowText(int row) const {
   std::string text;

@@ -69,7 +69,13 @@ struct Display {
   int bells = 0;
 };
 
-Display& display();
+namespace detail {
+extern Display theDisplay;
+}
+// Inline: the pixel services reach the model through it a million times a picture.
+inline Display& display() {
+  return detail::theDisplay;
+}
 
 // The 16 text colours with the PC's values (brown is AA5500).
 std::span<const Rgb, 16> textPalette();

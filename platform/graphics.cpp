@@ -90,21 +90,19 @@ bool onScreen(const GraphicsState& g, int x, int y) {
   return unsigned(x) < unsigned(g.width) && unsigned(y) < unsigned(g.height) && g.open;
 }
 
-// The display model stays put for the whole run. The pixel services, called a million times
-// a picture, reach it through this pointer instead of a call; only its address is taken here,
-// so the order of static initialisation does not matter.
-platform::Display* const displayModel = &display();
-
 void setPixel(GraphicsState& g, int x, int y, int colour) {
   if (onScreen(g, x, y))
     g.pixels[std::size_t(y) * g.width + x] = std::uint8_t(colour & g.maxColour);
 }
 
+// The row and the edges are checked once; what is left is one run of bytes.
 void fillSpan(GraphicsState& g, int left, int right, int y, int colour) {
   if (!g.open || y < 0 || y >= g.height) return;
   left = std::max(left, 0);
   right = std::min(right, g.width - 1);
-  for (int x = left; x <= right; ++x) setPixel(g, x, y, colour);
+  if (left > right) return;
+  std::fill_n(g.pixels.data() + std::size_t(y) * std::size_t(g.width) + std::size_t(left),
+              right - left + 1, std::uint8_t(colour & g.maxColour));
 }
 
 int fillColourOf(const GraphicsState& g) {
@@ -259,15 +257,6 @@ void outtextxy(int x, int y, const char* text) {
       for (int c = 0; c < 8; ++c)
         if (rows[r] & (0x80 >> c)) setPixel(g, column + c, y + r, g.drawColour);
   }
-}
-
-void putpixel(int x, int y, int colour) {
-  setPixel(displayModel->graphics, x, y, colour);
-}
-
-unsigned getpixel(int x, int y) {
-  const GraphicsState& g = displayModel->graphics;
-  return onScreen(g, x, y) ? g.pixel(x, y) : 0;
 }
 
 }  // namespace zelvane

@@ -1,6 +1,10 @@
 #pragma once
 // The graphics display the pictures are drawn on: the adapter that autodetection finds, one
 // mode open at a time, pixels from (0, 0) at the top left, colours 0 to getmaxcolor().
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/display.h"
 
 namespace zelvane {
 
@@ -62,9 +66,23 @@ void bar(int left, int top, int right, int bottom);
 void fillellipse(int x, int y, int xRadius, int yRadius);
 // 8 x 8 pixels a character, left to right, top-left corner at (x, y), in the drawing colour.
 void outtextxy(int x, int y, const char* text);
+// The pixel services are called for every dot of a picture: defined here, each compiles to
+// the write or read itself. Unsigned, a negative coordinate is past the far edge.
+
 // Off the screen draws nothing.
-void putpixel(int x, int y, int colour);
+inline void putpixel(int x, int y, int colour) {
+  platform::GraphicsState& g = platform::display().graphics;
+  if (unsigned(x) < unsigned(g.width) && unsigned(y) < unsigned(g.height) && g.open)
+    g.pixels.data()[std::size_t(y) * unsigned(g.width) + unsigned(x)] =
+        std::uint8_t(colour & g.maxColour);
+}
+
 // Off the screen reads 0.
-unsigned getpixel(int x, int y);
+inline unsigned getpixel(int x, int y) {
+  const platform::GraphicsState& g = platform::display().graphics;
+  if (unsigned(x) < unsigned(g.width) && unsigned(y) < unsigned(g.height) && g.open)
+    return g.pixels.data()[std::size_t(y) * unsigned(g.width) + unsigned(x)];
+  return 0;
+}
 
 }  // namespace zelvane
