@@ -7,9 +7,8 @@ namespace zelvane::platform::terminal {
 namespace {
 
 constexpr char kEsc = 0x1B;
-// Far longer than any key's sequence: past this, bytes are swallowed rather than held.
+// Far longer than any key's sequence: past this, the rest of it is skipped rather than held.
 constexpr std::size_t kMaxSequenceBytes = 256;
-constexpr std::size_t kMaxStringBytes = 4096;
 
 using Events = std::vector<KeyEvent>;
 
@@ -165,6 +164,8 @@ std::optional<std::vector<int>> numbers(std::string_view text) {
 struct Step {
   bool complete;
   std::size_t used;  // bytes taken when complete, at least 1 at the top level
+  // What the bytes after these belong to: a string or an overlong sequence, skipped as they come.
+  Skip then = Skip::None;
 };
 constexpr Step kIncomplete{false, 0};
 
@@ -238,7 +239,7 @@ Step parseCsi(std::string_view s, bool final, bool alt, Events& events) {
   const bool rxvtShift = i < s.size() && s[i] == '$' && i > 0 && numbers(s.substr(0, i));
   if (!rxvtShift)
     while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x3F) ++i;
-  if (i >= kMaxSequenceBytes) return {true, i};
+  if (i >= kMaxSequenceBytes) return {true, i, Skip::Sequence};
   if (i == s.size()) return final ? Step{true, i} : kIncomplete;
   const char last = s[i];
   // A byte that cannot be in a sequence ends it unfinished; that byte is read afresh.
@@ -252,7 +253,7 @@ Step parseCsi(std::string_view s, bool final, bool alt, Events& events) {
 Step parseSs3(std::string_view s, bool final, bool alt, Events& events) {
   std::size_t i = 0;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-  if (i >= kMaxSequenceBytes) return {true, i};
+  if (i >= kMaxSequenceBytes) return {true, i, Skip::Sequence};
   if (i == s.size()) return final ? Step{true, i} : kIncomplete;
   const char last = s[i];
   if (last < 0x20 || last > 0x7E) return {true, i};
@@ -269,14 +270,29 @@ Step parseSs3(std::string_view s, bool final, bool alt, Events& events) {
   return {true, i + 1};
 }
 
-// After "ESC _": an application program command, such as a late graphics reply.
-Step parseString(std::string_view s, bool final) {
+// The bytes at the start of s that still belong to what is skipped; skip becomes None where
+// it ends. A string (a terminal's reply or report, however long) ends at ST, BEL, CAN or SUB,
+// or at an ESC that starts something else; an overlong sequence at its final byte, or before
+// a byte that cannot be in it.
+std::size_t skipped(std::string_view s, Skip& skip) {
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == 0x07) return {true, i + 1};
-    if (s[i] == kEsc && i + 1 < s.size() && s[i + 1] == '\\') return {true, i + 2};
+    const auto byte = static_cast<unsigned char>(s[i]);
+    if (skip == Skip::Sequence) {
+      if (byte >= 0x20 && byte <= 0x3F) continue;
+      skip = Skip::None;
+      return byte >= 0x40 && byte <= 0x7E ? i + 1 : i;
+    }
+    if (byte == 0x07 || byte == 0x18 || byte == 0x1A) {
+      skip = Skip::None;
+      return i + 1;
+    }
+    if (byte == kEsc) {
+      if (i + 1 == s.size()) return i;  // ST or the start of something else: still to come
+      skip = Skip::None;
+      return s[i + 1] == '\\' ? i + 2 : i;
+    }
   }
-  if (final || s.size() > kMaxStringBytes) return {true, s.size()};
-  return kIncomplete;
+  return s.size();
 }
 
 int utf8Length(unsigned char lead) {
@@ -318,7 +334,7 @@ Step parseEscape(std::string_view s, bool final, Events& events) {
     return {true, 0};
   }
   const auto after = [](Step step, std::size_t prefix) {
-    return step.complete ? Step{true, prefix + step.used} : step;
+    return step.complete ? Step{true, prefix + step.used, step.then} : step;
   };
   switch (s[0]) {
     case '[':
@@ -330,11 +346,17 @@ Step parseEscape(std::string_view s, bool final, Events& events) {
         return {true, 1};
       }
       return after(parseSs3(s.substr(1), final, false, events), 1);
-    case '_':
-      return after(parseString(s.substr(1), final), 1);
     case ']':
-      // The start of a string from the terminal (an operating system command), not Alt+].
-      return {true, 1};
+    case 'P':
+    case 'X':
+    case '^':
+    case '_':
+      // The start of a string from the terminal (an operating system command, a device
+      // control string, an application command such as a late graphics reply), unless
+      // nothing follows: then Alt with the key.
+      if (s.size() > 1) return {true, 1, Skip::String};
+      if (!final) return kIncomplete;
+      break;
     case kEsc:
       // ESC ESC [ ... is Alt with a key of a sequence; else the first ESC is the Esc key.
       if (s.size() == 1 && !final) return kIncomplete;
@@ -364,7 +386,7 @@ Step parseKey(std::string_view s, bool final, Events& events) {
   const auto byte = static_cast<unsigned char>(s[0]);
   if (byte == kEsc) {
     const Step step = parseEscape(s.substr(1), final, events);
-    return step.complete ? Step{true, 1 + step.used} : step;
+    return step.complete ? Step{true, 1 + step.used, step.then} : step;
   }
   if (isControl(byte)) {
     events.push_back(controlKey(byte));
@@ -407,11 +429,24 @@ void KeyDecoder::timeOut(std::vector<std::uint8_t>& codes) {
 void KeyDecoder::decode(bool final, std::vector<KeyEvent>& events) {
   std::size_t position = 0;
   while (position < held_.size()) {
-    const Step step = parseKey(std::string_view(held_).substr(position), final, events);
+    const std::string_view rest = std::string_view(held_).substr(position);
+    if (skip_ != Skip::None) {
+      const std::size_t used = skipped(rest, skip_);
+      position += used;
+      if (skip_ != Skip::None && used < rest.size()) break;  // an ESC that may be ST
+      continue;
+    }
+    const Step step = parseKey(rest, final, events);
     if (!step.complete) break;
     position += step.used;
+    skip_ = step.then;
   }
   held_.erase(0, position);
+  if (final && skip_ != Skip::None) {
+    // Nothing more came: whatever was skipped ends here, a last ESC of it with it.
+    skip_ = Skip::None;
+    held_.clear();
+  }
 }
 
 }  // namespace zelvane::platform::terminal

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,12 @@ namespace {
 
 // What arrives, in pieces; kPause is a gap longer than the key timeout.
 const std::string kPause;
+
+std::string repeated(const std::string& part, int times) {
+  std::string whole;
+  for (int i = 0; i < times; ++i) whole += part;
+  return whole;
+}
 
 struct KeyCase {
   const char* name;
@@ -56,7 +64,7 @@ const KeyCase kCases[] = {
     {"EscThenLetterLater", {"\x1b", kPause, "a"}, {27, 'a'}},
     {"TwoEscs", {"\x1b\x1b", kPause}, {27, 27}},
     {"AltX", {"\x1bx"}, {0, 45}},
-    {"AltShiftX", {"\x1bX"}, {0, 45}},
+    {"AltShiftX", {"\x1bX", kPause}, {0, 45}},
     {"AltQAndM", {"\x1bq\x1bm"}, {0, 16, 0, 50}},
     {"AltDigits",
      {"\x1b"
@@ -65,7 +73,8 @@ const KeyCase kCases[] = {
      {0, 120, 0, 129, 0, 130}},
     {"AltBackspace", {"\x1b\x7f"}, {0, 14}},
     {"AltOAlone", {"\x1bO", kPause}, {0, 24}},
-    {"AltWithoutCode", {"\x1b]x"}, {'x'}},
+    {"AltRightBracket", {"\x1b]", kPause, "x"}, {0, 27, 'x'}},
+    {"AltShiftP", {"\x1bP", kPause}, {0, 25}},
     {"Arrows", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {0, 72, 0, 80, 0, 77, 0, 75}},
     {"ArrowsApplicationMode", {"\x1bOA\x1bOD"}, {0, 72, 0, 75}},
     {"HomeEndEveryWay",
@@ -118,6 +127,23 @@ const KeyCase kCases[] = {
      {"\x1b_Gi=31;OK\x1b\\"
       "k"},
      {'k'}},
+    // Replies and reports from the terminal, and strings pasted: whole, however long, no key.
+    {"ColourReplyEndedByBel", {"\x1b]11;rgb:0000/0000/0000\x07k"}, {'k'}},
+    {"ColourReplyEndedBySt", {"\x1b]10;rgb:ffff/ffff/ffff\x1b\\k"}, {'k'}},
+    {"DeviceControlReply", {"\x1bP1$r0;1m\x1b\\k"}, {'k'}},
+    {"CapabilityReply", {"\x1bP1+r544e=787465726d\x1b\\k"}, {'k'}},
+    {"PrivacyAndStartOfString", {"\x1b^pm\x1b\\\x1bXsos\x1b\\k"}, {'k'}},
+    {"LongGraphicsReply", {"\x1b_G" + std::string(10000, 'A') + "\x1b\\k"}, {'k'}},
+    {"LongTitle", {"\x1b]2;" + std::string(20000, 'T') + "\x07k"}, {'k'}},
+    {"StringCutBySequence", {"\x1b]0;title\x1b[A"}, {0, 72}},
+    {"StringCancelled", {"\x1b]0;ti\x18k\x1bPx\x1ak"}, {'k', 'k'}},
+    {"StringUnendedUntilPause", {"\x1b]0;title", kPause, "k"}, {'k'}},
+    {"StringEndingInEscUntilPause", {"\x1b]0;title\x1b", kPause, "k"}, {'k'}},
+    {"OverlongCsi", {"\x1b[" + repeated("1;", 300) + "Ak"}, {'k'}},
+    {"OverlongCsiWithIntermediates", {"\x1b[1" + std::string(400, ' ') + "qk"}, {'k'}},
+    {"OverlongCsiCutByControl", {"\x1b[" + std::string(300, '1') + "\rk"}, {13, 'k'}},
+    {"OverlongCsiAfterAlt", {"\x1b\x1b[" + std::string(300, '2') + "~k"}, {'k'}},
+    {"OverlongSsThree", {"\x1bO" + std::string(300, '5') + "Pk"}, {'k'}},
     {"UnfinishedSequenceSwallowedAtPause", {"\x1b[1;5", kPause, "a"}, {'a'}},
     {"UnfinishedIntroducerSwallowedAtPause", {"\x1b[", kPause, "a"}, {'a'}},
     {"SequenceCutByAnother", {"\x1b[1\x1b[A"}, {0, 72}},
@@ -140,6 +166,33 @@ const KeyCase kCases[] = {
     {"ModifyOtherKeys", {"\x1b[27;5;9~\x1b[27;5;13~\x1b[27;2;33~"}, {0, 148, 10, '!'}},
     {"CsiUWithoutPcKeyGivesNothing", {"\x1b[57399u\x1b[49;5u"}, {}},
 };
+
+// Reads end wherever the terminal's writes and the kernel's buffers happen to end them.
+TEST_P(KeyDecoderTable, GivesTheSameCodesHoweverTheBytesAreSplit) {
+  const KeyCase& c = GetParam();
+  const std::vector<int> whole = decode(c.arrivals, false);
+  std::minstd_rand random(7);
+  for (std::size_t piece = 0; piece < c.arrivals.size(); ++piece) {
+    const std::string& bytes = c.arrivals[piece];
+    for (std::size_t at = 1; at < bytes.size(); ++at) {
+      std::vector<std::string> split = c.arrivals;
+      split[piece] = bytes.substr(0, at);
+      split.insert(split.begin() + std::ptrdiff_t(piece) + 1, bytes.substr(at));
+      ASSERT_EQ(decode(split, false), whole) << "split after byte " << at;
+    }
+    for (int round = 0; round < 20 && bytes.size() > 2; ++round) {
+      std::vector<std::string> split(c.arrivals.begin(),
+                                     c.arrivals.begin() + std::ptrdiff_t(piece));
+      for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = 1 + random() % std::min<std::size_t>(bytes.size(), 40);
+        split.push_back(bytes.substr(at, length));
+        at += length;
+      }
+      split.insert(split.end(), c.arrivals.begin() + std::ptrdiff_t(piece) + 1, c.arrivals.end());
+      ASSERT_EQ(decode(split, false), whole) << "random pieces, round " << round;
+    }
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoderTable, ::testing::ValuesIn(kCases),
                          [](const auto& tested) { return std::string(tested.param.name); });
