@@ -1,5 +1,6 @@
 #include "platform/terminal/picture_probe.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/terminal/terminal_io.h"
@@ -9,7 +10,6 @@ namespace zelvane::platform::terminal {
 namespace {
 
 constexpr char kEsc = 0x1B;
-constexpr std::size_t kMaxReplyBytes = 1024;
 
 // "Gi=31;OK": the query's image id, and no error.
 bool kittySaysOk(std::string_view body) {
@@ -21,22 +21,6 @@ bool kittySaysOk(std::string_view body) {
          (keys == "i=31" || keys.starts_with("i=31,") || keys.find(",i=31") != keys.npos);
 }
 
-bool hasParameter(std::string_view parameters, int wanted) {
-  int value = 0;
-  bool any = false;
-  for (std::size_t i = 0; i <= parameters.size(); ++i) {
-    if (i == parameters.size() || parameters[i] == ';') {
-      if (any && value == wanted) return true;
-      value = 0;
-      any = false;
-    } else if (parameters[i] >= '0' && parameters[i] <= '9') {
-      value = value * 10 + (parameters[i] - '0');
-      any = true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string pictureQuery() {
@@ -44,54 +28,119 @@ std::string pictureQuery() {
 }
 
 void ReplyScanner::feed(std::string_view bytes) {
-  if (finished_) {
-    other_.append(bytes);
-    return;
-  }
-  held_.append(bytes);
-  std::size_t i = 0;
-  while (i < held_.size() && !finished_) {
-    if (held_[i] != kEsc) {
-      other_ += held_[i++];
-      continue;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (finished_) {
+      other_.append(bytes.substr(i));
+      return;
     }
-    if (i + 1 == held_.size()) break;  // what this ESC starts is still to come
-    const char kind = held_[i + 1];
-    if (kind == '[' && i + 2 == held_.size()) break;
-    if (kind == '_') {
-      const std::size_t end = held_.find("\x1b\\", i + 2);
-      if (end == std::string::npos) {
-        if (held_.size() - i > kMaxReplyBytes) held_.erase(i);
-        break;
-      }
-      if (kittySaysOk(std::string_view(held_).substr(i + 2, end - i - 2))) kitty_ = true;
-      i = end + 2;
-    } else if (kind == '[' && held_[i + 2] == '?') {
-      std::size_t k = i + 3;
-      while (k < held_.size() && ((held_[k] >= '0' && held_[k] <= '9') || held_[k] == ';')) ++k;
-      if (k == held_.size()) {
-        if (held_.size() - i > kMaxReplyBytes) held_.erase(i);
-        break;
-      }
-      if (held_[k] == 'c') {
-        sixel_ = hasParameter(std::string_view(held_).substr(i + 3, k - i - 3), 4);
-        finished_ = true;
-      }
-      i = k + 1;
-    } else {
-      other_ += held_[i++];  // a key's escape: the key decoder reads it
-    }
+    step(bytes[i]);
   }
-  held_.erase(0, i);
-  if (finished_) {
-    other_ += held_;
-    held_.clear();
+}
+
+void ReplyScanner::keep(char byte) {
+  if (held_.size() < kMaxReplyBytes) {
+    held_ += byte;
+  } else {
+    overlong_ = true;
+  }
+}
+
+void ReplyScanner::handOn() {
+  other_ += held_;
+  held_.clear();
+  state_ = State::Ground;
+}
+
+void ReplyScanner::step(char byte) {
+  switch (state_) {
+    case State::Ground:
+      if (byte != kEsc) {
+        other_ += byte;
+        return;
+      }
+      held_.assign(1, byte);
+      overlong_ = false;
+      state_ = State::Escape;
+      return;
+    case State::Escape:
+      if (byte == '_' || byte == '[') {
+        held_ += byte;
+        state_ = byte == '_' ? State::Graphics : State::Csi;
+        return;
+      }
+      handOn();  // a key's escape: the key decoder reads it
+      step(byte);
+      return;
+    case State::Csi:
+      if (byte == '?') {
+        held_ += byte;
+        parameter_ = 0;
+        hasDigits_ = false;
+        sixelListed_ = false;
+        plain_ = true;
+        state_ = State::Attributes;
+        return;
+      }
+      handOn();
+      step(byte);
+      return;
+    case State::Attributes: {
+      const auto code = static_cast<unsigned char>(byte);
+      if (code < 0x20 || code > 0x7E) {
+        // Cut short by a key or another sequence: the reply is dropped.
+        held_.clear();
+        state_ = State::Ground;
+        step(byte);
+        return;
+      }
+      keep(byte);
+      if (byte >= '0' && byte <= '9') {
+        parameter_ = std::min(parameter_ * 10 + (byte - '0'), 100000);
+        hasDigits_ = true;
+      } else if (byte == ';') {
+        sixelListed_ = sixelListed_ || (hasDigits_ && parameter_ == 4);
+        parameter_ = 0;
+        hasDigits_ = false;
+      } else if (code < 0x40) {
+        plain_ = false;  // a sub-parameter or an intermediate: some other reply
+      } else {
+        if (byte == 'c' && plain_) {
+          sixel_ = sixelListed_ || (hasDigits_ && parameter_ == 4);
+          finished_ = true;
+        }
+        held_.clear();
+        state_ = State::Ground;
+      }
+      return;
+    }
+    case State::Graphics:
+      if (byte == kEsc) {
+        state_ = State::GraphicsEscape;
+        return;
+      }
+      keep(byte);
+      return;
+    case State::GraphicsEscape:
+      if (byte == '\\') {
+        if (!overlong_ && kittySaysOk(std::string_view(held_).substr(2))) kitty_ = true;
+        held_.clear();
+        state_ = State::Ground;
+        return;
+      }
+      // Another sequence starts: the reply was cut short.
+      held_.clear();
+      state_ = State::Ground;
+      step(kEsc);
+      step(byte);
+      return;
   }
 }
 
 void ReplyScanner::finish() {
-  other_ += held_;
-  held_.clear();
+  // An unfinished escape goes on to the key decoder, which reads the rest of it when it
+  // comes; a reply longer than is kept is still long enough for it to skip the rest.
+  if (state_ == State::GraphicsEscape) held_ += kEsc;
+  handOn();
 }
 
 PictureProtocol ReplyScanner::protocol() const {

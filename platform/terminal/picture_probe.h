@@ -1,5 +1,6 @@
 #pragma once
 // Asking the terminal at start which picture protocol it speaks.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,12 @@ enum class PictureProtocol { None, Kitty, Sixel };
 std::string pictureQuery();
 
 // Picks the replies to pictureQuery() out of what the terminal sends, keeping the other
-// bytes (keys typed meanwhile) in order.
+// bytes (keys typed meanwhile) in order. A byte at a time, keeping at most kMaxReplyBytes of a
+// reply, however long the terminal makes it.
 class ReplyScanner {
  public:
+  static constexpr std::size_t kMaxReplyBytes = 1024;
+
   void feed(std::string_view bytes);
   // The device attributes reply has come: nothing more to wait for.
   bool finished() const { return finished_; }
@@ -24,7 +28,19 @@ class ReplyScanner {
   const std::string& otherBytes() const { return other_; }
 
  private:
-  std::string held_;
+  enum class State { Ground, Escape, Csi, Attributes, Graphics, GraphicsEscape };
+  void step(char byte);
+  void keep(char byte);
+  void handOn();
+
+  State state_ = State::Ground;
+  std::string held_;  // the escape being read, up to kMaxReplyBytes
+  bool overlong_ = false;
+  // The device attributes so far: the number being read, and whether 4 (sixel) was listed.
+  int parameter_ = 0;
+  bool hasDigits_ = false;
+  bool sixelListed_ = false;
+  bool plain_ = true;  // only numbers and ';', as the reply to "CSI c" has
   std::string other_;
   bool finished_ = false;
   bool kitty_ = false;

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <thread>
 
+#include "platform/terminal/key_decoder.h"
 #include "tests/terminal/pty.h"
 
 namespace zelvane::platform::terminal {
@@ -14,7 +15,7 @@ namespace {
 
 struct Reply {
   const char* name;
-  const char* bytes;
+  std::string bytes;
   PictureProtocol protocol;
   bool finished;
   const char* otherBytes;
@@ -36,6 +37,16 @@ const Reply kReplies[] = {
     {"KeysBefore", "ab\x1b[A\x1b[?62c", PictureProtocol::None, true, "ab\x1b[A"},
     {"KeysAfter", "\x1b[?62;4cxy\x1b", PictureProtocol::Sixel, true, "xy\x1b"},
     {"NoReply", "", PictureProtocol::None, false, ""},
+    // What a terminal should not send, and a hostile one may.
+    {"HugeNumbers", "\x1b[?99999999999999999999;4;4294967300c", PictureProtocol::Sixel, true, ""},
+    {"LongAttributes", "\x1b[?" + std::string(5000, '1') + ";4c", PictureProtocol::Sixel, true, ""},
+    {"LongGraphicsReply", "\x1b_Gi=31;OK" + std::string(5000, 'x') + "\x1b\\\x1b[?62c",
+     PictureProtocol::None, true, ""},
+    {"OtherPrivateReplyDropped", "\x1b[?2;0;1024S\x1b[?1;2$y\x1b[?62c", PictureProtocol::None, true,
+     ""},
+    {"ReplyCutByKey", "\x1b[?6\x1b[A\x1b[?62c", PictureProtocol::None, true, "\x1b[A"},
+    {"GraphicsReplyCutByKey", "\x1b_Gi=31;O\x1bOB\x1b[?62c", PictureProtocol::None, true, "\x1bOB"},
+    {"UnfinishedReplyHandedOn", "\x1b[?62;", PictureProtocol::None, false, "\x1b[?62;"},
 };
 
 class Replies : public ::testing::TestWithParam<Reply> {};
@@ -59,6 +70,30 @@ TEST_P(Replies, ScannedWholeOrInPieces) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, Replies, ::testing::ValuesIn(kReplies),
                          [](const auto& tested) { return std::string(tested.param.name); });
+
+// What the probe leaves unread goes to the key decoder, which must skip the rest of a reply
+// that goes on past the probe, however long: it never comes out as keys.
+TEST(ReplyScanner, AnEndlessReplyIsKeptBoundedAndNeverBecomesKeys) {
+  for (const std::string start : {"\x1b_Gi=31;", "\x1b[?"}) {
+    SCOPED_TRACE(start);
+    const std::string filler(1 << 20, start[1] == '_' ? 'x' : '1');
+    ReplyScanner scanner;
+    scanner.feed("a" + start);
+    for (int i = 0; i < 4; ++i) scanner.feed(filler);
+    scanner.finish();
+    EXPECT_FALSE(scanner.finished());
+    EXPECT_LE(scanner.otherBytes().size(), 1 + ReplyScanner::kMaxReplyBytes);
+    EXPECT_TRUE(scanner.otherBytes().starts_with("a" + start));
+
+    KeyDecoder decoder;
+    std::vector<std::uint8_t> codes;
+    decoder.feed(scanner.otherBytes(), codes);
+    decoder.feed(filler, codes);
+    decoder.feed(start[1] == '_' ? "\x1b\\k" : "ck", codes);
+    decoder.timeOut(codes);
+    EXPECT_EQ(codes, (std::vector<std::uint8_t>{'a', 'k'}));
+  }
+}
 
 class ProbeOnPty : public ::testing::Test {
  protected:
