@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Zelvane, builds it, and runs it or its tests.
 #   ./build.sh run    build, then start zelvane in build/bin
-#   ./build.sh test   build, then run every test, in the release and the sanitizer build
+#   ./build.sh test   build, then run every test, in the release and the sanitizer build and
+#                     in a browser
+#   ./build.sh web [PORT]  build the web page into build-web/site and serve it on
+#                     127.0.0.1:PORT (8000 if none is given)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,6 +15,7 @@ packages=(
   xvfb xauth xdotool imagemagick python3-xlib tmux xterm libsixel-dev pngcheck
   desktop-file-utils appstream mandoc man-db lintian dpkg-dev file
   hyperfine libjpeg-dev libx11-dev
+  emscripten chromium chromium-driver python3-selenium python3-pil
 )
 
 install_missing() {
@@ -31,6 +35,18 @@ install_missing() {
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 8 ] && jobs=8
 
+# Debian's emscripten finds its JavaScript modules (acorn) there.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+# The web page, built with the tools of the native release build.
+build_web() {
+  cmake --preset release "$@" >/dev/null
+  cmake --build --preset release -j "$jobs" --target zelvane-text-font zelvane-glyphs zelvane-render
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DZELVANE_HOST_BUILD="$PWD/build" \
+    "$@" >/dev/null
+  cmake --build build-web -j "$jobs"
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -47,9 +63,19 @@ case "${1:-}" in
       cmake --build --preset "$preset" -j "$jobs"
       ctest --preset "$preset" -j "$jobs" --output-on-failure
     done
+    echo "== web build =="
+    build_web -DZELVANE_WERROR=ON
+    ctest --test-dir build-web --output-on-failure
+    ;;
+  web)
+    port=${2:-8000}
+    install_missing
+    build_web
+    echo "Zelvane is at http://127.0.0.1:$port/ (Ctrl+C stops the server)"
+    exec python3 -m http.server --bind 127.0.0.1 --directory build-web/site "$port"
     ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|web [PORT]" >&2
     exit 2
     ;;
 esac

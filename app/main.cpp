@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/main_loop.h"
@@ -89,6 +91,10 @@ int main(int argc, char** argv) {
       break;
   }
   fallBackToBundledFile("zlvv1.dat");
+  setPictureLetters([] {
+    const auto& slots = zelvane::letterChoice.slots;
+    return std::string(std::begin(slots), std::end(slots));
+  });
   FrontEnd* frontEnd = nullptr;
   if (const auto name = requestedFrontEnd(argc, argv)) {
     const FrontEndEntry* entry = findFrontEnd(*name);

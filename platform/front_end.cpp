@@ -10,6 +10,7 @@ namespace {
 
 FrontEnd* current = nullptr;
 std::string currentTitleNote;
+std::function<std::string()> letterSource;
 
 }  // namespace
 
@@ -31,6 +32,14 @@ void setTitleNote(std::string note) {
 
 const std::string& titleNote() {
   return currentTitleNote;
+}
+
+void setPictureLetters(std::function<std::string()> letters) {
+  letterSource = std::move(letters);
+}
+
+std::string pictureLetters() {
+  return letterSource ? letterSource() : std::string();
 }
 
 }  // namespace zelvane::platform

@@ -1,6 +1,7 @@
 #pragma once
 // The device side of the display model: what the services call when the program waits, rings
 // or ends.
+#include <functional>
 #include <string>
 
 #include "platform/display.h"
@@ -33,5 +34,11 @@ FrontEnd& frontEnd();
 // was given; never drawn on the PC's screen. Empty: none.
 void setTitleNote(std::string note);
 const std::string& titleNote();
+
+// The letters of the picture on screen, for a front end that names the picture (a file name, a
+// caption). The host, which knows the program's records, says where they come from; until it
+// does they are empty.
+void setPictureLetters(std::function<std::string()> letters);
+std::string pictureLetters();
 
 }  // namespace zelvane::platform

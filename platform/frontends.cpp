@@ -4,18 +4,27 @@
 #include <cstdio>
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/browser/browser.h"
+#else
 #include "platform/terminal/terminal.h"
 #include "platform/window/window.h"
+#endif
 
 namespace zelvane::platform {
 
 namespace {
 
 constexpr std::array kFrontEnds = {
+#ifdef __EMSCRIPTEN__
+    // The web build runs in its page and nowhere else.
+    FrontEndEntry{"browser", "a web page", browserCanOpen, openBrowserFrontEnd},
+#else
     FrontEndEntry{"window", "a display server (DISPLAY or WAYLAND_DISPLAY set)", windowCanOpen,
                   openWindowFrontEnd},
     FrontEndEntry{"terminal", "standard input and output to be a terminal", terminalCanOpen,
                   openTerminalFrontEnd},
+#endif
 };
 
 }  // namespace

@@ -1,0 +1,174 @@
+// The page's side of Zelvane's browser front end: the canvas, the bell, the controls, and
+// what the page says about the run. The program calls Module.page; zelvane.js loads after.
+'use strict';
+
+(function () {
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', {alpha: false});
+  const body = document.body;
+  const seedLine = document.getElementById('seed');
+  const adapterChoice = document.getElementById('adapter');
+
+  // The PC AT's bell: its timer's 1,193,182 Hz divided by 1331, for 31/64 of a second.
+  const kBellHz = 1193182 / 1331;
+  const kBellSeconds = 31 / 64;
+
+  let audio = null;
+  let picture = null;  // {seed, adapter, letters} while a picture is on the canvas
+  let waits = 0;
+  let bells = 0;
+  let lastKeyMs = null;
+  // For the benchmark: when the first screen and the latest picture were drawn.
+  const timings = {firstScreenMs: null, keyToPictureMs: null, keyToPictureFrameMs: null};
+
+  function setState(name, value) {
+    body.dataset[name] = String(value);
+  }
+
+  // Browsers start sound only after the user has done something: the first key that counts.
+  function startAudio(event) {
+    if (audio !== null || event.key === 'Escape') return;
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return;
+    audio = new AudioContext();
+  }
+  document.addEventListener('keydown', function (event) {
+    lastKeyMs = event.timeStamp;
+    startAudio(event);
+  }, true);
+  document.addEventListener('pointerdown', startAudio, true);
+
+  function quoteLetters(letters) {
+    return '"' + letters + '"';
+  }
+
+  function pictureFileName() {
+    if (picture === null) return 'zelvane-screen.png';
+    return 'zelvane-' + picture.seed + '-' + picture.letters.replace(/ /g, '_') + '.png';
+  }
+
+  function focusScreen() {
+    canvas.focus({preventScroll: true});
+  }
+
+  const page = {
+    present(rgba, width, height, isPicture) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      context.putImageData(new ImageData(rgba, width, height), 0, 0);
+      if (!isPicture) picture = null;
+      setState('screen', isPicture ? 'picture' : 'text');
+      const now = performance.now();
+      if (timings.firstScreenMs === null) timings.firstScreenMs = now;
+      if (isPicture && lastKeyMs !== null) {
+        const keyMs = lastKeyMs;
+        timings.keyToPictureMs = now - keyMs;
+        requestAnimationFrame(function () {
+          timings.keyToPictureFrameMs = performance.now() - keyMs;
+        });
+      }
+    },
+    waiting() {
+      setState('waits', ++waits);
+    },
+    bell() {
+      setState('bells', ++bells);
+      if (audio === null) return;
+      if (audio.state === 'suspended') audio.resume();
+      const start = audio.currentTime;
+      const tone = audio.createOscillator();
+      const volume = audio.createGain();
+      tone.type = 'square';
+      tone.frequency.value = kBellHz;
+      volume.gain.value = 0.1;
+      tone.connect(volume).connect(audio.destination);
+      tone.start(start);
+      tone.stop(start + kBellSeconds);
+    },
+    showPicture(seed, adapter, letters) {
+      picture = {seed: seed, adapter: adapter, letters: letters};
+      const command = 'zelvane-render --adapter ' + adapter + ' --seed ' + seed + ' -o ' +
+                      pictureFileName() + ' ' + quoteLetters(letters);
+      seedLine.textContent = 'Seed ' + seed + '. The same picture: ';
+      const code = document.createElement('code');
+      code.textContent = command;
+      seedLine.appendChild(code);
+      seedLine.dataset.seed = String(seed);
+    },
+    offerAdapter(name, chosen) {
+      const option = document.createElement('option');
+      option.value = name;
+      option.textContent = name;
+      option.selected = chosen;
+      adapterChoice.appendChild(option);
+    },
+    adapterQuery() {
+      return new URLSearchParams(location.search).get('adapter') || '';
+    },
+    notice(text) {
+      const notice = document.getElementById('notice');
+      notice.textContent = text;
+      notice.hidden = false;
+    },
+    controlHasFocus() {
+      const focused = document.activeElement;
+      return focused !== null && focused !== canvas && focused !== body &&
+             focused.closest('#panel') !== null;
+    },
+    ended(status) {
+      document.getElementById('ended-text').textContent =
+          'Zelvane ended with exit status ' + status + '.';
+      document.getElementById('ended').hidden = false;
+      setState('ended', status);
+    },
+    save() {
+      const name = pictureFileName();
+      canvas.toBlob(function (blob) {
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(blob);
+        link.download = name;
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+      }, 'image/png');
+    },
+    // Set while the program sleeps in its key wait: a key calls it to wake the program.
+    wake: null,
+    timings: timings,
+  };
+
+  adapterChoice.addEventListener('change', function () {
+    const query = new URLSearchParams(location.search);
+    query.set('adapter', adapterChoice.value);
+    location.search = query.toString();
+  });
+  document.getElementById('fullscreen').addEventListener('click', function () {
+    const stage = document.getElementById('stage');
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (stage.requestFullscreen) stage.requestFullscreen().then(focusScreen, focusScreen);
+    focusScreen();
+  });
+  document.getElementById('save').addEventListener('click', function () {
+    page.save();
+    focusScreen();
+  });
+  document.getElementById('restart').addEventListener('click', function () {
+    location.reload();
+  });
+  // A click on the screen gives the keys back to the program.
+  canvas.addEventListener('pointerdown', focusScreen);
+
+  setState('waits', 0);
+  setState('bells', 0);
+  focusScreen();
+
+  window.Module = {
+    page: page,
+    canvas: canvas,
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+  };
+})();

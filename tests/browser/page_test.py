@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""The web build's page in headless Chromium: the title screen, the dialog's keys, each picture
+pixel for pixel against zelvane-render, the seed line, the end, and the site's size."""
+
+import argparse
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from PIL import Image
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import zelvane_page  # noqa: E402
+
+ARGS = None
+SITE_LIMIT_BYTES = 400 * 1024
+
+
+def render(*arguments):
+    """zelvane-render with our glyph file: (exit status, standard error)."""
+    result = subprocess.run([ARGS.render, "--glyphs", ARGS.glyphs, *arguments],
+                            capture_output=True, text=True, check=False)
+    return result.returncode, result.stderr
+
+
+def rendered_rgb(path):
+    with Image.open(path) as picture:
+        return picture.width, picture.height, picture.convert("RGB").tobytes()
+
+
+def rgb_of(rgba):
+    return bytes(b for i, b in enumerate(rgba) if i % 4 != 3)
+
+
+class Page(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = zelvane_page.serve(ARGS.site)
+        cls.url = cls.server.__enter__()
+        cls.browser = zelvane_page.Browser()
+        cls.reader = zelvane_page.TextScreenReader(zelvane_page.read_font(ARGS.font))
+        cls.work = tempfile.TemporaryDirectory(prefix="zelvane-page-test-")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.__exit__(None, None, None)
+        cls.work.cleanup()
+
+    def open(self, query="", clock_s=1_700_000_000):
+        self.browser.load(self.url + query, clock_ms=clock_s * 1000)
+        self.browser.wait_for_waits(1)
+
+    def text_rows(self):
+        return [zelvane_page.row_text(self.cells, row) for row in range(1, 26)]
+
+    def read_text_screen(self):
+        width, height, rgba = self.browser.canvas()
+        self.cells = self.reader.cells(width, height, rgba)
+        return self.cells
+
+    def assert_no_console_errors(self):
+        self.assertEqual(self.browser.console_errors(), [])
+
+    def play_to_picture(self, letters):
+        """From the title: a key, the letters, and the key that confirms them."""
+        self.browser.press(" ")
+        self.browser.press(*letters)
+        self.browser.press(Keys.ENTER)
+        self.assertEqual(self.browser.state("screen"), "picture")
+
+    def assert_canvas_is_render(self, adapter, seed, letters):
+        out = os.path.join(self.work.name, "%s-%d.png" % (adapter, seed))
+        status, error = render("--adapter", adapter, "--seed", str(seed), "-o", out, letters)
+        self.assertEqual(status, 0, error)
+        width, height, rgba = self.browser.canvas()
+        expected = rendered_rgb(out)
+        self.assertEqual((width, height), expected[:2])
+        actual = rgb_of(rgba)
+        if actual != expected[2]:
+            wrong = sum(1 for i in range(0, len(actual), 3)
+                        if actual[i:i + 3] != expected[2][i:i + 3])
+            self.fail("%d of %d pixels differ from zelvane-render's" % (wrong, width * height))
+
+    def assert_seed_line_makes_the_picture(self, adapter, seed, letters):
+        seed_line = self.browser.driver.find_element(By.ID, "seed")
+        self.assertEqual(seed_line.get_attribute("data-seed"), str(seed))
+        command = shlex.split(seed_line.find_element(By.TAG_NAME, "code").text)
+        self.assertEqual(command[0], "zelvane-render")
+        self.assertEqual(command[command.index("--adapter") + 1], adapter)
+        self.assertEqual(command[command.index("--seed") + 1], str(seed))
+        self.assertEqual(command[-1].upper(), letters.upper())
+
+    def test_title_dialog_picture_and_end_in_vga(self):
+        clock_s = 1_700_000_123
+        seed = clock_s % 65536
+        self.open(clock_s=clock_s)
+        self.assertIs(self.browser.driver.execute_script(
+            "return document.activeElement === document.getElementById('screen');"), True)
+        self.read_text_screen()
+        rows = self.text_rows()
+        self.assertEqual(rows[4][28:48], "  Z  E  L           ")
+        self.assertEqual(rows[5][30:50], "         V  A  N    ")
+        self.assertEqual(rows[18].strip(), "Hit any key to continue")
+        self.assertEqual(self.cells[4][30][1:], (9, 0))  # light blue on black
+        self.assertEqual(self.cells[18][30][1:], (7, 0))
+        self.assertEqual(self.cells[2][19][0], 176)  # the panel's lightest shade
+
+        self.play_to_picture("mWb")
+        self.assert_canvas_is_render("vga", seed, "MWB")
+        self.assert_seed_line_makes_the_picture("vga", seed, "MWB")
+
+        # Back to the dialog, and out.
+        self.browser.press("x")
+        self.assertEqual(self.browser.state("screen"), "text")
+        self.browser.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.browser.wait_for(lambda: self.browser.state("ended") is not None, "the end")
+        self.assertEqual(self.browser.state("ended"), "1")
+        ended = self.browser.driver.find_element(By.ID, "ended")
+        self.assertTrue(ended.is_displayed())
+        self.assertIn("status 1", ended.text)
+        self.read_text_screen()
+        self.assertEqual(self.text_rows()[:3], ["Zelvane".ljust(80), "Version 1.0".ljust(80),
+                                                " " * 80])
+        self.assertTrue(all(row == " " * 80 for row in self.text_rows()[3:]))
+        self.assert_no_console_errors()
+
+        # Start again: the page's button reloads it, and the program runs from its title.
+        self.browser.driver.find_element(By.ID, "restart").click()
+        self.browser.wait_for_waits(1)
+        self.read_text_screen()
+        self.assertEqual(self.text_rows()[18].strip(), "Hit any key to continue")
+
+    def test_each_adapter_picture_is_render(self):
+        for adapter, clock_s, letters in (("herc", 99, "W M"), ("cga", 65536 + 5, "QRS"),
+                                          ("egamono", 2024, "A Z")):
+            with self.subTest(adapter=adapter):
+                self.open("?adapter=" + adapter, clock_s=clock_s)
+                self.play_to_picture(letters)
+                self.assert_canvas_is_render(adapter, clock_s % 65536, letters)
+                self.assert_seed_line_makes_the_picture(adapter, clock_s % 65536, letters)
+                choice = self.browser.driver.find_element(By.ID, "adapter")
+                self.assertEqual(choice.get_attribute("value"), adapter)
+                self.assert_no_console_errors()
+
+    def test_adapter_control_restarts_with_its_choice(self):
+        self.open()
+        self.browser.driver.execute_script("""
+            const choice = document.getElementById('adapter');
+            choice.value = 'ega';
+            choice.dispatchEvent(new Event('change'));""")
+        self.browser.wait_for(lambda: "adapter=ega" in self.browser.driver.current_url,
+                              "the page with the adapter chosen")
+        self.browser.wait_for_waits(1)
+        self.play_to_picture("JKL")
+        width, height, _ = self.browser.canvas()
+        self.assertEqual((width, height), (640, 350))
+
+    def test_graphics_failure_shows_the_programs_message(self):
+        for adapter in ("none", "pc3270"):
+            with self.subTest(adapter=adapter):
+                status, message = render("--adapter", adapter, "--seed", "1", "-o",
+                                         os.path.join(self.work.name, "no.png"), "ABC")
+                self.assertEqual(status, 1)
+                self.open("?adapter=" + adapter)
+                self.browser.press(" ")
+                self.browser.press(*"ABC")
+                self.browser.press(Keys.ENTER)
+                self.assertEqual(self.browser.state("screen"), "text")
+                self.browser.driver.switch_to.active_element.send_keys(" ")
+                self.browser.wait_for(lambda: self.browser.state("ended") is not None, "the end")
+                self.assertEqual(self.browser.state("ended"), "1")
+                # The message follows the dialog's prompt and wraps at the screen's edge, as
+                # on a PC; each of its lines after the first starts a row.
+                self.read_text_screen()
+                screen = "".join(self.text_rows())
+                lines = message.strip().split("\n")
+                self.assertGreater(len(lines), 1)
+                at = screen.find(lines[0])
+                self.assertGreater(at, 0, "%r is not on the screen" % lines[0])
+                row = (at + len(lines[0]) - 1) // 80 + 1
+                for line in lines[1:]:
+                    self.assertEqual(screen[row * 80:row * 80 + len(line)], line)
+                    row += 1
+                self.assert_no_console_errors()
+
+    def test_unknown_adapter_is_named_and_vga_runs(self):
+        self.open("?adapter=vga3")
+        notice = self.browser.driver.find_element(By.ID, "notice")
+        self.assertTrue(notice.is_displayed())
+        self.assertIn("vga3", notice.text)
+        self.assertIn("herc", notice.text)
+        self.play_to_picture("ABC")
+        self.assertEqual(self.browser.canvas()[:2], (640, 480))
+
+    def test_keys_go_through_the_pc_keyboard_and_stay_out_of_the_page(self):
+        self.open()
+        self.browser.press(" ")
+        # In the first slot Tab and Backspace are rejected letters; neither may move the focus
+        # or leave the page, and F5 must not reload it (the key count would start again).
+        self.browser.press(Keys.TAB, Keys.BACKSPACE, Keys.F5)
+        self.assertIs(self.browser.driver.execute_script(
+            "return document.activeElement === document.getElementById('screen');"), True)
+        self.assertEqual(self.browser.waits(), 5)
+        # Down is 0 then scan code 80, and the dialog takes 80 as the letter P. Backspace at
+        # the prompt asks for the third letter again.
+        self.browser.press(Keys.ARROW_DOWN, "a", "b", Keys.BACKSPACE, "z", Keys.ENTER)
+        self.assertEqual(self.browser.state("screen"), "picture")
+        self.assert_canvas_is_render("vga", 1_700_000_000 % 65536, "PAZ")
+
+    def test_bell_rings_for_a_key_the_dialog_takes_whole(self):
+        # A control character typed into a slot is written with putch, and 7 rings the bell.
+        self.open()
+        self.browser.press(" ")
+        self.browser.press("g", chord=Keys.CONTROL)
+        self.assertEqual(self.browser.state("bells"), "1")
+
+    def test_site_is_small_static_files(self):
+        names = sorted(os.listdir(ARGS.site))
+        self.assertEqual(names, ["index.html", "page.css", "page.js", "zelvane.data",
+                                 "zelvane.js", "zelvane.wasm"])
+        total = sum(os.path.getsize(os.path.join(ARGS.site, name)) for name in names)
+        self.assertLessEqual(total, SITE_LIMIT_BYTES)
+        with open(os.path.join(ARGS.site, "index.html"), encoding="utf-8") as page:
+            self.assertTrue(re.search(r'<canvas id="screen"', page.read()))
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--render", required=True)
+    parser.add_argument("--glyphs", required=True)
+    parser.add_argument("--font", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

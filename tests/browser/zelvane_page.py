@@ -1,0 +1,197 @@
+"""Serving the web build's site and driving it in headless Chromium: for the page's tests and
+its benchmark."""
+
+import base64
+import contextlib
+import functools
+import http.server
+import os
+import shutil
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+
+# The 16 text colours with the PC's values, by colour number.
+TEXT_PALETTE = [
+    (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+    (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+    (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+    (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
+]
+
+
+class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+@contextlib.contextmanager
+def serve(site):
+    """The site on 127.0.0.1 at a port the system picks; yields the page's address."""
+    handler = functools.partial(_QuietHandler, directory=site)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield "http://127.0.0.1:%d/" % server.server_address[1]
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+class Browser:
+    """Headless Chromium with a profile of its own, through chromedriver."""
+
+    def __init__(self, download_dir=None):
+        self.profile = tempfile.mkdtemp(prefix="zelvane-chromium-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--window-size=1280,800",
+                     "--user-data-dir=" + self.profile):
+            options.add_argument(flag)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self._clock_script = None
+        if download_dir:
+            self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                        {"behavior": "allow", "downloadPath": download_dir})
+
+    def close(self):
+        self.driver.quit()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def load(self, url, clock_ms=None):
+        """Opens the page; with clock_ms, Date.now() gives that for every page loaded after."""
+        if self._clock_script is not None:
+            self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                        {"identifier": self._clock_script})
+            self._clock_script = None
+        if clock_ms is not None:
+            self._clock_script = self.driver.execute_cdp_cmd(
+                "Page.addScriptToEvaluateOnNewDocument",
+                {"source": "Date.now = () => %d;" % clock_ms})["identifier"]
+        self.driver.get(url)
+
+    def state(self, name):
+        return self.driver.execute_script("return document.body.dataset[arguments[0]];", name)
+
+    def wait_for(self, condition, what, timeout_s=15):
+        deadline = time.monotonic() + timeout_s
+        while time.monotonic() < deadline:
+            if condition():
+                return
+            time.sleep(0.01)
+        raise AssertionError("timed out waiting for " + what)
+
+    def waits(self):
+        return int(self.state("waits") or 0)
+
+    def wait_for_waits(self, count):
+        self.wait_for(lambda: self.waits() >= count, "the program's key wait number %d" % count)
+
+    def press(self, *keys, chord=None):
+        """Types keys at the focused element and waits until the program waits again."""
+        for key in keys:
+            before = self.waits()
+            actions = ActionChains(self.driver)
+            if chord:
+                actions.key_down(chord).send_keys(key).key_up(chord)
+            else:
+                actions.send_keys(key)
+            actions.perform()
+            self.wait_for_waits(before + 1)
+
+    def canvas(self):
+        """(width, height, RGBA bytes) of the screen as the canvas holds it."""
+        width, height, data = self.driver.execute_script("""
+            const canvas = document.getElementById('screen');
+            const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+            let text = '';
+            for (let i = 0; i < pixels.length; i += 0x8000)
+              text += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
+            return [canvas.width, canvas.height, btoa(text)];""")
+        return width, height, base64.b64decode(data)
+
+    def console_errors(self):
+        return [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+
+
+def read_font(path):
+    """The text screen's font from the build's generated table: 256 glyphs of 16 row bytes."""
+    glyphs = []
+    with open(path, encoding="utf-8") as table:
+        for line in table:
+            if line.startswith("{{"):
+                body = line[2:line.index("}}")]
+                glyphs.append(bytes(int(value, 16) for value in body.split(",")))
+    if len(glyphs) != 256:
+        raise ValueError("%s holds %d glyphs, not 256" % (path, len(glyphs)))
+    return glyphs
+
+
+class TextScreenReader:
+    """Reads the 80 x 25 cells back from a 640 x 400 text screen: code, foreground, background."""
+
+    def __init__(self, font):
+        self.codes_by_glyph = {}
+        # Where glyphs look alike, the plainest code is the one read: space, letters, digits.
+        preferred = list(range(32, 127)) + [c for c in range(256) if not 32 <= c < 127]
+        for code in preferred:
+            self.codes_by_glyph.setdefault(font[code], code)
+        self.colour_of = {rgb: number for number, rgb in enumerate(TEXT_PALETTE)}
+
+    def cells(self, width, height, rgba):
+        if (width, height) != (640, 400):
+            raise AssertionError("a text screen is 640 x 400, not %d x %d" % (width, height))
+        screen = []
+        for row in range(25):
+            cells = []
+            for column in range(80):
+                cells.append(self._cell(rgba, column * 8, row * 16))
+            screen.append(cells)
+        return screen
+
+    def _cell(self, rgba, left, top):
+        colours = []
+        lines = []
+        for y in range(top, top + 16):
+            line = []
+            for x in range(left, left + 8):
+                offset = (y * 640 + x) * 4
+                rgb = tuple(rgba[offset:offset + 3])
+                if rgb not in self.colour_of:
+                    raise AssertionError("pixel (%d, %d) is %s, no text colour" % (x, y, rgb))
+                if rgb not in colours:
+                    colours.append(rgb)
+                line.append(rgb)
+            lines.append(line)
+        if len(colours) > 2:
+            raise AssertionError("the cell at pixel (%d, %d) has %d colours" % (left, top,
+                                                                               len(colours)))
+        # Either colour may be the foreground; the reading that is a glyph of the font wins.
+        for foreground, background in ((colours[-1], colours[0]), (colours[0], colours[-1])):
+            glyph = bytes(sum(0x80 >> x for x in range(8) if line[x] == foreground
+                              and foreground != background) for line in lines)
+            if glyph in self.codes_by_glyph:
+                return (self.codes_by_glyph[glyph], self.colour_of[foreground],
+                        self.colour_of[background])
+        raise AssertionError("the cell at pixel (%d, %d) shows no glyph of the font" % (left, top))
+
+
+def row_text(cells, row):
+    """Row (1-based) as text, code page 437 decoded."""
+    return bytes(cell[0] for cell in cells[row - 1]).decode("cp437")
