@@ -75,9 +75,10 @@ class Page(unittest.TestCase):
         self.browser.press(Keys.ENTER)
         self.assertEqual(self.browser.state("screen"), "picture")
 
-    def assert_canvas_is_render(self, adapter, seed, letters):
+    def assert_canvas_is_render(self, adapter, seed, letters, *options):
         out = os.path.join(self.work.name, "%s-%d.png" % (adapter, seed))
-        status, error = render("--adapter", adapter, "--seed", str(seed), "-o", out, letters)
+        status, error = render("--adapter", adapter, "--seed", str(seed), *options, "-o", out,
+                               letters)
         self.assertEqual(status, 0, error)
         width, height, rgba = self.browser.canvas()
         expected = rendered_rgb(out)
@@ -161,6 +162,20 @@ class Page(unittest.TestCase):
         self.play_to_picture("JKL")
         width, height, _ = self.browser.canvas()
         self.assertEqual((width, height), (640, 350))
+
+    def test_cross_eyed_choice_restarts_with_the_letters_in_front(self):
+        self.open("?adapter=ega", clock_s=31337)
+        self.browser.driver.find_element(By.ID, "cross-eyed").click()
+        self.browser.wait_for(lambda: "cross-eyed=1" in self.browser.driver.current_url,
+                              "the page with the choice made")
+        self.browser.wait_for_waits(1)
+        self.assertIn("adapter=ega", self.browser.driver.current_url)
+        self.assertTrue(self.browser.driver.find_element(By.ID, "cross-eyed").is_selected())
+        self.play_to_picture("JKL")
+        self.assert_canvas_is_render("ega", 31337, "JKL", "--cross-eyed")
+        command = self.browser.driver.find_element(By.CSS_SELECTOR, "#seed code").text
+        self.assertIn(" --cross-eyed ", command)
+        self.assert_no_console_errors()
 
     def test_graphics_failure_shows_the_programs_message(self):
         for adapter in ("none", "pc3270"):

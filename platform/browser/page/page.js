@@ -8,6 +8,10 @@
   const body = document.body;
   const seedLine = document.getElementById('seed');
   const adapterChoice = document.getElementById('adapter');
+  const crossEyedChoice = document.getElementById('cross-eyed');
+  const query = new URLSearchParams(location.search);
+  const crossEyed = query.has('cross-eyed') && query.get('cross-eyed') !== '0';
+  crossEyedChoice.checked = crossEyed;
 
   // The PC AT's bell: its timer's 1,193,182 Hz divided by 1331, for 31/64 of a second.
   const kBellHz = 1193182 / 1331;
@@ -89,8 +93,9 @@
     },
     showPicture(seed, adapter, letters) {
       picture = {seed: seed, adapter: adapter, letters: letters};
-      const command = 'zelvane-render --adapter ' + adapter + ' --seed ' + seed + ' -o ' +
-                      pictureFileName() + ' ' + quoteLetters(letters);
+      const command = 'zelvane-render --adapter ' + adapter + ' --seed ' + seed +
+                      (crossEyed ? ' --cross-eyed' : '') + ' -o ' + pictureFileName() + ' ' +
+                      quoteLetters(letters);
       seedLine.textContent = 'Seed ' + seed + '. The same picture: ';
       const code = document.createElement('code');
       code.textContent = command;
@@ -105,7 +110,7 @@
       adapterChoice.appendChild(option);
     },
     adapterQuery() {
-      return new URLSearchParams(location.search).get('adapter') || '';
+      return query.get('adapter') || '';
     },
     notice(text) {
       const notice = document.getElementById('notice');
@@ -140,10 +145,18 @@
     timings: timings,
   };
 
+  // A choice the program takes at its start: the page starts again with it.
+  function restartWith(name, value) {
+    const next = new URLSearchParams(location.search);
+    if (value === null) next.delete(name);
+    else next.set(name, value);
+    location.search = next.toString();
+  }
   adapterChoice.addEventListener('change', function () {
-    const query = new URLSearchParams(location.search);
-    query.set('adapter', adapterChoice.value);
-    location.search = query.toString();
+    restartWith('adapter', adapterChoice.value);
+  });
+  crossEyedChoice.addEventListener('change', function () {
+    restartWith('cross-eyed', crossEyedChoice.checked ? '1' : null);
   });
   document.getElementById('fullscreen').addEventListener('click', function () {
     const stage = document.getElementById('stage');
@@ -166,6 +179,7 @@
   focusScreen();
 
   window.Module = {
+    arguments: crossEyed ? ['--cross-eyed'] : [],
     page: page,
     canvas: canvas,
     print: function (text) { console.log(text); },
