@@ -43,9 +43,11 @@ class Page(unittest.TestCase):
     def setUpClass(cls):
         cls.server = zelvane_page.serve(ARGS.site)
         cls.url = cls.server.__enter__()
-        cls.browser = zelvane_page.Browser()
-        cls.reader = zelvane_page.TextScreenReader(zelvane_page.read_font(ARGS.font))
         cls.work = tempfile.TemporaryDirectory(prefix="zelvane-page-test-")
+        cls.downloads = os.path.join(cls.work.name, "downloads")
+        os.mkdir(cls.downloads)
+        cls.browser = zelvane_page.Browser(download_dir=cls.downloads)
+        cls.reader = zelvane_page.TextScreenReader(zelvane_page.read_font(ARGS.font))
 
     @classmethod
     def tearDownClass(cls):
@@ -176,6 +178,18 @@ class Page(unittest.TestCase):
         command = self.browser.driver.find_element(By.CSS_SELECTOR, "#seed code").text
         self.assertIn(" --cross-eyed ", command)
         self.assert_no_console_errors()
+
+    def test_save_gives_the_picture_at_its_own_pixels_named_by_seed_and_letters(self):
+        self.open("?adapter=herc", clock_s=65536 + 77)
+        self.play_to_picture("a c")
+        self.browser.driver.find_element(By.ID, "save").click()
+        saved = os.path.join(self.downloads, "zelvane-77-A_C.png")
+        self.browser.wait_for(lambda: os.path.exists(saved), "the saved picture")
+        out = os.path.join(self.work.name, "herc-77.png")
+        self.assertEqual(render("--adapter", "herc", "--seed", "77", "-o", out, "A C")[0], 0)
+        self.assertEqual(rendered_rgb(saved), rendered_rgb(out))
+        self.assertIs(self.browser.driver.execute_script(
+            "return document.activeElement === document.getElementById('screen');"), True)
 
     def test_graphics_failure_shows_the_programs_message(self):
         for adapter in ("none", "pc3270"):
