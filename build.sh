@@ -67,6 +67,32 @@ case "${1:-}" in
     build_web -DZELVANE_WERROR=ON
     ctest --test-dir build-web --output-on-failure
     ;;
+  fuzz)
+    # Each harness for ZELVANE_FUZZ_SECONDS (30) from its seeds and what earlier runs found; an
+    # input that fails is kept in build-fuzz/artifacts/HARNESS/.
+    packages+=(clang libclang-rt-14-dev)
+    install_missing
+    cmake --preset fuzz >/dev/null
+    cmake --build --preset fuzz -j "$jobs"
+    failed=()
+    for seeds in tests/fuzz/corpus/*/; do
+      harness=$(basename "$seeds")
+      corpus=build-fuzz/corpus/$harness
+      artifacts=build-fuzz/artifacts/$harness/
+      mkdir -p "$corpus" "$artifacts"
+      cp "$seeds"* "$corpus"/
+      echo "== fuzz $harness, ${ZELVANE_FUZZ_SECONDS:-30} s =="
+      if ! "build-fuzz/bin/${harness}_fuzz" -max_total_time="${ZELVANE_FUZZ_SECONDS:-30}" \
+        -rss_limit_mb=2048 -artifact_prefix="$artifacts" "$corpus" >"build-fuzz/$harness.log" 2>&1; then
+        tail -n 30 "build-fuzz/$harness.log"
+        failed+=("$harness")
+      fi
+    done
+    if [ ${#failed[@]} -gt 0 ]; then
+      echo "fuzzing found faults in: ${failed[*]} (inputs in build-fuzz/artifacts/)" >&2
+      exit 1
+    fi
+    ;;
   web)
     port=${2:-8000}
     install_missing
@@ -75,7 +101,7 @@ case "${1:-}" in
     exec python3 -m http.server --bind 127.0.0.1 --directory build-web/site "$port"
     ;;
   *)
-    echo "usage: $0 run|test|web [PORT]" >&2
+    echo "usage: $0 run|test|fuzz|web [PORT]" >&2
     exit 2
     ;;
 esac

@@ -97,7 +97,7 @@ for line in "${commands[@]}"; do
   echo "--- $line"
   case $line in
     "./build.sh test")
-      grep -qx 'exec ./build.sh test' "$source_dir/.ci/run" || fail ".ci/run does not run ./build.sh test"
+      grep -qxE '(exec )?\./build\.sh test' "$source_dir/.ci/run" || fail ".ci/run does not run ./build.sh test"
       continue
       ;;
     "./build.sh run")

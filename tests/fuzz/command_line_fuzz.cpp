@@ -1,0 +1,25 @@
+// The tools' command lines: any arguments (the input split at zero bytes) give a run, help,
+// the version or one line of error, never a crash.
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "tests/fuzz/fuzz_input.h"
+#include "tools/render/render_options.h"
+#include "tools/reveal/reveal.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string_view> arguments;
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  while (!rest.empty() && arguments.size() < 64) {
+    const std::size_t end = rest.find('\0');
+    arguments.push_back(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  const auto render = zelvane::render::parseRenderArguments(arguments);
+  if (render.outcome == decltype(render.outcome)::Error && render.error.empty()) std::abort();
+  const auto reveal = zelvane::reveal::parseRevealArguments(arguments);
+  if (reveal.outcome == decltype(reveal.outcome)::Error && reveal.error.empty()) std::abort();
+  return 0;
+}
