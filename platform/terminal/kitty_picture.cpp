@@ -1,7 +1,5 @@
 #include "platform/terminal/kitty_picture.h"
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <vector>
 
@@ -38,29 +36,19 @@ std::string base64(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 std::string kittyPicture(const IndexedImage& image) {
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(image.pixels.size() * 3);
-  for (std::uint8_t index : image.pixels) {
-    const Rgb colour = index < image.palette.size() ? image.palette[index] : Rgb{0, 0, 0};
-    rgb.push_back(colour.r);
-    rgb.push_back(colour.g);
-    rgb.push_back(colour.b);
-  }
-  uLongf packedSize = compressBound(uLong(rgb.size()));
-  std::vector<std::uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, rgb.data(), uLong(rgb.size()), Z_BEST_SPEED) != Z_OK)
-    return {};
-  packed.resize(packedSize);
-  const std::string payload = base64(packed);
+  // The palette PNG zelvane-render writes: four bits a pixel before compression, where RGB
+  // takes twenty-four.
+  std::vector<std::uint8_t> png;
+  if (!encodePng(image, {}, png).empty()) return {};
+  const std::string payload = base64(png);
 
   std::string out;
+  out.reserve(payload.size() + (payload.size() / kChunkBytes + 1) * 32);
   for (std::size_t at = 0; at < payload.size() || at == 0; at += kChunkBytes) {
     const bool last = at + kChunkBytes >= payload.size();
     out += "\x1b_G";
     if (at == 0) {
-      out += "a=T,f=24,o=z,s=" + std::to_string(image.width) +
-             ",v=" + std::to_string(image.height) + ",i=" + std::to_string(kKittyImageId) +
-             ",q=2,C=1,";
+      out += "a=T,f=100,i=" + std::to_string(kKittyImageId) + ",q=2,C=1,";
     }
     out += last ? "m=0;" : "m=1;";
     out.append(payload, at, kChunkBytes);

@@ -9,8 +9,8 @@ namespace zelvane::platform::terminal {
 // The one image id Zelvane uses, so a picture sent again replaces the last.
 inline constexpr int kKittyImageId = 7301;
 
-// Transmits and shows image at the cursor, one terminal pixel per picture pixel: RGB, zlib
-// compressed, base64 in chunks of at most 4096 bytes. Replies are suppressed and the cursor
+// Transmits and shows image at the cursor, one terminal pixel per picture pixel: a palette
+// PNG, base64 in chunks of at most 4096 bytes. Replies are suppressed and the cursor
 // does not move.
 std::string kittyPicture(const IndexedImage& image);
 

@@ -7,7 +7,7 @@
 namespace zelvane::platform::terminal {
 
 // Draws image at the cursor at one terminal pixel per picture pixel, every pixel set, with
-// the image's palette in colour registers 0 upwards.
+// each colour it uses in the register of its palette index.
 std::string sixelPicture(const IndexedImage& image);
 
 }  // namespace zelvane::platform::terminal

@@ -101,12 +101,19 @@ void TerminalFrontEnd::present() {
 
 void TerminalFrontEnd::presentPicture() {
   IndexedImage image = framebufferImage();
-  if (pictureShown_ && image.pixels == shownPixels_) return;
+  const bool samePixels = image.pixels == shownPixels_;
+  if (pictureShown_ && samePixels) return;
+  // Made once a picture: a redraw after a resize or a stop sends the same bytes again.
+  if (!samePixels) pictureBytes_.clear();
   // The mode switch of a PC: the text is gone, no cursor shows.
   std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
   if (pictureFits(image)) {
+    if (pictureBytes_.empty())
+      pictureBytes_ =
+          protocol_ == PictureProtocol::Kitty ? kittyPicture(image) : sixelPicture(image);
+    out.reserve(out.size() + pictureBytes_.size() + 16);
     out += "\x1b[1;1H";
-    out += protocol_ == PictureProtocol::Kitty ? kittyPicture(image) : sixelPicture(image);
+    out += pictureBytes_;
   } else {
     out += "\x1b[" + std::to_string(TextScreen::kRows) + ";1H";
     out += pictureTooLargeNotice(image, *size_);
@@ -114,7 +121,7 @@ void TerminalFrontEnd::presentPicture() {
   out += "\x1b[1;1H";
   send(out);
   pictureShown_ = true;
-  shownPixels_ = std::move(image.pixels);
+  if (!samePixels) shownPixels_ = std::move(image.pixels);
   writer_.invalidate();
 }
 
@@ -129,6 +136,7 @@ void TerminalFrontEnd::graphicsChanged() {
   send(out);
   pictureShown_ = false;
   shownPixels_.clear();
+  pictureBytes_.clear();
   writer_.invalidate();
   present();
 }

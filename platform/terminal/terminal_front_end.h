@@ -66,6 +66,7 @@ class TerminalFrontEnd final : public FrontEnd {
   bool noticeShown_ = false;
   bool pictureShown_ = false;
   std::vector<std::uint8_t> shownPixels_;
+  std::string pictureBytes_;  // shownPixels_ encoded, empty until a picture fits
 };
 
 }  // namespace zelvane::platform::terminal

@@ -1,7 +1,7 @@
 #include "tests/terminal/picture_decoding.h"
 
+#include <png.h>
 #include <sixel.h>
-#include <zlib.h>
 
 #include <cstdlib>
 
@@ -86,13 +86,10 @@ DecodedPicture decodeKitty(std::string_view bytes) {
   for (const KittyCommand& command : kittyCommands(bytes)) {
     if (!started) {
       if (command.keys.count("a") == 0 || command.keys.at("a") != "T") continue;
-      if (command.keys.count("f") == 0 || command.keys.at("f") != "24" ||
-          command.keys.count("o") == 0 || command.keys.at("o") != "z") {
-        picture.error = "not f=24,o=z";
+      if (command.keys.count("f") == 0 || command.keys.at("f") != "100") {
+        picture.error = "not f=100";
         return picture;
       }
-      picture.width = std::atoi(command.keys.at("s").c_str());
-      picture.height = std::atoi(command.keys.at("v").c_str());
       started = true;
     }
     bool ok = false;
@@ -110,14 +107,23 @@ DecodedPicture decodeKitty(std::string_view bytes) {
     picture.error = "no complete transmission";
     return picture;
   }
-  std::vector<std::uint8_t> rgb(std::size_t(picture.width) * picture.height * 3);
-  uLongf size = uLongf(rgb.size());
-  if (uncompress(rgb.data(), &size, reinterpret_cast<const Bytef*>(payload.data()),
-                 uLong(payload.size())) != Z_OK ||
-      size != rgb.size()) {
-    picture.error = "zlib data does not inflate to width x height x 3 bytes";
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&png, payload.data(), payload.size()) == 0) {
+    picture.error = std::string("not a PNG: ") + png.message;
+    png_image_free(&png);
     return picture;
   }
+  png.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) == 0) {
+    picture.error = std::string("PNG does not decode: ") + png.message;
+    png_image_free(&png);
+    return picture;
+  }
+  picture.width = int(png.width);
+  picture.height = int(png.height);
+  png_image_free(&png);
   for (std::size_t i = 0; i < rgb.size(); i += 3)
     picture.pixels.push_back({rgb[i], rgb[i + 1], rgb[i + 2]});
   return picture;

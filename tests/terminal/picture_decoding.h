@@ -24,7 +24,7 @@ struct KittyCommand {
 // Every kitty graphics command (ESC _ G ... ESC \) in bytes, in order.
 std::vector<KittyCommand> kittyCommands(std::string_view bytes);
 
-// The image that bytes transmit with kitty commands: base64, zlib, RGB.
+// The image that bytes transmit with kitty commands: base64 of a PNG.
 DecodedPicture decodeKitty(std::string_view bytes);
 
 // The first sixel picture in bytes, by libsixel. With roundToPc each colour channel within 2

@@ -1,8 +1,7 @@
-// The picture encoders, checked by decoding what they send back to pixels: zlib for kitty,
+// The picture encoders, checked by decoding what they send back to pixels: libpng for kitty,
 // libsixel's decoder for sixel.
 #include <gtest/gtest.h>
 #include <sixel.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <functional>
@@ -109,10 +108,7 @@ TEST(KittyPicture, SendsChunksWithTheKeysOnTheFirst) {
   ASSERT_GT(commands.size(), 2u);
   std::map<std::string, std::string> first = commands.front().keys;
   EXPECT_EQ(first["a"], "T");
-  EXPECT_EQ(first["f"], "24");
-  EXPECT_EQ(first["o"], "z");
-  EXPECT_EQ(first["s"], "640");
-  EXPECT_EQ(first["v"], "480");
+  EXPECT_EQ(first["f"], "100");
   EXPECT_EQ(first["i"], std::to_string(kKittyImageId));
   EXPECT_EQ(first["q"], "2");
   EXPECT_EQ(first["C"], "1");
