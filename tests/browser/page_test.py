@@ -55,8 +55,8 @@ class Page(unittest.TestCase):
         cls.server.__exit__(None, None, None)
         cls.work.cleanup()
 
-    def open(self, query="", clock_s=1_700_000_000):
-        self.browser.load(self.url + query, clock_ms=clock_s * 1000)
+    def open(self, query="", clock_s=1_700_000_000, before_main=None):
+        self.browser.load(self.url + query, clock_ms=clock_s * 1000, before_main=before_main)
         self.browser.wait_for_waits(1)
 
     def text_rows(self):
@@ -99,6 +99,19 @@ class Page(unittest.TestCase):
         self.assertEqual(command[command.index("--adapter") + 1], adapter)
         self.assertEqual(command[command.index("--seed") + 1], str(seed))
         self.assertEqual(command[-1].upper(), letters.upper())
+
+    def assert_message_on_screen(self, lines):
+        """The message follows the dialog's prompt and wraps at the screen's edge, as on a PC;
+        each of its lines after the first starts a row."""
+        self.read_text_screen()
+        screen = "".join(self.text_rows())
+        self.assertGreater(len(lines), 1)
+        at = screen.find(lines[0])
+        self.assertGreater(at, 0, "%r is not on the screen" % lines[0])
+        row = (at + len(lines[0]) - 1) // 80 + 1
+        for line in lines[1:]:
+            self.assertEqual(screen[row * 80:row * 80 + len(line)], line)
+            row += 1
 
     def test_title_dialog_picture_and_end_in_vga(self):
         clock_s = 1_700_000_123
@@ -205,19 +218,19 @@ class Page(unittest.TestCase):
                 self.browser.driver.switch_to.active_element.send_keys(" ")
                 self.browser.wait_for(lambda: self.browser.state("ended") is not None, "the end")
                 self.assertEqual(self.browser.state("ended"), "1")
-                # The message follows the dialog's prompt and wraps at the screen's edge, as
-                # on a PC; each of its lines after the first starts a row.
-                self.read_text_screen()
-                screen = "".join(self.text_rows())
-                lines = message.strip().split("\n")
-                self.assertGreater(len(lines), 1)
-                at = screen.find(lines[0])
-                self.assertGreater(at, 0, "%r is not on the screen" % lines[0])
-                row = (at + len(lines[0]) - 1) // 80 + 1
-                for line in lines[1:]:
-                    self.assertEqual(screen[row * 80:row * 80 + len(line)], line)
-                    row += 1
+                self.assert_message_on_screen(message.strip().split("\n"))
                 self.assert_no_console_errors()
+
+    def test_missing_glyph_file_shows_the_programs_message(self):
+        self.open(before_main="FS.unlink('/zlvv1.dat');")
+        self.browser.press(" ")
+        self.browser.press(*"ABC")
+        self.browser.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        self.browser.wait_for(lambda: self.browser.state("ended") is not None, "the end")
+        self.assertEqual(self.browser.state("ended"), "1")
+        self.assert_message_on_screen(["Cannot open data file: zlvv1.dat",
+                                       "Please make sure it is in the current directory"])
+        self.assert_no_console_errors()
 
     def test_unknown_adapter_is_named_and_vga_runs(self):
         self.open("?adapter=vga3")

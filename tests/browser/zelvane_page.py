@@ -58,14 +58,14 @@ class Browser:
         options.binary_location = CHROMIUM
         for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", "--window-size=1280,800",
+                     "--disable-sync", "--disable-dev-shm-usage", "--window-size=1280,800",
                      "--user-data-dir=" + self.profile):
             options.add_argument(flag)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
-        self._clock_script = None
+        self._early_scripts = []
         if download_dir:
             self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                                         {"behavior": "allow", "downloadPath": download_dir})
@@ -74,16 +74,31 @@ class Browser:
         self.driver.quit()
         shutil.rmtree(self.profile, ignore_errors=True)
 
-    def load(self, url, clock_ms=None):
-        """Opens the page; with clock_ms, Date.now() gives that for every page loaded after."""
-        if self._clock_script is not None:
+    def load(self, url, clock_ms=None, before_main=None):
+        """Opens the page; with clock_ms, Date.now() gives that for every page loaded after.
+        before_main is JavaScript run once the program's files are in place, before main."""
+        for identifier in self._early_scripts:
             self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
-                                        {"identifier": self._clock_script})
-            self._clock_script = None
+                                        {"identifier": identifier})
+        self._early_scripts = []
+        sources = []
         if clock_ms is not None:
-            self._clock_script = self.driver.execute_cdp_cmd(
-                "Page.addScriptToEvaluateOnNewDocument",
-                {"source": "Date.now = () => %d;" % clock_ms})["identifier"]
+            sources.append("Date.now = () => %d;" % clock_ms)
+        if before_main is not None:
+            # The page sets window.Module; the program's script reads it.
+            sources.append("""
+                let module;
+                Object.defineProperty(window, 'Module', {
+                  configurable: true,
+                  get() { return module; },
+                  set(value) {
+                    module = value;
+                    module.onRuntimeInitialized = function () { %s };
+                  },
+                });""" % before_main)
+        for source in sources:
+            self._early_scripts.append(self.driver.execute_cdp_cmd(
+                "Page.addScriptToEvaluateOnNewDocument", {"source": source})["identifier"])
         self.driver.get(url)
 
     def state(self, name):
