@@ -8,14 +8,18 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# What building and running needs; the tests and the web build add their own.
 packages=(
   cmake g++ make pkg-config git
-  libpng-dev zlib1g-dev libfreetype-dev fonts-dejavu-core libsdl2-dev unifont
-  libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick python3-xlib tmux xterm libsixel-dev pngcheck
+  libpng-dev zlib1g-dev libfreetype-dev fonts-dejavu-core libsdl2-dev unifont imagemagick
+  libgtest-dev libbenchmark-dev libsixel-dev pngcheck
+)
+web_packages=(emscripten python3)
+test_packages=(
+  xvfb xauth xdotool python3-xlib tmux xterm
   desktop-file-utils appstream mandoc man-db lintian dpkg-dev file
   hyperfine libjpeg-dev libx11-dev
-  emscripten chromium chromium-driver python3-selenium python3-pil
+  "${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil
 )
 
 install_missing() {
@@ -56,6 +60,7 @@ case "${1:-}" in
     exec ./zelvane
     ;;
   test)
+    packages+=("${test_packages[@]}")
     install_missing
     for preset in release sanitize; do
       echo "== $preset build =="
@@ -81,8 +86,15 @@ case "${1:-}" in
       artifacts=build-fuzz/artifacts/$harness/
       mkdir -p "$corpus" "$artifacts"
       cp "$seeds"* "$corpus"/
-      echo "== fuzz $harness, ${ZELVANE_FUZZ_SECONDS:-30} s =="
-      if ! "build-fuzz/bin/${harness}_fuzz" -max_total_time="${ZELVANE_FUZZ_SECONDS:-30}" \
+      # A fixed seed and count by default, so the same tree always gets the same verdict; a
+      # time (ZELVANE_FUZZ_SECONDS) for searching further by hand.
+      if [ -n "${ZELVANE_FUZZ_SECONDS:-}" ]; then
+        budget=(-max_total_time="$ZELVANE_FUZZ_SECONDS")
+      else
+        budget=(-seed=1 -runs="${ZELVANE_FUZZ_RUNS:-100000}")
+      fi
+      echo "== fuzz $harness: ${budget[*]} =="
+      if ! "build-fuzz/bin/${harness}_fuzz" "${budget[@]}" \
         -rss_limit_mb=2048 -artifact_prefix="$artifacts" "$corpus" >"build-fuzz/$harness.log" 2>&1; then
         tail -n 30 "build-fuzz/$harness.log"
         failed+=("$harness")
@@ -95,6 +107,7 @@ case "${1:-}" in
     ;;
   web)
     port=${2:-8000}
+    packages+=("${web_packages[@]}")
     install_missing
     build_web
     echo "Zelvane is at http://127.0.0.1:$port/ (Ctrl+C stops the server)"
