@@ -163,4 +163,51 @@ std::string readPng(const std::string& path, RgbImage& image, const PngLimits& l
   return "";
 }
 
+namespace {
+
+struct InfoReader {
+  std::FILE* file = nullptr;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~InfoReader() {
+    if (png != nullptr) png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    if (file != nullptr) std::fclose(file);
+  }
+};
+
+// libpng reports a fault by longjmp; nothing in this frame needs unwinding.
+bool readInfo(InfoReader& reader) {
+  if (setjmp(png_jmpbuf(reader.png))) return false;
+  png_init_io(reader.png, reader.file);
+  png_read_info(reader.png, reader.info);
+  return true;
+}
+
+}  // namespace
+
+std::string readPngInfo(const std::string& path, PngInfo& info) {
+  InfoReader reader;
+  reader.file = std::fopen(path.c_str(), "rb");
+  if (reader.file == nullptr) return path + ": " + std::strerror(errno);
+  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (reader.png != nullptr) reader.info = png_create_info_struct(reader.png);
+  if (reader.info == nullptr) return path + ": out of memory";
+  // The texts after the pixels are not read: ours all come before them.
+  if (!readInfo(reader)) return path + ": not a PNG file libpng can read";
+  info = {};
+  png_uint_32 x = 0, y = 0;
+  int unit = PNG_RESOLUTION_UNKNOWN;
+  if (png_get_pHYs(reader.png, reader.info, &x, &y, &unit) != 0) {
+    info.pixelsPerUnitX = x;
+    info.pixelsPerUnitY = y;
+    info.unitIsMetre = unit == PNG_RESOLUTION_METER;
+  }
+  png_textp texts = nullptr;
+  int count = 0;
+  png_get_text(reader.png, reader.info, &texts, &count);
+  for (int i = 0; i < count; ++i)
+    info.texts.push_back({texts[i].key, std::string(texts[i].text, texts[i].text_length)});
+  return "";
+}
+
 }  // namespace zelvane::platform

@@ -24,10 +24,11 @@ struct PngText {
 
 struct PngOptions {
   int scale = 1;  // each pixel becomes scale x scale
-  // The pixel's shape as a pHYs chunk, pixels per unit across and down, no unit; both 0
-  // leave the chunk out.
+  // The pixel's shape as a pHYs chunk, pixels per unit across and down; both 0 leave the
+  // chunk out. The unit is a metre when unitIsMetre, else unknown (the ratio alone).
   std::uint32_t pixelsPerUnitX = 0;
   std::uint32_t pixelsPerUnitY = 0;
+  bool unitIsMetre = false;
   std::vector<PngText> texts;
 };
 
@@ -62,6 +63,16 @@ struct PngLimits {
 // Reads any PNG up to the limits, its colours flattened to RGB. Only a regular file is read.
 // Empty on success, else one line: the path and the reason.
 std::string readPng(const std::string& path, RgbImage& image, const PngLimits& limits = {});
+
+// What a PNG says of itself: its pHYs chunk (all 0 without one) and its tEXt chunks.
+struct PngInfo {
+  std::uint32_t pixelsPerUnitX = 0;
+  std::uint32_t pixelsPerUnitY = 0;
+  bool unitIsMetre = false;
+  std::vector<PngText> texts;
+};
+// Empty on success, else the reason.
+std::string readPngInfo(const std::string& path, PngInfo& info);
 
 // The open graphics mode as an image.
 IndexedImage framebufferImage();

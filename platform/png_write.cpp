@@ -184,7 +184,7 @@ std::string encodePng(const IndexedImage& image, const PngOptions& options,
     chunk = openChunk(out, "pHYs");
     appendBigEndian(out, options.pixelsPerUnitX);
     appendBigEndian(out, options.pixelsPerUnitY);
-    out.push_back(0);  // the unit is unknown: the ratio alone
+    out.push_back(options.unitIsMetre ? 1 : 0);  // else the unit is unknown: the ratio alone
     closeChunk(out, chunk);
   }
   for (const PngText& text : options.texts) {

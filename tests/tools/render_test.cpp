@@ -78,6 +78,11 @@ const CommandCase kCommands[] = {
     {"--glyphs GLYPHS --cross-eyed --seed 5 -o x.png XYZ", "", 0,
      "x.png: 640 x 480, letters \"XYZ\", seed 5, cross-eyed\n", "", "x.png"},
     {"--glyphs GLYPHS --cross-eyed=yes A", "", 2, "", "unknown option '--cross-eyed=yes'", ""},
+    {"--glyphs GLYPHS --dpi 300 --seed 5 -o d.png A", "", 0,
+     "d.png: 640 x 480, letters \"A  \", seed 5\n", "", "d.png"},
+    {"--dpi 0 A", "glyphs", 2, "", "--dpi takes a whole number from 1 to 100000, not '0'", ""},
+    {"--dpi 72.5 A", "glyphs", 2, "", "--dpi takes a whole number from 1 to 100000, not '72.5'",
+     ""},
     // Wrong command lines: status 2, the reason, the usage line, no file.
     {"", "glyphs", 2, "", "no LETTERS given", ""},
     {"--seed 1", "glyphs", 2, "", "no LETTERS given", ""},
@@ -170,6 +175,58 @@ TEST_F(RenderTool, CommandLinesGiveTheirStatusMessageAndFile) {
     EXPECT_EQ(filesIn(folder.path()), expected);
     if (setUp == "glyphs") {
       EXPECT_EQ(readBytes(folder.path() / "zlvv1.dat"), glyphs);
+    }
+  }
+}
+
+// Every PNG opens at 4:3, as the monitor showed the mode, and prints at the density asked:
+// read back through libpng, which knows nothing of our writer.
+TEST_F(RenderTool, EveryPictureCarriesItsMonitorShapeAndItsNotes) {
+  struct Shape {
+    const char* adapter;
+    int width, height;
+    std::uint32_t ratioX, ratioY;  // without --dpi, the unit unknown
+    std::uint32_t at300X, at300Y;  // --dpi 300, pixels a metre
+  };
+  const Shape shapes[] = {
+      {"vga", 640, 480, 1, 1, 11811, 11811},   {"mcga", 640, 480, 1, 1, 11811, 11811},
+      {"ega", 640, 350, 48, 35, 11811, 8612},  {"egamono", 640, 350, 48, 35, 11811, 8612},
+      {"ega64", 640, 200, 12, 5, 11811, 4921}, {"cga", 640, 200, 12, 5, 11811, 4921},
+      {"herc", 720, 348, 45, 29, 11811, 7612},
+  };
+  for (const Shape& c : shapes) {
+    for (const int scale : {1, 3}) {
+      for (const bool dpi : {false, true}) {
+        SCOPED_TRACE(std::string(c.adapter) + " scale " + std::to_string(scale) +
+                     (dpi ? " at 300 dpi" : ""));
+        std::string line = "--glyphs GLYPHS --seed 7 --adapter " + std::string(c.adapter) +
+                           " --scale " + std::to_string(scale) + " -o p.png 'Q Z'";
+        if (dpi) line += " --dpi 300";
+        if (!dpi && scale == 3) line += " --cross-eyed";
+        ASSERT_EQ(render(line).status, 0);
+        const std::string path = (folder.path() / "p.png").string();
+        EXPECT_EQ(runTool(ZELVANE_PNGCHECK, {"-q", "p.png"}, folder.path()).status, 0);
+        platform::PngInfo info;
+        ASSERT_EQ(platform::readPngInfo(path, info), "");
+        EXPECT_EQ(info.pixelsPerUnitX, dpi ? c.at300X : c.ratioX);
+        EXPECT_EQ(info.pixelsPerUnitY, dpi ? c.at300Y : c.ratioY);
+        EXPECT_EQ(info.unitIsMetre, dpi);
+        // Shown or printed, the picture is 4:3 to the rounding of a density.
+        const double shownW = double(c.width * scale) / info.pixelsPerUnitX;
+        const double shownH = double(c.height * scale) / info.pixelsPerUnitY;
+        EXPECT_NEAR(shownW / shownH, 4.0 / 3.0, 1e-4);
+        const std::vector<platform::PngText> notes = {
+            {"Zelvane:seed", "7"},
+            {"Zelvane:letters", "Q Z"},
+            {"Zelvane:adapter", c.adapter},
+            {"Zelvane:scale", std::to_string(scale)},
+            {"Zelvane:depth", !dpi && scale == 3 ? "period + 5" : "period - 5"}};
+        ASSERT_EQ(info.texts.size(), notes.size());
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+          EXPECT_EQ(info.texts[i].keyword, notes[i].keyword);
+          EXPECT_EQ(info.texts[i].text, notes[i].text);
+        }
+      }
     }
   }
 }

@@ -187,7 +187,8 @@ TEST_F(Reveal, RecoversEachLetterShiftedFiveColumnsRight) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "pic-revealed.png: " + std::to_string(screen.width) + " x " +
                            std::to_string(screen.height) + ", scale 1, period " +
-                           std::to_string(screen.period) + ", letters at period - 5\n");
+                           std::to_string(screen.period) + ", letters at period - 5; made from \"" +
+                           c.letters + "\", seed " + std::to_string(c.seed) + "\n");
     platform::RgbImage revealed;
     ASSERT_EQ(platform::readPng((folder.path() / "pic-revealed.png").string(), revealed), "");
     ASSERT_EQ(revealed.pixels.size(), map.shifts.size());
@@ -236,6 +237,23 @@ double overlap(const Screen& screen, const std::vector<bool>& white,
   return either == 0 ? 0.0 : double(both) / either;
 }
 
+// The PNG file without chunks of one type: a picture saved by something that keeps no notes
+// (tEXt) or no shape (pHYs).
+std::vector<std::uint8_t> without(const std::vector<std::uint8_t>& png, const std::string& drop) {
+  std::vector<std::uint8_t> kept(png.begin(), png.begin() + 8);
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::size_t length = std::size_t(png[at]) << 24 | std::size_t(png[at + 1]) << 16 |
+                               std::size_t(png[at + 2]) << 8 | png[at + 3];
+    const std::string type(png.begin() + std::ptrdiff_t(at + 4),
+                           png.begin() + std::ptrdiff_t(at + 8));
+    if (type != drop)
+      kept.insert(kept.end(), png.begin() + std::ptrdiff_t(at),
+                  png.begin() + std::ptrdiff_t(at + 12 + length));
+    at += 12 + length;
+  }
+  return kept;
+}
+
 struct ScaledCase {
   const Screen* screen;
   int scale;
@@ -266,7 +284,7 @@ TEST_F(Reveal, FindsScaleAndDepthOfEveryPictureTheRendererMakes) {
     EXPECT_EQ(run.out, "pic-revealed.png: " + std::to_string(screen.width * s) + " x " +
                            std::to_string(screen.height * s) + ", scale " + std::to_string(s) +
                            ", period " + std::to_string(screen.period) + ", letters at " + depth +
-                           "\n");
+                           "; made from \"" + c.letters + "\", seed 321\n");
     platform::RgbImage revealed;
     ASSERT_EQ(platform::readPng((folder.path() / "pic-revealed.png").string(), revealed), "");
     ASSERT_EQ(revealed.width, screen.width * s);
@@ -284,6 +302,21 @@ TEST_F(Reveal, FindsScaleAndDepthOfEveryPictureTheRendererMakes) {
       }
     EXPECT_EQ(uneven, 0);
     EXPECT_GT(overlap(screen, white, nearerRegion(screen, c.letters)), 0.85);
+
+    // The renderer's notes are read where present and needed nowhere: without them the same
+    // finding and the same picture, only no word of what made it.
+    const std::vector<std::uint8_t> stripped =
+        without(readBytes(folder.path() / "pic.png"), "tEXt");
+    ASSERT_LT(stripped.size(), readBytes(folder.path() / "pic.png").size());
+    folder.write("bare.png", stripped);
+    const ToolRun bare = runTool(kReveal, {"bare.png"}, folder.path());
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    const std::string made = std::string("; made from \"") + c.letters + "\", seed 321\n";
+    ASSERT_TRUE(run.out.ends_with(made)) << run.out;
+    EXPECT_EQ("pic" + bare.out.substr(4), run.out.substr(0, run.out.size() - made.size()) + "\n");
+    platform::RgbImage bareRevealed;
+    ASSERT_EQ(platform::readPng((folder.path() / "bare-revealed.png").string(), bareRevealed), "");
+    EXPECT_TRUE(bareRevealed.pixels == revealed.pixels);
   }
 }
 
@@ -343,6 +376,52 @@ TEST_F(Reveal, FindsThePictureInAScreenshotOfTheWindow) {
   }
 }
 
+TEST_F(Reveal, TheRevealedPictureHasTheShapeOfTheOneRevealed) {
+  ASSERT_EQ(runTool(kRender,
+                    {"--glyphs", kGlyphFile, "--adapter", "ega", "--scale", "2", "--dpi", "300",
+                     "-o", "pic.png", "EGA"},
+                    folder.path())
+                .status,
+            0);
+  // Its own pHYs, density and all; without one, the shape of the mode it is an enlargement
+  // of; a screenshot's square pixels for anything else.
+  folder.write("bare.png", without(readBytes(folder.path() / "pic.png"), "pHYs"));
+  platform::RgbImage picture;
+  ASSERT_EQ(platform::readPng((folder.path() / "pic.png").string(), picture), "");
+  const platform::RgbImage shot = asInWindow(picture, 1400, 1000);
+  platform::IndexedImage shotIndexed{shot.width, shot.height, {}, {}};
+  for (const std::uint32_t colour : shot.pixels) {
+    std::size_t entry = 0;
+    while (entry < shotIndexed.palette.size() &&
+           shotIndexed.palette[entry] != platform::Rgb{std::uint8_t(colour >> 16),
+                                                       std::uint8_t(colour >> 8),
+                                                       std::uint8_t(colour)})
+      ++entry;
+    if (entry == shotIndexed.palette.size())
+      shotIndexed.palette.push_back(
+          {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)});
+    shotIndexed.pixels.push_back(std::uint8_t(entry));
+  }
+  ASSERT_EQ(platform::writePng((folder.path() / "shot.png").string(), shotIndexed), "");
+  struct Case {
+    const char* input;
+    std::uint32_t x, y;
+    bool metre;
+  };
+  for (const Case& c : {Case{"pic.png", 11811, 8612, true}, Case{"bare.png", 48, 35, false},
+                        Case{"shot.png", 1, 1, false}}) {
+    SCOPED_TRACE(c.input);
+    const ToolRun run = runTool(kReveal, {"-o", "out.png", c.input}, folder.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    platform::PngInfo info;
+    ASSERT_EQ(platform::readPngInfo((folder.path() / "out.png").string(), info), "");
+    EXPECT_EQ(info.pixelsPerUnitX, c.x);
+    EXPECT_EQ(info.pixelsPerUnitY, c.y);
+    EXPECT_EQ(info.unitIsMetre, c.metre);
+    EXPECT_TRUE(info.texts.empty());
+  }
+}
+
 TEST(RevealOutputName, TakesThePictureNameWithoutItsPngEnding) {
   const std::pair<const char*, const char*> cases[] = {
       {"stereogram.png", "stereogram-revealed.png"},
@@ -374,15 +453,22 @@ TEST_F(Reveal, CommandLinesGiveTheirStatusMessageAndFile) {
   platform::IndexedImage grey{640, 480, std::vector<std::uint8_t>(640 * 480), {{128, 128, 128}}};
   ASSERT_EQ(platform::writePng((folder.path() / "grey.png").string(), grey), "");
   const RevealCommand cases[] = {
-      {"pic.png", 0, "pic-revealed.png: 640 x 480, scale 1, period 106, letters at period - 5\n",
+      {"pic.png", 0,
+       "pic-revealed.png: 640 x 480, scale 1, period 106, letters at period - 5; made from "
+       "\"ABC\", seed 3\n",
        "", "pic-revealed.png"},
-      {"HERC.PNG", 0, "HERC-revealed.png: 720 x 348, scale 1, period 119, letters at period - 5\n",
+      {"HERC.PNG", 0,
+       "HERC-revealed.png: 720 x 348, scale 1, period 119, letters at period - 5; made from "
+       "\"ABC\", seed 3\n",
        "", "HERC-revealed.png"},
-      {"-o out.png pic.png", 0, "out.png: 640 x 480, scale 1, period 106, letters at period - 5\n",
+      {"-o out.png pic.png", 0,
+       "out.png: 640 x 480, scale 1, period 106, letters at period - 5; made from \"ABC\", seed "
+       "3\n",
        "", "out.png"},
       // A period given is taken, even a wrong one: nothing repeats at its depths.
       {"--period=100 --output=o.png pic.png", 0,
-       "o.png: 640 x 480, scale 1, period 100, nothing hidden\n", "", "o.png"},
+       "o.png: 640 x 480, scale 1, period 100, nothing hidden; made from \"ABC\", seed 3\n", "",
+       "o.png"},
       {"", 2, "", "no PICTURE given", ""},
       {"pic.png HERC.PNG", 2, "", "only one PICTURE may be given", ""},
       {"--period 10 pic.png", 2, "", "--period takes a whole number from 11 to 4096, not '10'", ""},

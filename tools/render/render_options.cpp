@@ -23,8 +23,9 @@ ParsedArguments parseRenderArguments(std::span<const std::string_view> arguments
   RenderOptions& options = parsed.options;
   std::optional<std::string_view> letters;
 
-  tools::ArgumentReader reader(arguments, {"--clean", "--cross-eyed"},
-                               {"--adapter", "--seed", "--glyphs", "--scale", "-o", "--output"});
+  tools::ArgumentReader reader(
+      arguments, {"--clean", "--cross-eyed"},
+      {"--adapter", "--seed", "--glyphs", "--scale", "--dpi", "-o", "--output"});
   for (tools::ArgumentReader::Item item; reader.next(item);) {
     using Kind = tools::ArgumentReader::Kind;
     const std::string_view name = item.name;
@@ -65,6 +66,12 @@ ParsedArguments parseRenderArguments(std::span<const std::string_view> arguments
       if (!scale || *scale < 1 || *scale > 8)
         return failed("--scale takes a whole number from 1 to 8, not '" + std::string(value) + "'");
       options.scale = int(*scale);
+    } else if (name == "--dpi") {
+      const auto dpi = tools::wholeNumber(value);
+      if (!dpi || *dpi < 1 || *dpi > 100000)
+        return failed("--dpi takes a whole number from 1 to 100000, not '" + std::string(value) +
+                      "'");
+      options.dpi = int(*dpi);
     } else {
       if (value.empty()) return failed(std::string(name) + " needs a file name");
       options.output = value;

@@ -12,7 +12,7 @@ namespace zelvane::render {
 
 inline constexpr const char* kUsage =
     "usage: zelvane-render [--adapter NAME] [--seed N] [--glyphs FILE] [--scale N] [--clean] "
-    "[--cross-eyed] [-o FILE] LETTERS";
+    "[--cross-eyed] [--dpi N] [-o FILE] LETTERS";
 
 struct RenderOptions {
   platform::Adapter adapter = platform::Adapter::VGA;
@@ -21,6 +21,7 @@ struct RenderOptions {
   int scale = 1;
   bool clean = false;      // without the done prompt
   bool crossEyed = false;  // the letters in front for crossed eyes
+  std::optional<int> dpi;  // the printed density across; none: the pixels' shape alone
   std::string output = "stereogram.png";
   // Three slots as the dialog stores them: capitals or spaces.
   std::string letters = "   ";

@@ -11,6 +11,7 @@
 #include "platform/bundled_file.h"
 #include "platform/cp437.h"
 #include "platform/host.h"
+#include "platform/picture_png.h"
 #include "platform/png.h"
 #include "platform/regular_file.h"
 #include "tools/common/arguments.h"
@@ -35,6 +36,8 @@ void printHelp() {
       "  --clean            leave out the done prompt\n"
       "  --cross-eyed       hide the letters for crossed eyes: they stand in front when\n"
       "                     each eye looks at the strip beyond the other's\n"
+      "  --dpi N            the density to print at, N pixels an inch across; the PNG\n"
+      "                     always gives its pixels the shape they had on the monitor\n"
       "  -o, --output FILE  the PNG to write (default stereogram.png)\n"
       "  -h, --help         show this and stop\n"
       "  --version          show the version and stop\n",
@@ -96,6 +99,10 @@ int main(int argc, char** argv) {
 
   zelvane::platform::PngOptions png;
   png.scale = options.scale;
+  zelvane::platform::setMonitorDensity(png, picture.image.width, picture.image.height, options.dpi);
+  png.texts = zelvane::platform::pictureTexts(
+      {picture.seed, options.letters, std::string(zelvane::platform::adapterName(options.adapter)),
+       options.scale, options.crossEyed});
   const std::string error = zelvane::platform::writePng(options.output, picture.image, png);
   if (!error.empty()) {
     std::fprintf(stderr, "zelvane-render: %s\n", error.c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/picture_png.h"
 #include "tools/common/arguments.h"
 
 namespace zelvane::reveal {
@@ -33,6 +34,65 @@ platform::IndexedImage depthPicture(const analysis::HiddenPicture& found) {
 std::string letterDepthName(const analysis::HiddenPicture& found) {
   if (found.letterShift == 0) return "nothing hidden";
   return found.letterShift < found.period ? "letters at period - 5" : "letters at period + 5";
+}
+
+namespace {
+
+struct ModeSize {
+  std::string_view adapter;  // as zelvane-render's --adapter names it
+  int width, height;
+};
+
+// The screens Zelvane's pictures come in.
+constexpr ModeSize kModeSizes[] = {{"vga", 640, 480},     {"mcga", 640, 480},  {"ega", 640, 350},
+                                   {"egamono", 640, 350}, {"ega64", 640, 200}, {"cga", 640, 200},
+                                   {"herc", 720, 348}};
+
+}  // namespace
+
+Recorded recordedFacts(const std::vector<platform::PngText>& texts) {
+  Recorded recorded;
+  for (const platform::PngText& text : texts) {
+    // Printed as they stand, so only what zelvane-render writes: never a terminal's control
+    // codes from a picture made elsewhere.
+    if (text.keyword == "Zelvane:seed" && tools::wholeNumber(text.text).value_or(-1) >= 0 &&
+        text.text.size() <= 5)
+      recorded.seed = text.text;
+    if (text.keyword == "Zelvane:letters" && !text.text.empty() && text.text.size() <= 3 &&
+        text.text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ ") == std::string::npos)
+      recorded.letters = text.text;
+    if (text.keyword == "Zelvane:adapter") recorded.adapter = text.text;
+    if (text.keyword == "Zelvane:scale") {
+      const auto scale = tools::wholeNumber(text.text);
+      if (scale && *scale >= 1 && *scale <= 64) recorded.scale = int(*scale);
+    }
+  }
+  return recorded;
+}
+
+std::optional<int> recordedPeriod(const Recorded& recorded, int width, int height) {
+  if (recorded.scale < 1) return std::nullopt;
+  for (const ModeSize& mode : kModeSizes)
+    if (mode.adapter == recorded.adapter && mode.width * recorded.scale == width &&
+        mode.height * recorded.scale == height)
+      return (mode.width - 1) / 6;
+  return std::nullopt;
+}
+
+platform::PngOptions revealedPngOptions(const platform::PngInfo& input, int width, int height,
+                                        int scale) {
+  platform::PngOptions options;
+  if (input.pixelsPerUnitX != 0 && input.pixelsPerUnitY != 0) {
+    options.pixelsPerUnitX = input.pixelsPerUnitX;
+    options.pixelsPerUnitY = input.pixelsPerUnitY;
+    options.unitIsMetre = input.unitIsMetre;
+    return options;
+  }
+  options.pixelsPerUnitX = options.pixelsPerUnitY = 1;
+  for (const ModeSize& mode : kModeSizes)
+    if (scale >= 1 && mode.width * scale == width && mode.height * scale == height)
+      platform::setMonitorDensity(options, mode.width, mode.height);
+  return options;
 }
 
 std::string defaultOutputName(const std::string& input) {

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/png.h"
 #include "platform/reveal/hidden_picture.h"
@@ -21,9 +22,28 @@ platform::IndexedImage depthPicture(const analysis::HiddenPicture& found);
 // "period - 5", "period + 5" or "nothing hidden", for messages.
 std::string letterDepthName(const analysis::HiddenPicture& found);
 
+// What zelvane-render recorded in the picture's tEXt chunks, where it did.
+struct Recorded {
+  std::string seed;
+  std::string letters;
+  std::string adapter;
+  int scale = 0;  // 0: not recorded
+};
+Recorded recordedFacts(const std::vector<platform::PngText>& texts);
+
+// The period of the recorded adapter's screen, when the picture is still the size recorded;
+// none otherwise, and then the period is found.
+std::optional<int> recordedPeriod(const Recorded& recorded, int width, int height);
+
+// The pHYs of the revealed picture: the stereogram's own where it has one; else the 4:3
+// shape of a mode Zelvane opens when the picture is one enlarged by a whole number; else
+// square pixels, as a screenshot's are.
+platform::PngOptions revealedPngOptions(const platform::PngInfo& input, int width, int height,
+                                        int scale);
+
 struct RevealOptions {
   std::optional<int> period;  // in the picture's own pixels; none: found
-  std::string output;  // empty: PICTURE without ".png", then "-revealed.png"
+  std::string output;         // empty: PICTURE without ".png", then "-revealed.png"
   std::string input;
 };
 

@@ -1,5 +1,6 @@
 // zelvane-reveal: a picture of what a stereogram hides, its depths as greys.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zelvane-reveal: cannot read %s\n", error.c_str());
     return 1;
   }
-  const auto found = zelvane::analysis::findHiddenPicture(picture.pixels, picture.width,
-                                                          picture.height, {options.period});
+  // What zelvane-render recorded helps where the picture is as it was made; nothing needs it.
+  zelvane::platform::PngInfo info;
+  zelvane::platform::readPngInfo(options.input, info);
+  const zelvane::reveal::Recorded recorded = zelvane::reveal::recordedFacts(info.texts);
+  std::optional<int> period = options.period;
+  if (!period) period = zelvane::reveal::recordedPeriod(recorded, picture.width, picture.height);
+  const auto found =
+      zelvane::analysis::findHiddenPicture(picture.pixels, picture.width, picture.height, {period});
   if (!found) {
     if (options.period)
       std::fprintf(stderr, "zelvane-reveal: %s: %d pixels wide, too narrow for period %d\n",
@@ -65,13 +72,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string error =
-      zelvane::platform::writePng(options.output, zelvane::reveal::depthPicture(*found));
+      zelvane::platform::writePng(options.output, zelvane::reveal::depthPicture(*found),
+                                  zelvane::reveal::revealedPngOptions(
+                                      info, picture.width, picture.height, found->groups.scale));
   if (!error.empty()) {
     std::fprintf(stderr, "zelvane-reveal: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s: %d x %d, scale %d, period %d, %s\n", options.output.c_str(), picture.width,
+  std::string made;
+  if (!recorded.letters.empty() && !recorded.seed.empty())
+    made = "; made from \"" + recorded.letters + "\", seed " + recorded.seed;
+  std::printf("%s: %d x %d, scale %d, period %d, %s%s\n", options.output.c_str(), picture.width,
               picture.height, found->groups.scale, found->period,
-              zelvane::reveal::letterDepthName(*found).c_str());
+              zelvane::reveal::letterDepthName(*found).c_str(), made.c_str());
   return 0;
 }
