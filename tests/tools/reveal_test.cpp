@@ -444,7 +444,8 @@ struct RevealCommand {
 const std::string kLongName = std::string(250, 'r') + ".png";
 const std::string kLongNameCommand = "-o " + kLongName + " pic.png";
 const std::string kLongNameOutput =
-    kLongName + ": 640 x 480, scale 1, period 106, letters at period - 5\n";
+    kLongName +
+    ": 640 x 480, scale 1, period 106, letters at period - 5; made from \"ABC\", seed 3\n";
 
 TEST_F(Reveal, CommandLinesGiveTheirStatusMessageAndFile) {
   renderPicture(kVga, "ABC", 3, "pic.png");
