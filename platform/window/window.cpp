@@ -7,6 +7,7 @@
 #include "platform/final_screen.h"
 #include "platform/library_hooks.h"
 #include "platform/present.h"
+#include "platform/reveal/reveal_overlay.h"
 #include "platform/text_render.h"
 #include "platform/window/window_frontend.h"
 
@@ -107,6 +108,14 @@ void WindowFrontEnd::draw() {
   }
   argb_.resize(std::size_t(sourceW) * sourceH);
   expandToArgb(indexed, palette, argb_);
+  if (revealShown_ && graphics.open) {
+    if (revealedPixels_ != graphics.pixels || revealArgb_.size() != argb_.size()) {
+      revealedPixels_ = graphics.pixels;
+      revealArgb_ = argb_;
+      analysis::drawRevealOver(revealArgb_, sourceW, sourceH);
+    }
+    argb_ = revealArgb_;
+  }
 
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -178,6 +187,17 @@ void WindowFrontEnd::handle(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
       dirty_ = true;
       break;
+    case SDL_KEYDOWN:
+      // The PC's BIOS kept Scroll Lock for itself: it never reached a program, so it is ours
+      // to show what the picture hides, and nothing of it goes to the key queue.
+      if (event.key.keysym.sym == SDLK_SCROLLLOCK) {
+        if (event.key.repeat == 0 && display().graphics.open) {
+          revealShown_ = !revealShown_;
+          dirty_ = true;
+        }
+        break;
+      }
+      [[fallthrough]];
     default:
       for (std::uint8_t code : keys_.translate(event)) display().keys.push_back(code);
       break;

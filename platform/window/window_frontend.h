@@ -24,7 +24,11 @@ class WindowFrontEnd final : public FrontEnd {
   void pollKeys() override;
   // putch has already counted the bell.
   void bell() override { speaker_.beep(); }
-  void graphicsChanged() override { dirty_ = true; }
+  // A new mode, or none: whatever was revealed belonged to the picture before.
+  void graphicsChanged() override {
+    dirty_ = true;
+    revealShown_ = false;
+  }
   [[noreturn]] void exitProcess(int status) override;
 
   // Draws the model and shows it now.
@@ -56,6 +60,11 @@ class WindowFrontEnd final : public FrontEnd {
   std::string title_;
   bool dirty_ = true;
   bool cursorLitShown_ = false;
+  // Scroll Lock shows what the picture hides over it, until pressed again.
+  bool revealShown_ = false;
+  // The picture the reveal was worked out for, and the reveal: worked out once a picture.
+  std::vector<std::uint8_t> revealedPixels_;
+  std::vector<std::uint32_t> revealArgb_;
 };
 
 }  // namespace zelvane::platform::window

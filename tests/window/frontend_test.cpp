@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,71 @@ TEST_F(WindowOnDummy, TitleShowsTheSeedOfThePictureOnScreen) {
   closegraph();
   setTitleNote("");
   EXPECT_EQ(titleAtNextWait(), "Zelvane");
+}
+
+// Scroll Lock over a stereogram drawn straight into the framebuffer: the field repeats at 106,
+// a box of it at 101, as the program hides a letter.
+TEST_F(WindowOnDummy, ScrollLockShowsWhatThePictureHidesAndGivesTheProgramNoKey) {
+  registerbgidriver(BuiltinDriver::EGAVGA);
+  int driver = VGA, mode = 2;
+  initgraph(&driver, &mode, ".");
+  ASSERT_EQ(graphresult(), grOk);
+  std::mt19937 random(11);
+  const auto inBox = [](int x, int y) { return x >= 150 && x < 330 && y >= 100 && y < 300; };
+  std::vector<std::uint8_t> row(640);
+  for (int y = 14; y <= 465; ++y) {
+    for (int x = 639; x >= 0; --x) {
+      const int shift = inBox(x, y) ? 101 : 106;
+      row[x] = x + shift < 636 ? row[x + shift] : std::uint8_t(random() % 2 * 15);
+    }
+    for (int x = 0; x < 640; ++x) putpixel(x, y, row[x]);
+  }
+  SDL_SetWindowSize(frontEnd->sdlWindow(), 640, 480);
+  frontEnd->pollKeys();
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> picture = frontEnd->readBack(w, h);
+  ASSERT_EQ(picture.size(), std::size_t(640) * 480);
+
+  const auto pressScrollLock = [this] {
+    push(keyDown(SDLK_SCROLLLOCK));
+    SDL_Event up = keyDown(SDLK_SCROLLLOCK);
+    up.type = SDL_KEYUP;
+    push(up);
+    frontEnd->pollKeys();
+  };
+  pressScrollLock();
+  EXPECT_TRUE(display().keys.empty());
+  const std::vector<std::uint32_t> revealed = frontEnd->readBack(w, h);
+  ASSERT_EQ(revealed.size(), picture.size());
+  // Away from the box's edges, where chance blurs any decoder by a few columns: white in it,
+  // the picture at a quarter of its brightness around it.
+  int wrong = 0;
+  for (int y = 20; y < 460; ++y)
+    for (int x = 0; x < 500; ++x) {
+      bool nearEdge = false;
+      for (int dx = -12; dx <= 12; ++dx) nearEdge |= inBox(x + dx, y) != inBox(x, y);
+      if (nearEdge || (y >= 98 && y < 102) || (y >= 298 && y < 302)) continue;
+      const std::uint32_t shown = revealed[std::size_t(y) * 640 + x] | 0xFF000000u;
+      const std::uint32_t plain = picture[std::size_t(y) * 640 + x] | 0xFF000000u;
+      const std::uint32_t expected =
+          inBox(x - 5, y) && inBox(x, y) ? 0xFFFFFFFFu : 0xFF000000u | ((plain >> 2) & 0x3F3F3Fu);
+      wrong += shown != expected;
+    }
+  EXPECT_EQ(wrong, 0);
+
+  pressScrollLock();
+  EXPECT_TRUE(display().keys.empty());
+  EXPECT_TRUE(frontEnd->readBack(w, h) == picture);
+
+  // A new picture starts shown as it is; on the text screen Scroll Lock does nothing.
+  pressScrollLock();
+  closegraph();
+  pressScrollLock();
+  EXPECT_TRUE(display().keys.empty());
+  std::vector<std::uint8_t> text(std::size_t(kTextPixelWidth) * kTextPixelHeight);
+  display().text.cursorVisible = false;
+  renderTextScreen(display().text, false, text);
+  expectWindowShows(*frontEnd, 640, 480, kTextPixelWidth, kTextPixelHeight, text, textPalette());
 }
 
 // The process ends in a child; the parent reads what it wrote to standard output.
