@@ -190,7 +190,7 @@ void WindowFrontEnd::handle(const SDL_Event& event) {
     case SDL_KEYDOWN:
       // The PC's BIOS kept Scroll Lock for itself: it never reached a program, so it is ours
       // to show what the picture hides, and nothing of it goes to the key queue.
-      if (event.key.keysym.sym == SDLK_SCROLLLOCK) {
+      if (keyEventOf(event.key.keysym).key == Key::ScrollLock) {
         if (event.key.repeat == 0 && display().graphics.open) {
           revealShown_ = !revealShown_;
           dirty_ = true;
