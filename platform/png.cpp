@@ -3,6 +3,7 @@
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -163,50 +164,56 @@ std::string readPng(const std::string& path, RgbImage& image, const PngLimits& l
   return "";
 }
 
-namespace {
-
-struct InfoReader {
-  std::FILE* file = nullptr;
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~InfoReader() {
-    if (png != nullptr) png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-    if (file != nullptr) std::fclose(file);
-  }
-};
-
-// libpng reports a fault by longjmp; nothing in this frame needs unwinding.
-bool readInfo(InfoReader& reader) {
-  if (setjmp(png_jmpbuf(reader.png))) return false;
-  png_init_io(reader.png, reader.file);
-  png_read_info(reader.png, reader.info);
-  return true;
-}
-
-}  // namespace
-
 std::string readPngInfo(const std::string& path, PngInfo& info) {
-  InfoReader reader;
-  reader.file = std::fopen(path.c_str(), "rb");
-  if (reader.file == nullptr) return path + ": " + std::strerror(errno);
-  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (reader.png != nullptr) reader.info = png_create_info_struct(reader.png);
-  if (reader.info == nullptr) return path + ": out of memory";
-  // The texts after the pixels are not read: ours all come before them.
-  if (!readInfo(reader)) return path + ": not a PNG file libpng can read";
+  std::string reason;
+  const int fd = openRegularFile(path, reason);
+  if (fd < 0) return path + ": " + reason;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return path + ": " + std::strerror(errno);
+  std::uint8_t signature[8];
+  if (::pread(fd, signature, sizeof signature, 0) != ssize_t(sizeof signature) ||
+      std::memcmp(signature, kSignature.data(), kSignature.size()) != 0)
+    return path + ": not a PNG file";
   info = {};
-  png_uint_32 x = 0, y = 0;
-  int unit = PNG_RESOLUTION_UNKNOWN;
-  if (png_get_pHYs(reader.png, reader.info, &x, &y, &unit) != 0) {
-    info.pixelsPerUnitX = x;
-    info.pixelsPerUnitY = y;
-    info.unitIsMetre = unit == PNG_RESOLUTION_METER;
+  // Only the chunks before the pixels, where ours stand, and only short texts and a few of
+  // them: a file full of texts costs no more than a glance at its chunk headers.
+  constexpr std::uint32_t kLongestText = 1024;
+  constexpr std::size_t kMostTexts = 64;
+  for (off_t offset = 8; offset + 12 <= status.st_size;) {
+    std::uint8_t header[8];
+    if (::pread(fd, header, sizeof header, offset) != ssize_t(sizeof header)) break;
+    const std::uint32_t length = bigEndian(header);
+    if (length > 0x7fffffffu || off_t(length) + 12 > status.st_size - offset) break;
+    const char* type = reinterpret_cast<const char*>(header + 4);
+    if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) break;
+    const bool physical = std::memcmp(type, "pHYs", 4) == 0 && length == 9;
+    const bool text = std::memcmp(type, "tEXt", 4) == 0 && length <= kLongestText &&
+                      info.texts.size() < kMostTexts;
+    if (physical || text) {
+      // Type, data and check sum, the check sum over type and data.
+      std::vector<std::uint8_t> chunk(length + 8);
+      if (::pread(fd, chunk.data(), chunk.size(), offset + 4) != ssize_t(chunk.size())) break;
+      const std::uint32_t sum = std::uint32_t(crc32(0, chunk.data(), uInt(length + 4)));
+      if (sum == bigEndian(chunk.data() + 4 + length)) {
+        const std::uint8_t* data = chunk.data() + 4;
+        if (physical) {
+          info.pixelsPerUnitX = bigEndian(data);
+          info.pixelsPerUnitY = bigEndian(data + 4);
+          info.unitIsMetre = data[8] == 1;
+        } else {
+          const auto* end = data + length;
+          const auto* nul = std::find(data, end, std::uint8_t{0});
+          if (nul != data && nul != end)
+            info.texts.push_back({std::string(data, nul), std::string(nul + 1, end)});
+        }
+      }
+    }
+    offset += off_t(length) + 12;
   }
-  png_textp texts = nullptr;
-  int count = 0;
-  png_get_text(reader.png, reader.info, &texts, &count);
-  for (int i = 0; i < count; ++i)
-    info.texts.push_back({texts[i].key, std::string(texts[i].text, texts[i].text_length)});
   return "";
 }
 
