@@ -41,11 +41,17 @@ Bytes inflatingText(std::size_t size) {
 
 // A chunk header that states `length` bytes and is followed by only a few.
 Bytes chunkClaiming(std::uint32_t length, const char* type) {
-  Bytes bytes = {std::uint8_t(length >> 24), std::uint8_t(length >> 16), std::uint8_t(length >> 8),
-                 std::uint8_t(length)};
-  bytes.insert(bytes.end(), type, type + 4);
-  bytes.insert(bytes.end(), {'a', 'b', 'c'});
-  return bytes;
+  return {std::uint8_t(length >> 24),
+          std::uint8_t(length >> 16),
+          std::uint8_t(length >> 8),
+          std::uint8_t(length),
+          std::uint8_t(type[0]),
+          std::uint8_t(type[1]),
+          std::uint8_t(type[2]),
+          std::uint8_t(type[3]),
+          'a',
+          'b',
+          'c'};
 }
 
 const std::string kTooLarge = " pixels, larger than a picture may be (at most 16384 a side and " +
