@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 packages=(
   cmake g++ make pkg-config git
   libpng-dev zlib1g-dev libfreetype-dev fonts-dejavu-core libsdl2-dev unifont imagemagick
-  libgtest-dev libbenchmark-dev libsixel-dev pngcheck
+  libgtest-dev libbenchmark-dev libsixel-dev libncurses-dev pngcheck
 )
 web_packages=(emscripten python3)
 test_packages=(

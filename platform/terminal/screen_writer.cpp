@@ -27,14 +27,9 @@ void appendRgb(std::string& out, const Rgb& colour) {
 
 }  // namespace
 
-std::string attributeSequence(std::uint8_t attribute) {
-  const auto palette = textPalette();
-  std::string out = "\x1b[0;";
-  if (attribute & 0x80) out += "5;";
-  out += "38;2;";
-  appendRgb(out, palette[attribute & 0x0F]);
-  out += ";48;2;";
-  appendRgb(out, palette[(attribute >> 4) & 0x07]);
+std::string colourSequence(ColourPlane plane, std::uint8_t colour) {
+  std::string out = plane == ColourPlane::Foreground ? "\x1b[38;2;" : "\x1b[48;2;";
+  appendRgb(out, textPalette()[colour & 0x0F]);
   out += 'm';
   return out;
 }
@@ -55,10 +50,18 @@ void ScreenWriter::moveTo(std::string& out, int column, int row) {
 
 void ScreenWriter::cell(std::string& out, int column, int row, const TextCell& cell) {
   moveTo(out, column, row);
-  if (cell.attribute != attribute_) {
-    out += attributeSequence(cell.attribute);
-    attribute_ = cell.attribute;
-  }
+  // Each part on its own and only when it changed: some terminals drop a long SGR whole.
+  const int blink = cell.attribute >> 7;
+  const int foreground = cell.attribute & 0x0F;
+  const int background = (cell.attribute >> 4) & 0x07;
+  if (blink != blink_) out += blink ? "\x1b[5m" : "\x1b[25m";
+  if (foreground != foreground_)
+    out += colourSequence(ColourPlane::Foreground, std::uint8_t(foreground));
+  if (background != background_)
+    out += colourSequence(ColourPlane::Background, std::uint8_t(background));
+  blink_ = blink;
+  foreground_ = foreground;
+  background_ = background;
   out += glyph(cell.code);
   // Box and block glyphs may be drawn one or two columns wide, so after any glyph beyond
   // ASCII the next cell gets an explicit move. At the last column the cursor stays put.
@@ -77,7 +80,8 @@ std::string ScreenWriter::update(const TextScreen& screen) {
     // Reset colours first: the clear fills with the current background.
     out += "\x1b[0m\x1b[2J";
     column_ = row_ = 0;
-    attribute_ = -1;
+    blink_ = 0;
+    foreground_ = background_ = -1;  // the terminal's own colours
   }
   for (int row = 1; row <= TextScreen::kRows; ++row) {
     for (int column = 1; column <= TextScreen::kColumns; ++column) {

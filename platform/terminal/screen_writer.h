@@ -25,11 +25,15 @@ class ScreenWriter {
   // Where the terminal's cursor is while drawing; 0 when not known.
   int column_ = 0;
   int row_ = 0;
-  int attribute_ = -1;  // the last attribute sent, -1 when not known
+  // What the terminal draws with now; -1 when not known.
+  int blink_ = -1;
+  int foreground_ = -1;
+  int background_ = -1;
 };
 
-// The SGR sequence for a PC attribute: foreground, background and blink, in true colour.
-std::string attributeSequence(std::uint8_t attribute);
+enum class ColourPlane { Foreground, Background };
+// The SGR sequence that sets one PC text colour (0 to 15) in true colour.
+std::string colourSequence(ColourPlane plane, std::uint8_t colour);
 
 // Clears the terminal and says on its first line that it is too small.
 std::string tooSmallNotice(int columns, int rows);

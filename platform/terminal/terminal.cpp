@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/terminal/terminal_front_end.h"
+#include "platform/terminal/terminal_type.h"
 
 namespace zelvane::platform {
 
@@ -12,6 +16,12 @@ bool terminalCanOpen() {
 
 FrontEnd* openTerminalFrontEnd() {
   if (!terminalCanOpen()) return nullptr;
+  // Before any byte reaches it: a terminal that cannot place the cursor would show the
+  // escape sequences as text.
+  if (const auto reason = terminal::unusableTerminalReason(std::getenv("TERM"))) {
+    std::fprintf(stderr, "%s\n", reason->c_str());
+    std::exit(1);
+  }
   // Lives as long as the process: it ends in exitProcess, or by a signal.
   static FrontEnd* const frontEnd = [] {
     terminal::TerminalSettings settings;

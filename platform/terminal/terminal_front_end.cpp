@@ -14,12 +14,15 @@ namespace {
 
 // Autowrap off, so that drawing the last cell of a row never scrolls.
 constexpr std::string_view kEnterBytes = "\x1b[?7l";
-// CAN and ST: whatever sequence or picture an interrupted write left open ends here.
-constexpr std::string_view kEndAnyString = "\x18\x1b\\";
-constexpr std::string_view kShellModes = "\x1b[0m\x1b[?25h\x1b[?7h";
+// CAN: whatever sequence or picture an interrupted write left open ends here. (A string
+// terminator after it would stand alone, and terminals complain of it.)
+constexpr std::string_view kEndAnySequence = "\x18";
+// The shell's colours, nothing left over below the cursor, which the shell's prompt takes,
+// the cursor shown and autowrap on again.
+constexpr std::string_view kShellModes = "\x1b[0m\x1b[J\x1b[?25h\x1b[?7h";
 
 std::string restoreBytes(PictureProtocol protocol) {
-  std::string bytes(kEndAnyString);
+  std::string bytes(kEndAnySequence);
   // A picture left by a signal must not stay over the shell's text.
   if (protocol == PictureProtocol::Kitty) bytes += kittyDeleteAll();
   bytes += kShellModes;
@@ -142,6 +145,9 @@ void TerminalFrontEnd::graphicsChanged() {
 }
 
 void TerminalFrontEnd::deliver(const std::vector<std::uint8_t>& codes) {
+  // Typed at a notice, not at the screen the program shows: the user cannot see what a key
+  // would answer.
+  if (noticeShown_) return;
   for (std::uint8_t code : codes) display().keys.push_back(code);
 }
 

@@ -257,16 +257,6 @@ TEST_F(TerminalOnPty, ConsoleTextAndBellReachTheTerminal) {
   EXPECT_EQ(terminal.cursorRow, 2);
 }
 
-TEST_F(TerminalOnPty, TooSmallATerminalIsToldSo) {
-  start(PictureProtocol::None, 60, 20);
-  output();
-  zelvane::cputs("Hello");
-  present();
-  EXPECT_EQ(output(), tooSmallNotice(60, 20));
-  present();
-  EXPECT_EQ(output(), "");  // said once
-}
-
 void openVgaAndDraw() {
   registerbgidriver(BuiltinDriver::EGAVGA);
   int driver = DETECT;

@@ -65,9 +65,18 @@ TEST_P(FirstPaint, ShowsEveryCellWithItsColours) {
 INSTANTIATE_TEST_SUITE_P(AmbiguousWidth, FirstPaint, ::testing::Values(1, 2));
 
 TEST(ScreenWriter, UsesThePcColoursInTrueColour) {
-  EXPECT_EQ(attributeSequence(0x06), "\x1b[0;38;2;170;85;0;48;2;0;0;0m");  // brown
-  EXPECT_EQ(attributeSequence(0x1F), "\x1b[0;38;2;255;255;255;48;2;0;0;170m");
-  EXPECT_EQ(attributeSequence(0xE9), "\x1b[0;5;38;2;85;85;255;48;2;170;85;0m");
+  EXPECT_EQ(colourSequence(ColourPlane::Foreground, 6), "\x1b[38;2;170;85;0m");  // brown
+  EXPECT_EQ(colourSequence(ColourPlane::Foreground, 15), "\x1b[38;2;255;255;255m");
+  EXPECT_EQ(colourSequence(ColourPlane::Background, 1), "\x1b[48;2;0;0;170m");
+}
+
+// mlterm drops an SGR sequence of 11 parameters or more whole, and with it every colour.
+TEST(ScreenWriter, EverySgrIsShort) {
+  TerminalEmulator terminal;
+  ScreenWriter writer;
+  terminal.feed(writer.update(everyCodeAndAttribute()));
+  EXPECT_GT(terminal.longestSgr, 0);
+  EXPECT_LE(terminal.longestSgr, 5);
 }
 
 struct Change {
@@ -87,7 +96,18 @@ const Change kChanges[] = {
      [](TextScreen& s) {
        s.at(10, 5) = {'A', 0x1E};
      },
-     "\x1b[5;10H\x1b[0;38;2;255;255;85;48;2;0;0;170mA\x1b[14;52H"},
+     "\x1b[5;10H\x1b[38;2;255;255;85m\x1b[48;2;0;0;170mA\x1b[14;52H"},
+    {"OnlyTheBackground",
+     [](TextScreen& s) {
+       s.at(10, 5) = {'A', 0x47};
+     },
+     "\x1b[5;10H\x1b[48;2;170;0;0mA\x1b[14;52H"},
+    {"BlinkOnAndOffAgain",
+     [](TextScreen& s) {
+       s.at(10, 5) = {'A', 0x87};
+       s.at(11, 5) = {'B', 0x07};
+     },
+     "\x1b[5;10H\x1b[5mA\x1b[25mB\x1b[14;52H"},
     {"TwoNeighbours",
      [](TextScreen& s) {
        s.at(10, 5).code = 'A';

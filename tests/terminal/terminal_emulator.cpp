@@ -56,6 +56,7 @@ void TerminalEmulator::put(char32_t character) {
 
 void TerminalEmulator::select(std::string_view parameters) {
   const std::vector<int> p = numbersOf(parameters);
+  longestSgr = std::max(longestSgr, int(p.size()));
   for (std::size_t i = 0; i < p.size(); ++i) {
     const int n = p[i];
     if (n <= 0) {
@@ -88,6 +89,10 @@ void TerminalEmulator::control(std::string_view parameters, char final) {
   } else if (final == 'J' && parameters == "2") {
     std::fill(cells_.begin(), cells_.end(), EmulatedCell{' ', std::nullopt, pen_.background});
     ++clears;
+  } else if (final == 'J' && (parameters.empty() || parameters == "0")) {
+    const auto from =
+        cells_.begin() + (cursorRow - 1) * columns_ + (std::min(cursorColumn, columns_) - 1);
+    std::fill(from, cells_.end(), EmulatedCell{' ', std::nullopt, pen_.background});
   } else if (final == 'm') {
     select(parameters);
   } else if ((final == 'h' || final == 'l') && parameters == "?25") {
@@ -119,8 +124,6 @@ void TerminalEmulator::feed(std::string_view bytes) {
         if (end == std::string::npos) break;
         strings.push_back(pending_.substr(i + 2, end - i - 2));
         i = end + 2;
-      } else if (kind == '\\') {
-        i += 2;  // a lone string terminator
       } else {
         unknown.push_back(std::string("ESC ") + kind);
         i += 2;

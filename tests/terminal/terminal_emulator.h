@@ -34,6 +34,7 @@ class TerminalEmulator {
   int clears = 0;
   int bells = 0;
   int scrolls = 0;
+  int longestSgr = 0;                // the most parameters any one SGR sequence carried
   std::vector<std::string> strings;  // the bodies of APC and DCS strings
   std::vector<std::string> unknown;
 

@@ -16,7 +16,9 @@
 
 #include "platform/console.h"
 #include "platform/host.h"
+#include "platform/terminal/terminal.h"
 #include "platform/terminal/terminal_front_end.h"
+#include "platform/terminal/terminal_type.h"
 #include "tests/terminal/pty.h"
 #include "tests/terminal/terminal_emulator.h"
 
@@ -25,9 +27,11 @@ namespace {
 
 using testing::Pty;
 
-// What the restore ends with: colours reset, cursor shown, autowrap on.
-constexpr std::string_view kRestoreTail = "\x1b[0m\x1b[?25h\x1b[?7h";
+// What the restore ends with: colours reset, the rows below the cursor cleared, cursor shown,
+// autowrap on.
+constexpr std::string_view kRestoreTail = "\x1b[0m\x1b[J\x1b[?25h\x1b[?7h";
 constexpr std::string_view kReady = "child ready";
+constexpr std::string_view kLeftover = "below the cursor";
 
 enum class Terminal { Plain, Controlling };
 
@@ -47,6 +51,9 @@ enum class Terminal { Plain, Controlling };
       TerminalFrontEnd::open({pty.slave(), pty.slave(), true, 0, PictureProtocol::None});
   if (!frontEnd) std::_Exit(90);
   setFrontEnd(frontEnd.release());
+  zelvane::gotoxy(1, 10);
+  zelvane::cputs(kLeftover.data());
+  zelvane::gotoxy(1, 1);
   zelvane::cputs(kReady.data());
   zelvane::gotoxy(1, 4);
   for (;;) {
@@ -194,9 +201,15 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
   testing::TerminalEmulator terminal;
   terminal.feed(child.output);
   std::string top;
+  std::string below;
   for (int column = 1; column <= int(kReady.size()); ++column)
     top += char(terminal.at(column, 1).character);
+  for (int column = 1; column <= int(kLeftover.size()); ++column)
+    below += char(terminal.at(column, 10).character);
   EXPECT_EQ(top, kReady);
+  // Nothing stays below the cursor to mix with what the shell writes there.
+  EXPECT_EQ(below, std::string(kLeftover.size(), ' '));
+  EXPECT_TRUE(terminal.unknown.empty()) << terminal.unknown.front();
   EXPECT_EQ(terminal.cursorColumn, 1);
   EXPECT_EQ(terminal.cursorRow, 4);
   EXPECT_TRUE(terminal.cursorVisible);
@@ -239,6 +252,14 @@ TEST(Resize, ToldWhenTooSmallAndRepaintedWhenLargeAgain) {
   EXPECT_TRUE(child.pty.readUntil(
       "Zelvane needs a terminal of at least 80 x 25; this one is 70 x 20", child.output));
   EXPECT_EQ(child.output.find(kReady), std::string::npos);
+  // Typed while the notice shows: the screen they would answer is not to be seen.
+  child.pty.type("z");
+  child.pty.type("y");
+  child.output += child.pty.readQuiet(100);
+  const std::string notice = tooSmallNotice(70, 20);
+  const std::size_t first = child.output.find(notice);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(child.output.find(notice, first + 1), std::string::npos) << "said more than once";
 
   child.output.clear();
   child.pty.resize(100, 30);
@@ -247,6 +268,69 @@ TEST(Resize, ToldWhenTooSmallAndRepaintedWhenLargeAgain) {
   EXPECT_EQ(child.output.rfind("\x1b[0m\x1b[2J", 0), 0u);
   child.pty.type("q");
   EXPECT_TRUE(WIFEXITED(child.wait()));
+  EXPECT_EQ(child.reported(), "q");
+}
+
+struct UnusableTerminal {
+  const char* name;
+  const char* type;  // TERM, null for unset
+  const char* saying;
+};
+
+void PrintTo(const UnusableTerminal& value, std::ostream* out) {
+  *out << value.name;
+}
+
+const UnusableTerminal kUnusableTerminals[] = {
+    {"Dumb", "dumb", "\"dumb\" cannot move the cursor"},
+    {"Unknown", "no-such-terminal", "\"no-such-terminal\" is not known here"},
+    {"Unset", nullptr, "TERM is not set"},
+    {"Empty", "", "TERM is not set"},
+};
+
+class Unusable : public ::testing::TestWithParam<UnusableTerminal> {};
+
+// The zelvane binary's way in, on a pty as standard input and output.
+TEST_P(Unusable, TerminalGetsNothingAndTheUserOneLine) {
+  Pty pty;
+  int errors[2];
+  ASSERT_EQ(::pipe(errors), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pty.slave(), STDIN_FILENO);
+    ::dup2(pty.slave(), STDOUT_FILENO);
+    ::dup2(errors[1], STDERR_FILENO);
+    if (GetParam().type == nullptr) {
+      ::unsetenv("TERM");
+    } else {
+      ::setenv("TERM", GetParam().type, 1);
+    }
+    resetDisplay();
+    openTerminalFrontEnd();
+    std::_Exit(90);
+  }
+  ::close(errors[1]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(pty.readQuiet(50), "");
+  std::string said;
+  char buffer[512];
+  ssize_t n;
+  while ((n = ::read(errors[0], buffer, sizeof buffer)) > 0) said.append(buffer, std::size_t(n));
+  ::close(errors[0]);
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+  EXPECT_NE(said.find(GetParam().saying), std::string::npos) << said;
+  EXPECT_EQ(said.find('\x1b'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, Unusable, ::testing::ValuesIn(kUnusableTerminals),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST(TerminalType, CursorAddressingTerminalsAreUsable) {
+  for (const char* type : {"xterm", "xterm-256color", "tmux-256color", "screen", "linux", "vt100"})
+    EXPECT_EQ(unusableTerminalReason(type), std::nullopt) << type;
 }
 
 TEST(ControllingTerminal, CtrlCIsAKeyAndNothingIsEchoed) {

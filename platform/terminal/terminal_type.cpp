@@ -1,0 +1,30 @@
+#include "platform/terminal/terminal_type.h"
+
+// term.h defines short macros (lines, columns, ...): kept to this file.
+#include <curses.h>
+#include <term.h>
+
+namespace zelvane::platform::terminal {
+
+std::optional<std::string> unusableTerminalReason(const char* type) {
+  const std::string hint = "; set TERM to the terminal's type, such as xterm-256color";
+  if (type == nullptr || *type == '\0')
+    return "zelvane: TERM is not set, so the terminal's type is unknown" + hint;
+  const std::string named = std::string("zelvane: the terminal type \"") + type + "\"";
+  int status = 0;
+  // The database is read without touching the terminal; the output descriptor only matters
+  // for the size, which is not asked.
+  TERMINAL* const before = cur_term;
+  if (setupterm(type, -1, &status) != OK) {
+    set_curterm(before);
+    return named + " is not known here" + hint;
+  }
+  const char* const move = tigetstr("cup");
+  const bool canMove = move != nullptr && move != reinterpret_cast<const char*>(-1);
+  del_curterm(cur_term);
+  set_curterm(before);
+  if (!canMove) return named + " cannot move the cursor, and Zelvane draws a whole screen" + hint;
+  return std::nullopt;
+}
+
+}  // namespace zelvane::platform::terminal
