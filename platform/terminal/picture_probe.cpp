@@ -23,8 +23,18 @@ bool kittySaysOk(std::string_view body) {
 
 }  // namespace
 
-std::string pictureQuery() {
-  return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+std::string pictureQuery(Multiplexer multiplexer) {
+  const std::string kittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  const std::string attributesQuery = "\x1b[c";
+  switch (multiplexer) {
+    case Multiplexer::Tmux:
+      return tmuxPassthrough(kittyQuery + attributesQuery);
+    case Multiplexer::Screen:
+      return attributesQuery;
+    case Multiplexer::None:
+      break;
+  }
+  return kittyQuery + attributesQuery;
 }
 
 void ReplyScanner::feed(std::string_view bytes) {
@@ -149,10 +159,11 @@ PictureProtocol ReplyScanner::protocol() const {
   return PictureProtocol::None;
 }
 
-PictureProtocol probePictures(int inputFd, int outputFd, int timeoutMs, std::string& otherBytes) {
+PictureProtocol probePictures(int inputFd, int outputFd, int timeoutMs, std::string& otherBytes,
+                              Multiplexer multiplexer) {
   using Clock = std::chrono::steady_clock;
   ReplyScanner scanner;
-  if (writeAll(outputFd, pictureQuery())) {
+  if (writeAll(outputFd, pictureQuery(multiplexer))) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!scanner.finished()) {
       const auto left =

@@ -4,13 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/passthrough.h"
+
 namespace zelvane::platform::terminal {
 
 enum class PictureProtocol { None, Kitty, Sixel };
 
 // A kitty graphics query, then a primary device attributes request, which every terminal
-// answers and which so marks the end of the replies.
-std::string pictureQuery();
+// answers and which so marks the end of the replies. Inside tmux both go through to the
+// terminal outside (tmux's own attributes would speak for tmux, which shows no pictures);
+// where tmux passes nothing on, no reply comes. Screen takes an APC string for its status
+// line: it is asked for the attributes only.
+std::string pictureQuery(Multiplexer multiplexer = Multiplexer::None);
 
 // Picks the replies to pictureQuery() out of what the terminal sends, keeping the other
 // bytes (keys typed meanwhile) in order. A byte at a time, keeping at most kMaxReplyBytes of a
@@ -49,6 +54,7 @@ class ReplyScanner {
 
 // Sends the query and reads until the device attributes reply or timeoutMs. Bytes that are
 // no reply go to otherBytes.
-PictureProtocol probePictures(int inputFd, int outputFd, int timeoutMs, std::string& otherBytes);
+PictureProtocol probePictures(int inputFd, int outputFd, int timeoutMs, std::string& otherBytes,
+                              Multiplexer multiplexer = Multiplexer::None);
 
 }  // namespace zelvane::platform::terminal

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/terminal/passthrough.h"
 #include "platform/terminal/terminal_front_end.h"
 #include "platform/terminal/terminal_type.h"
 
@@ -27,6 +28,7 @@ FrontEnd* openTerminalFrontEnd() {
     terminal::TerminalSettings settings;
     settings.inputFd = STDIN_FILENO;
     settings.outputFd = STDOUT_FILENO;
+    settings.multiplexer = terminal::multiplexerFrom(std::getenv("TMUX"), std::getenv("STY"));
     return terminal::TerminalFrontEnd::open(settings).release();
   }();
   return frontEnd;

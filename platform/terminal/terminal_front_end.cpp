@@ -5,6 +5,7 @@
 #include "platform/display.h"
 #include "platform/png.h"
 #include "platform/terminal/kitty_picture.h"
+#include "platform/terminal/passthrough.h"
 #include "platform/terminal/session.h"
 #include "platform/terminal/sixel_picture.h"
 
@@ -21,21 +22,33 @@ constexpr std::string_view kEndAnySequence = "\x18";
 // the cursor shown and autowrap on again.
 constexpr std::string_view kShellModes = "\x1b[0m\x1b[J\x1b[?25h\x1b[?7h";
 
-std::string restoreBytes(PictureProtocol protocol) {
+std::string restoreBytes(PictureProtocol protocol, Multiplexer multiplexer) {
   std::string bytes(kEndAnySequence);
   // A picture left by a signal must not stay over the shell's text.
-  if (protocol == PictureProtocol::Kitty) bytes += kittyDeleteAll();
+  if (protocol == PictureProtocol::Kitty)
+    bytes +=
+        multiplexer == Multiplexer::Tmux ? tmuxPassthrough(kittyDeleteAll()) : kittyDeleteAll();
   bytes += kShellModes;
   return bytes;
 }
 
+// In place of a picture the terminal has too few pixels for, on the last two rows: what
+// the picture's own prompt would say, and how to make room, which shows it at once.
 std::string pictureTooLargeNotice(const IndexedImage& image, const WindowSize& size) {
-  std::string text = "Zelvane: the picture needs " + std::to_string(image.width) + " x " +
-                     std::to_string(image.height) + " pixels; this terminal has " +
-                     std::to_string(size.widthPixels) + " x " + std::to_string(size.heightPixels);
-  if (size.columns > 0 && text.size() > std::size_t(size.columns))
-    text.resize(std::size_t(size.columns));
-  return text;
+  const std::string lines[] = {
+      "Zelvane: the picture needs " + std::to_string(image.width) + " x " +
+          std::to_string(image.height) + " pixels; this terminal has " +
+          std::to_string(size.widthPixels) + " x " + std::to_string(size.heightPixels),
+      "Make the window larger or its font smaller to see it; any key goes on.",
+  };
+  std::string out;
+  int row = TextScreen::kRows - 1;
+  for (std::string line : lines) {
+    if (size.columns > 0 && line.size() > std::size_t(size.columns))
+      line.resize(std::size_t(size.columns));
+    out += "\x1b[" + std::to_string(row++) + ";1H" + line;
+  }
+  return out;
 }
 
 }  // namespace
@@ -50,14 +63,14 @@ bool TerminalFrontEnd::pictureFits(const IndexedImage& image) const {
 }
 
 std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::open(const TerminalSettings& settings) {
-  setSessionBytes(kEnterBytes, restoreBytes(PictureProtocol::None));
+  setSessionBytes(kEnterBytes, restoreBytes(PictureProtocol::None, settings.multiplexer));
   if (!beginSession({settings.inputFd, settings.outputFd, settings.handleSignals})) return nullptr;
   std::string typed;
   const PictureProtocol protocol =
-      settings.protocol
-          ? *settings.protocol
-          : probePictures(settings.inputFd, settings.outputFd, settings.probeTimeoutMs, typed);
-  setSessionBytes(kEnterBytes, restoreBytes(protocol));
+      settings.protocol ? *settings.protocol
+                        : probePictures(settings.inputFd, settings.outputFd,
+                                        settings.probeTimeoutMs, typed, settings.multiplexer);
+  setSessionBytes(kEnterBytes, restoreBytes(protocol, settings.multiplexer));
   std::unique_ptr<TerminalFrontEnd> frontEnd(new TerminalFrontEnd(settings, protocol));
   frontEnd->received(typed);
   return frontEnd;
@@ -76,6 +89,10 @@ Adapter TerminalFrontEnd::probeAdapter() {
 
 void TerminalFrontEnd::send(std::string_view bytes) {
   if (!writeAll(settings_.outputFd, bytes)) hangUp();
+}
+
+std::string TerminalFrontEnd::throughMultiplexer(std::string bytes) const {
+  return settings_.multiplexer == Multiplexer::Tmux ? tmuxPassthrough(bytes) : bytes;
 }
 
 void TerminalFrontEnd::refreshSize() {
@@ -112,13 +129,12 @@ void TerminalFrontEnd::presentPicture() {
   std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
   if (pictureFits(image)) {
     if (pictureBytes_.empty())
-      pictureBytes_ =
-          protocol_ == PictureProtocol::Kitty ? kittyPicture(image) : sixelPicture(image);
+      pictureBytes_ = throughMultiplexer(protocol_ == PictureProtocol::Kitty ? kittyPicture(image)
+                                                                             : sixelPicture(image));
     out.reserve(out.size() + pictureBytes_.size() + 16);
     out += "\x1b[1;1H";
     out += pictureBytes_;
   } else {
-    out += "\x1b[" + std::to_string(TextScreen::kRows) + ";1H";
     out += pictureTooLargeNotice(image, *size_);
   }
   out += "\x1b[1;1H";
@@ -134,7 +150,7 @@ void TerminalFrontEnd::graphicsChanged() {
     return;
   }
   std::string out;
-  if (protocol_ == PictureProtocol::Kitty) out += kittyDeleteAll();
+  if (protocol_ == PictureProtocol::Kitty) out += throughMultiplexer(kittyDeleteAll());
   out += "\x1b[0m\x1b[2J";
   send(out);
   pictureShown_ = false;
@@ -226,7 +242,8 @@ void TerminalFrontEnd::bell() {
 void TerminalFrontEnd::exitProcess(int status) {
   takeEvents();
   std::string out;
-  if (pictureShown_ && protocol_ == PictureProtocol::Kitty) out += kittyDeleteAll();
+  if (pictureShown_ && protocol_ == PictureProtocol::Kitty)
+    out += throughMultiplexer(kittyDeleteAll());
   if (pictureShown_) writer_.invalidate();
   // The final screen stays, and the shell's prompt comes at the program's cursor.
   if (sizeStale_) refreshSize();

@@ -22,6 +22,8 @@ struct TerminalSettings {
   int probeTimeoutMs = 300;
   // Set: taken as the answer instead of asking the terminal.
   std::optional<PictureProtocol> protocol;
+  // Probe and pictures go through it to the terminal outside.
+  Multiplexer multiplexer = Multiplexer::None;
 };
 
 class TerminalFrontEnd final : public FrontEnd {
@@ -55,6 +57,8 @@ class TerminalFrontEnd final : public FrontEnd {
   void refreshSize();
   [[noreturn]] void hangUp();
   void send(std::string_view bytes);
+  // Picture strings as they must be sent to reach the terminal that shows them.
+  std::string throughMultiplexer(std::string bytes) const;
 
   TerminalSettings settings_;
   PictureProtocol protocol_;

@@ -7,9 +7,8 @@
 namespace zelvane::platform::terminal {
 
 std::optional<std::string> unusableTerminalReason(const char* type) {
-  const std::string hint = "; set TERM to the terminal's type, such as xterm-256color";
   if (type == nullptr || *type == '\0')
-    return "zelvane: TERM is not set, so the terminal's type is unknown" + hint;
+    return "zelvane: TERM is not set; set it to the terminal's type, such as xterm-256color";
   const std::string named = std::string("zelvane: the terminal type \"") + type + "\"";
   int status = 0;
   // The database is read without touching the terminal; the output descriptor only matters
@@ -17,13 +16,13 @@ std::optional<std::string> unusableTerminalReason(const char* type) {
   TERMINAL* const before = cur_term;
   if (setupterm(type, -1, &status) != OK) {
     set_curterm(before);
-    return named + " is not known here" + hint;
+    return named + " is not known here; set TERM to one that is, such as xterm";
   }
   const char* const move = tigetstr("cup");
   const bool canMove = move != nullptr && move != reinterpret_cast<const char*>(-1);
   del_curterm(cur_term);
   set_curterm(before);
-  if (!canMove) return named + " cannot move the cursor, and Zelvane draws a whole screen" + hint;
+  if (!canMove) return named + " cannot move the cursor, which Zelvane needs";
   return std::nullopt;
 }
 

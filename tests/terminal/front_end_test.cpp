@@ -54,10 +54,11 @@ class TerminalOnPty : public ::testing::Test {
   }
 
   void start(PictureProtocol protocol, int columns = 80, int rows = 25, int widthPixels = 0,
-             int heightPixels = 0) {
+             int heightPixels = 0, Multiplexer multiplexer = Multiplexer::None) {
     pty = std::make_unique<Pty>(columns, rows, widthPixels, heightPixels);
     before = pty->modes();
-    frontEnd = TerminalFrontEnd::open({pty->slave(), pty->slave(), false, 0, protocol});
+    frontEnd =
+        TerminalFrontEnd::open({pty->slave(), pty->slave(), false, 0, protocol, multiplexer});
     ASSERT_NE(frontEnd, nullptr);
     setFrontEnd(frontEnd.get());
     // Pictures are larger than a pty holds: read all the time.
@@ -277,6 +278,7 @@ struct PictureCase {
   int widthPixels;
   int heightPixels;
   bool fits;
+  Multiplexer multiplexer = Multiplexer::None;
 };
 
 void PrintTo(const PictureCase& value, std::ostream* out) {
@@ -293,13 +295,16 @@ const PictureCase kPictureCases[] = {
     {"SixelWouldReachTheLastRow", PictureProtocol::Sixel, 640, 490, false},
     {"KittyExactFit", PictureProtocol::Kitty, 640, 480, true},
     {"KittyTooNarrow", PictureProtocol::Kitty, 639, 600, false},
+    {"SixelThroughTmux", PictureProtocol::Sixel, 800, 600, true, Multiplexer::Tmux},
+    {"KittyThroughTmux", PictureProtocol::Kitty, 640, 480, true, Multiplexer::Tmux},
+    {"TooSmallInTmux", PictureProtocol::Kitty, 600, 400, false, Multiplexer::Tmux},
 };
 
 class Pictures : public TerminalOnPty, public ::testing::WithParamInterface<PictureCase> {};
 
 TEST_P(Pictures, ShownAtTheDonePromptAndGoneAfterClose) {
   const PictureCase& c = GetParam();
-  start(c.protocol, 80, 25, c.widthPixels, c.heightPixels);
+  start(c.protocol, 80, 25, c.widthPixels, c.heightPixels, c.multiplexer);
   EXPECT_EQ(frontEnd->probeAdapter(), Adapter::VGA);
   zelvane::cputs("the dialog");
   present();
@@ -307,7 +312,19 @@ TEST_P(Pictures, ShownAtTheDonePromptAndGoneAfterClose) {
   openVgaAndDraw();
   EXPECT_EQ(output(), "");  // nothing until the program waits
   present();
-  const std::string shown = output();
+  std::string shown = output();
+  if (c.multiplexer == Multiplexer::Tmux) {
+    // tmux reads the text and the moves itself, and hands the picture on unread.
+    const testing::ThroughTmux through = testing::throughTmux(shown);
+    ASSERT_EQ(through.error, "");
+    EXPECT_EQ(through.kept.find("\x1bP"), std::string::npos);
+    EXPECT_EQ(through.kept.find("\x1b_"), std::string::npos);
+    if (c.fits) {
+      const std::size_t start = shown.find("\x1bPtmux;");
+      EXPECT_EQ(shown.rfind("\x1b[1;1H", start), start - 6);
+    }
+    shown = through.inOrder;
+  }
   EXPECT_EQ(shown.rfind("\x1b[0m\x1b[2J\x1b[?25l", 0), 0u);
   const std::size_t notice = shown.find("Zelvane: the picture needs 640 x 480 pixels");
   if (c.fits) {
@@ -329,17 +346,25 @@ TEST_P(Pictures, ShownAtTheDonePromptAndGoneAfterClose) {
     EXPECT_EQ(shown.find("\x1b_G"), std::string::npos);
     TerminalEmulator terminal;
     terminal.feed(shown);
-    std::string bottom;
-    for (int column = 1; column <= 80; ++column) bottom += char(terminal.at(column, 25).character);
-    EXPECT_EQ(bottom.substr(0, 72),
+    std::string lines[2];
+    for (int column = 1; column <= 80; ++column) {
+      lines[0] += char(terminal.at(column, 24).character);
+      lines[1] += char(terminal.at(column, 25).character);
+    }
+    // What the picture's own prompt says, and how to make room for it.
+    EXPECT_EQ(lines[0].substr(0, 72),
               "Zelvane: the picture needs 640 x 480 pixels; this terminal has " +
                   std::to_string(c.widthPixels) + " x " + std::to_string(c.heightPixels));
+    EXPECT_EQ(lines[1].substr(0, 70),
+              "Make the window larger or its font smaller to see it; any key goes on.");
   }
 
   closegraph();
   const std::string closed = output();
   if (c.protocol == PictureProtocol::Kitty) {
-    EXPECT_EQ(closed.rfind(kittyDeleteAll(), 0), 0u);
+    const std::string deleteAll =
+        c.multiplexer == Multiplexer::Tmux ? tmuxPassthrough(kittyDeleteAll()) : kittyDeleteAll();
+    EXPECT_EQ(closed.rfind(deleteAll, 0), 0u);
   }
   TerminalEmulator terminal;
   terminal.feed(closed);

@@ -171,4 +171,39 @@ DecodedPicture decodeSixel(std::string_view bytes, bool roundToPc) {
   return picture;
 }
 
+ThroughTmux throughTmux(std::string_view bytes) {
+  constexpr std::string_view kStart = "\x1bPtmux;";
+  ThroughTmux result;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (bytes.substr(i, kStart.size()) != kStart) {
+      result.inOrder += bytes[i];
+      result.kept += bytes[i++];
+      continue;
+    }
+    i += kStart.size();
+    for (;;) {
+      if (i + 1 >= bytes.size()) {
+        result.error = "a passthrough string that does not end";
+        return result;
+      }
+      if (bytes[i] != '\x1b') {
+        result.inOrder += bytes[i];
+        result.passed += bytes[i++];
+      } else if (bytes[i + 1] == '\x1b') {
+        result.inOrder += '\x1b';
+        result.passed += '\x1b';
+        i += 2;
+      } else if (bytes[i + 1] == '\\') {
+        i += 2;
+        break;
+      } else {
+        result.error = "a single ESC inside a passthrough string";
+        return result;
+      }
+    }
+  }
+  return result;
+}
+
 }  // namespace zelvane::testing

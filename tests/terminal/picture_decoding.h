@@ -31,4 +31,15 @@ DecodedPicture decodeKitty(std::string_view bytes);
 // of a PC level (00, 55, AA, FF) is taken as that level, undoing the percent steps.
 DecodedPicture decodeSixel(std::string_view bytes, bool roundToPc);
 
+// What tmux makes of bytes: the contents of its passthrough strings (ESC Ptmux; ... ESC \,
+// each ESC inside doubled), which it hands on to the terminal outside, and the rest, which it
+// reads itself.
+struct ThroughTmux {
+  std::string error;   // empty when every passthrough string was well formed and ended
+  std::string passed;  // the contents, ESCs single again, in order
+  std::string kept;
+  std::string inOrder;  // bytes with each passthrough string's contents in its place
+};
+ThroughTmux throughTmux(std::string_view bytes);
+
 }  // namespace zelvane::testing

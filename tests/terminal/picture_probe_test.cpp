@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/terminal/key_decoder.h"
+#include "tests/terminal/picture_decoding.h"
 #include "tests/terminal/pty.h"
 
 namespace zelvane::platform::terminal {
@@ -143,6 +144,72 @@ TEST_F(ProbeOnPty, KeepsKeysTypedBeforeTheReply) {
   EXPECT_EQ(probePictures(pty.slave(), pty.slave(), 2000, typed), PictureProtocol::None);
   terminal.join();
   EXPECT_EQ(typed, "h");
+}
+
+struct Wrapping {
+  const char* name;
+  const char* bytes;
+  const char* wrapped;
+};
+
+void PrintTo(const Wrapping& value, std::ostream* out) {
+  *out << value.name;
+}
+
+const Wrapping kWrappings[] = {
+    {"Nothing", "", ""},
+    {"Text", "ab", "\x1bPtmux;ab\x1b\\"},
+    {"OneSequence", "\x1b[c", "\x1bPtmux;\x1b\x1b[c\x1b\\"},
+    {"OneStringEach", "\x1b_Ga=d\x1b\\\x1b_Gm=0;AA\x1b\\",
+     "\x1bPtmux;\x1b\x1b_Ga=d\x1b\x1b\\\x1b\\\x1bPtmux;\x1b\x1b_Gm=0;AA\x1b\x1b\\\x1b\\"},
+    {"SequenceAfterTheString", "\x1bPq#0!4~\x1b\\\x1b[c",
+     "\x1bPtmux;\x1b\x1bPq#0!4~\x1b\x1b\\\x1b\\\x1bPtmux;\x1b\x1b[c\x1b\\"},
+};
+
+class TmuxPassthrough : public ::testing::TestWithParam<Wrapping> {};
+
+TEST_P(TmuxPassthrough, EachStringInOneOfItsOwnWithEscDoubled) {
+  const std::string wrapped = tmuxPassthrough(GetParam().bytes);
+  EXPECT_EQ(wrapped, GetParam().wrapped);
+  const testing::ThroughTmux through = testing::throughTmux(wrapped);
+  EXPECT_EQ(through.error, "");
+  EXPECT_EQ(through.passed, GetParam().bytes);
+  EXPECT_EQ(through.kept, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, TmuxPassthrough, ::testing::ValuesIn(kWrappings),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+// tmux takes an APC string as the pane's title, screen as its status line.
+TEST(PictureQuery, NoStringForAMultiplexerToReadItself) {
+  const testing::ThroughTmux tmux = testing::throughTmux(pictureQuery(Multiplexer::Tmux));
+  EXPECT_EQ(tmux.error, "");
+  EXPECT_EQ(tmux.kept, "");
+  EXPECT_EQ(tmux.passed, pictureQuery(Multiplexer::None));
+  EXPECT_EQ(pictureQuery(Multiplexer::Screen), "\x1b[c");
+}
+
+TEST(PictureQuery, MultiplexerFromItsVariables) {
+  EXPECT_EQ(multiplexerFrom(nullptr, nullptr), Multiplexer::None);
+  EXPECT_EQ(multiplexerFrom("", ""), Multiplexer::None);
+  EXPECT_EQ(multiplexerFrom("/tmp/tmux-0/default,123,0", nullptr), Multiplexer::Tmux);
+  EXPECT_EQ(multiplexerFrom(nullptr, "123.pts-0.host"), Multiplexer::Screen);
+  EXPECT_EQ(multiplexerFrom("/tmp/tmux-0/default,123,0", "123.pts-0.host"), Multiplexer::Tmux);
+}
+
+// The terminal outside tmux answers; tmux itself, asked nothing, says nothing.
+TEST_F(ProbeOnPty, InsideTmuxTheTerminalOutsideAnswers) {
+  std::thread terminal([this] {
+    std::string query;
+    ASSERT_TRUE(pty.readUntil("[c\x1b\\", query));
+    EXPECT_EQ(query, pictureQuery(Multiplexer::Tmux));
+    pty.type("\x1b[?63;1;2;4;6c");
+  });
+  std::string typed;
+  EXPECT_EQ(probePictures(pty.slave(), pty.slave(), 2000, typed, Multiplexer::Tmux),
+            PictureProtocol::Sixel);
+  terminal.join();
+  EXPECT_EQ(typed, "");
 }
 
 }  // namespace

@@ -201,6 +201,8 @@ case "$case_name" in
     keys q
     wait_for "status="
     expect_row 16 "Press any key to halt:status=1"
+    # Nothing of the program's screens stays below the cursor.
+    for r in $(seq 17 25); do expect_row "$r" ""; done
     expect_sane_stty
     ;;
 
@@ -237,11 +239,42 @@ case "$case_name" in
     wait_for "Hit any key to continue"
     tmux -L "$socket" resize-window -t z -x 70 -y 20
     wait_for "Zelvane needs a terminal of at least 80 x 25; this one is 70 x 20"
+    # A key typed at the notice answers nothing: the title is still there after it.
+    keys x
+    sleep 0.3
     tmux -L "$socket" resize-window -t z -x 80 -y 25
     wait_for "Hit any key to continue"
+    sleep 0.3
+    expect_row 19 "$(spaces 28)Hit any key to continue"
     for r in 3 4; do expect_row $r "$(spaces 19)$(repeat ░ 41)"; done
     keys x
     wait_for "Press ESC to Exit"
+    ;;
+
+  pane-title)
+    # The title the pane had stays while zelvane runs and after.
+    cp "$bin_dir/zlvv1.dat" "$work/"
+    # shellcheck disable=SC2016  # expanded by the pane's shell, not here
+    start 'while [ ! -e go ]; do sleep 0.05; done; "$ZELVANE"'
+    tmux -L "$socket" select-pane -t z -T "kept title"
+    touch "$work/go"
+    wait_for "Hit any key to continue"
+    [ "$(pane '#{pane_title}')" = "kept title" ] || fail "the title is \"$(pane '#{pane_title}')\""
+    keys x
+    wait_for "Press ESC to Exit"
+    keys Escape
+    wait_for "status=1"
+    [ "$(pane '#{pane_title}')" = "kept title" ] || fail "the title is \"$(pane '#{pane_title}')\""
+    ;;
+
+  dumb)
+    # One line, and the terminal left as it was: the shell's output starts on the next row.
+    # shellcheck disable=SC2016  # expanded by the pane's shell, not here
+    start 'TERM=dumb "$ZELVANE"'
+    wait_for "status="
+    expect_row 1 'zelvane: the terminal type "dumb" cannot move the cursor, which Zelvane needs'
+    expect_row 2 "status=1"
+    expect_sane_stty
     ;;
 
   *)

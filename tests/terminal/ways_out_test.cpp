@@ -15,10 +15,12 @@
 #include <thread>
 
 #include "platform/console.h"
+#include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/terminal_front_end.h"
 #include "platform/terminal/terminal_type.h"
+#include "tests/terminal/picture_decoding.h"
 #include "tests/terminal/pty.h"
 #include "tests/terminal/terminal_emulator.h"
 
@@ -269,6 +271,55 @@ TEST(Resize, ToldWhenTooSmallAndRepaintedWhenLargeAgain) {
   child.pty.type("q");
   EXPECT_TRUE(WIFEXITED(child.wait()));
   EXPECT_EQ(child.reported(), "q");
+}
+
+// Waits in a key's wait with a picture on, which the terminal (80 x 25 cells of 600 x 400
+// pixels) is too small for; ends at the key.
+[[noreturn]] void runPictureChild(Pty& pty) {
+  setpgid(0, 0);
+  resetDisplay();
+  auto frontEnd =
+      TerminalFrontEnd::open({pty.slave(), pty.slave(), true, 0, PictureProtocol::Kitty});
+  if (!frontEnd) std::_Exit(90);
+  setFrontEnd(frontEnd.release());
+  registerbgidriver(BuiltinDriver::EGAVGA);
+  int driver = DETECT;
+  int mode = 0;
+  initgraph(&driver, &mode, "");
+  if (graphresult() != grOk) std::_Exit(91);
+  setfillstyle(SOLID_FILL, 6);
+  bar(0, 466, 639, 479);
+  zelvane::getch();
+  std::_Exit(0);
+}
+
+TEST(Resize, APictureShowsAsSoonAsThereIsRoomForIt) {
+  Pty pty(80, 25, 600, 400);
+  const pid_t pid = ::fork();
+  if (pid == 0) runPictureChild(pty);
+  std::string output;
+  EXPECT_TRUE(pty.readUntil("any key goes on.", output));
+  EXPECT_EQ(output.find("\x1b_G"), std::string::npos);
+
+  pty.resize(100, 40, 1000, 800);
+  ::kill(pid, SIGWINCH);
+  const std::string shown = pty.readQuiet(300);
+  const testing::DecodedPicture picture = testing::decodeKitty(shown);
+  EXPECT_EQ(picture.error, "");
+  EXPECT_EQ(picture.width, 640);
+  EXPECT_EQ(picture.height, 480);
+
+  pty.type("q");
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 300 && (ended = ::waitpid(pid, &status, WNOHANG)) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (ended != pid) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    FAIL() << "the key did not end the wait";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 struct UnusableTerminal {

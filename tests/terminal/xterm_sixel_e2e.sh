@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
 # The real zelvane in xterm as a VT340 (sixel) under Xvfb: the picture at the done prompt must
-# be on the screen pixel for pixel, and gone again after the next key.
-#   xterm_sixel_e2e.sh BIN_DIR
+# be on the screen pixel for pixel, and gone again after the next key. With "tmux", zelvane
+# runs in a tmux pane that fills the xterm, and the picture goes through tmux's passthrough.
+#   xterm_sixel_e2e.sh BIN_DIR [tmux]
 # BIN_DIR holds zelvane, zlvv1.dat and zelvane_terminal_picture_check. Exit 0 passed, 1 failed,
-# 77 skipped (no xterm, Xvfb, xdotool or ImageMagick's import).
+# 77 skipped (no xterm, Xvfb, xdotool, ImageMagick's import or tmux).
 set -euo pipefail
 
 bin_dir=$(cd "$1" && pwd)
+through=${2:-}
 
-if [ "${2:-}" != --inside ]; then
-  for tool in xterm xvfb-run xdotool import; do
+if [ "${3:-}" != --inside ]; then
+  tools="xterm xvfb-run xdotool import"
+  [ "$through" = tmux ] && tools+=" tmux"
+  for tool in $tools; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
   done
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$1" --inside
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$1" "$through" --inside
 fi
 
 work=$(mktemp -d)
 xterm_pid=
+socket="zelvane-test-$$"
 cleanup() {
+  if [ "$through" = tmux ]; then
+    local path
+    path=$(tmux -L "$socket" display -p '#{socket_path}' 2>/dev/null) || true
+    tmux -L "$socket" kill-server 2>/dev/null || true
+    [ -n "$path" ] && rm -f "$path"
+  fi
   if [ -n "$xterm_pid" ]; then kill "$xterm_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -30,12 +41,17 @@ fail() {
   exit 1
 }
 
+run="env -u DISPLAY -u WAYLAND_DISPLAY '$bin_dir/zelvane'; echo \$? > status.txt; sleep 600"
+if [ "$through" = tmux ]; then
+  # The pane alone fills the window, at its top left; tmux passes strings on when told to.
+  printf 'set -g status off\nset -g allow-passthrough on\n' >"$work/tmux.conf"
+  printf '%s\n' "cd '$work' && $run" >"$work/pane.sh"
+  run="tmux -L '$socket' -f '$work/tmux.conf' new-session 'sh $work/pane.sh'"
+fi
 # 100 x 40 cells of DejaVu Sans Mono at 12 points: 1000 x 800 pixels, room for 640 x 480.
 xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 12 -geometry 100x40+0+0 -T zelvane-sixel \
   -xrm 'XTerm*numColorRegisters: 256' \
-  -e sh -c "cd '$work' && '$check' window-size > pixels.txt &&
-            env -u DISPLAY -u WAYLAND_DISPLAY '$bin_dir/zelvane'; echo \$? > status.txt;
-            sleep 600" &
+  -e sh -c "cd '$work' && '$check' window-size > pixels.txt && $run" &
 xterm_pid=$!
 
 # Only a mapped window can take the focus; one found before the map fails with BadMatch.
