@@ -187,7 +187,7 @@ case "$case_name" in
     ;;
 
   no-graphics)
-    # tmux answers the terminal query itself, with neither kitty nor sixel.
+    # tmux passes no query on (allow-passthrough is off by default), so nothing answers.
     cp "$bin_dir/zlvv1.dat" "$work/"
     start
     wait_for "Hit any key to continue"
