@@ -23,9 +23,14 @@ std::uint32_t bigEndian(const std::uint8_t* bytes) {
          std::uint32_t(bytes[2]) << 8 | bytes[3];
 }
 
+// Far more chunks than any encoder writes; each costs libpng or us a little, so a file of
+// nothing but empty chunks would otherwise cost time in proportion to its size.
+constexpr long kMostChunks = 1'000'000;
+
 // What libpng is given of the file: the chunks that make the pixels and their colours, each
 // checked to lie within the file. Text, profiles and unknown chunks never reach libpng, so no
-// number of them, however large they claim to be or inflate to, costs memory.
+// number of them, however large they claim to be or inflate to, costs memory. The file is read
+// in blocks: chunk headers cost no system call each.
 class ChunkFilter {
  public:
   ChunkFilter(int fd, off_t size) : fd_(fd), size_(size) {}
@@ -36,12 +41,11 @@ class ChunkFilter {
     while (given < count) {
       if (left_ == 0 && !nextChunk()) break;
       const std::size_t want = std::min<std::size_t>(count - given, std::size_t(left_));
-      const ssize_t got = ::pread(fd_, buffer + given, want, offset_);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return fail("the file cannot be read to its end");
-      given += std::size_t(got);
-      offset_ += got;
-      left_ -= got;
+      const std::size_t got = fetch(offset_, buffer + given, want);
+      if (got == 0) return fail("the file cannot be read to its end");
+      given += got;
+      offset_ += off_t(got);
+      left_ -= off_t(got);
     }
     if (given == 0 && !error_.empty()) return -1;
     return ssize_t(given);
@@ -69,8 +73,9 @@ class ChunkFilter {
       std::uint8_t header[8];
       if (offset_ + off_t(sizeof header) > size_)
         return fail("the file ends before its last part") >= 0;
-      if (::pread(fd_, header, sizeof header, offset_) != ssize_t(sizeof header))
+      if (fetch(offset_, reinterpret_cast<char*>(header), sizeof header) != sizeof header)
         return fail("the file cannot be read to its end") >= 0;
+      if (++chunks_ > kMostChunks) return fail("the file has more parts than a picture has") >= 0;
       const std::uint32_t length = bigEndian(header);
       // Each chunk's stated length must fit in what is left of the file.
       if (length > 0x7fffffffu || off_t(length) + 12 > size_ - offset_)
@@ -85,6 +90,25 @@ class ChunkFilter {
     }
   }
 
+  // Up to count bytes at offset, from the block held or a fresh one; 0 on a failed read.
+  std::size_t fetch(off_t offset, char* out, std::size_t count) {
+    if (offset < blockStart_ || offset >= blockStart_ + off_t(blockLength_)) {
+      ssize_t got;
+      do {
+        got = ::pread(fd_, block_.data(), block_.size(), offset);
+      } while (got < 0 && errno == EINTR);
+      if (got <= 0) return 0;
+      blockStart_ = offset;
+      blockLength_ = std::size_t(got);
+    }
+    const std::size_t at = std::size_t(offset - blockStart_);
+    const std::size_t given = std::min(count, blockLength_ - at);
+    std::memcpy(out, block_.data() + at, given);
+    // A header may straddle two blocks.
+    if (given < count) return given + fetch(offset + off_t(given), out + given, count - given);
+    return given;
+  }
+
   int fail(const char* why) {
     if (error_.empty()) error_ = why;
     ended_ = true;
@@ -95,7 +119,11 @@ class ChunkFilter {
   off_t size_;
   off_t offset_ = 0;
   off_t left_ = 0;  // bytes of the current piece still to pass on
+  long chunks_ = 0;
   bool ended_ = false;
+  std::vector<char> block_ = std::vector<char>(1 << 16);
+  off_t blockStart_ = 0;
+  std::size_t blockLength_ = 0;
   std::string error_;
 };
 
@@ -183,7 +211,9 @@ std::string readPngInfo(const std::string& path, PngInfo& info) {
   // them: a file full of texts costs no more than a glance at its chunk headers.
   constexpr std::uint32_t kLongestText = 1024;
   constexpr std::size_t kMostTexts = 64;
-  for (off_t offset = 8; offset + 12 <= status.st_size;) {
+  constexpr int kMostChunksLookedAt = 10000;
+  int looked = 0;
+  for (off_t offset = 8; offset + 12 <= status.st_size && ++looked <= kMostChunksLookedAt;) {
     std::uint8_t header[8];
     if (::pread(fd, header, sizeof header, offset) != ssize_t(sizeof header)) break;
     const std::uint32_t length = bigEndian(header);

@@ -54,6 +54,14 @@ Bytes chunkClaiming(std::uint32_t length, const char* type) {
           'c'};
 }
 
+// A 4 x 2 picture with `count` empty chunks of `type` before its pixels.
+Bytes withEmptyChunks(int count, const std::string& type) {
+  CraftedPng file;
+  file.header(4, 2);
+  for (int i = 0; i < count; ++i) file.chunk(type, {});
+  return file.pixels(rgbRows(4, 2)).end().bytes();
+}
+
 const std::string kTooLarge = " pixels, larger than a picture may be (at most 16384 a side and " +
                               std::to_string(platform::kMaxPngPixels) + " in all)";
 
@@ -99,6 +107,10 @@ TEST_F(PngReader, RefusesWhatIsNoPictureInOneLineBeforeItAllocates) {
       {"a length no chunk may have",
        CraftedPng().header(4, 2).raw(chunkClaiming(0xfffffff0, "IDAT")).bytes(),
        "p.png: a part of the file claims more bytes than the file has"},
+      {"a million and one empty parts", withEmptyChunks(1'000'001, "zzZz"),
+       "p.png: the file has more parts than a picture has"},
+      {"as many empty pixel parts", withEmptyChunks(1'000'001, "IDAT"),
+       "p.png: the file has more parts than a picture has"},
       {"no end", CraftedPng().header(4, 2).chunk("tEXt", {'a', 0, 'b'}).bytes(),
        "p.png: the file ends before its last part"},
       {"empty", {}, "p.png: not a PNG file"},
@@ -123,6 +135,7 @@ TEST_F(PngReader, TextProfilesAndUnknownChunksAreSkippedHoweverManyAndLarge) {
   file.chunk("iCCP", inflatingText(8'000'000));
   file.chunk("tEXt", Bytes(100000, 'a'));
   file.chunk("zzZz", Bytes(5000, 0));
+  for (int i = 0; i < 100000; ++i) file.chunk("zzZz", {});
   file.pixels(rgbRows(40, 3));
   file.chunk("zTXt", bomb);
   file.end();
