@@ -88,6 +88,18 @@ if [ "$front_end" = window ]; then
     rm -rf "$work"
     exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" "$@"
   fi
+  # xdotool types a keysym the keymap lacks by remapping a key for a moment; a window that
+  # reads the key after the mapping is put back loses it. A key of its own for é, first.
+  /usr/bin/python3 - <<'PY' || { echo "FAILED: could not map a key to eacute"; exit 1; }
+from Xlib import XK, display
+d = display.Display()
+low, high = d.display.info.min_keycode, d.display.info.max_keycode
+mapping = d.get_keyboard_mapping(low, high - low + 1)
+free = next(low + i for i, syms in enumerate(mapping) if not any(syms))
+eacute = XK.string_to_keysym("eacute")
+d.change_keyboard_mapping(free, [(eacute, XK.string_to_keysym("Eacute")) + (0,) * (len(mapping[0]) - 2)])
+d.sync()
+PY
   "$probe" window "$codes" >"$work/stdout.txt" 2>"$work/stderr.txt" &
   pid=$!
   trap 'if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi' EXIT
