@@ -48,8 +48,9 @@ int bitDepthFor(std::size_t colours) {
   return 8;
 }
 
-// A plain reduction over values, which the compiler vectorises.
-std::uint8_t largestOf(const std::vector<std::uint8_t>& pixels) {
+// A plain reduction over values, which the compiler vectorises, but only out of line: inlined
+// into a path run once a process it is left a byte at a time.
+[[gnu::noinline]] std::uint8_t largestOf(const std::vector<std::uint8_t>& pixels) {
   std::uint8_t largest = 0;
   for (const std::uint8_t pixel : pixels) largest = std::max(largest, pixel);
   return largest;
@@ -97,7 +98,11 @@ void packRow(const std::uint8_t* source, std::size_t width, int scale, int depth
     case 2:
       return pack<2>(source, width, row);
     case 4:
-      return pack<4>(source, width, row);
+      // Sixteen colours, the common case: pairs, in a loop the compiler vectorises.
+      for (std::size_t i = 0; i < width / 2; ++i)
+        row[i] = std::uint8_t(source[2 * i] << 4 | source[2 * i + 1]);
+      if (width % 2 != 0) row[width / 2] = std::uint8_t(source[width - 1] << 4);
+      return;
     default:
       std::copy_n(source, width, row);
   }
