@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 #include "app/main_loop.h"
 #include "common/records.h"
@@ -82,8 +83,15 @@ RenderedPicture renderPicture(const RenderOptions& options) {
   RenderedPicture picture;
   CursorPosition messageStart;
   frontEnd.onWait = [&] {
-    if (display().graphics.open) {
-      picture.image = platform::framebufferImage();
+    if (platform::GraphicsState& g = display().graphics; g.open) {
+      // The run ends here: the framebuffer is taken whole, not copied, and the mode closed so
+      // nothing draws into what is left.
+      picture.image.width = g.width;
+      picture.image.height = g.height;
+      const auto palette = platform::modePalette(g.adapter);
+      picture.image.palette.assign(palette.begin(), palette.end());
+      picture.image.pixels = std::move(g.pixels);
+      g = platform::GraphicsState{};
       throw PictureTaken{};
     }
     // Until the keys run out the program is in its dialog; what follows the last of them is
