@@ -284,7 +284,9 @@ case $mode in
     for command in "${commands[@]}"; do
       binary=$work/root/usr/bin/$command
       while read -r library; do
-        path=$(ldd "$binary" | awk -v name="$library" '$1 == name { print $3 }')
+        # The dynamic loader is listed by its path, not "name => path".
+        path=$(ldd "$binary" | awk -v name="$library" '$1 == name { print $3 }
+          $1 ~ ("/" name "$") { print $1 }')
         owner=$( (dpkg -S "$path" || dpkg -S "$(readlink -f "$path")") 2>/dev/null |
           head -1 | cut -d: -f1)
         [ -n "$owner" ] || fail "no package owns $library ($path)"
