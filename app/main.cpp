@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
   if (crossEyedAsked(argc, argv)) {
     zelvane::viewingChoice.crossEyed = true;
     setTitleNote("cross-eyed");
+    setPictureCrossEyed(true);
   }
   setFrontEnd(frontEnd);
   zelvane::runMainLoop();

@@ -11,6 +11,7 @@ namespace {
 FrontEnd* current = nullptr;
 std::string currentTitleNote;
 std::function<std::string()> letterSource;
+bool crossEyedPictures = false;
 
 }  // namespace
 
@@ -40,6 +41,14 @@ void setPictureLetters(std::function<std::string()> letters) {
 
 std::string pictureLetters() {
   return letterSource ? letterSource() : std::string();
+}
+
+void setPictureCrossEyed(bool crossEyed) {
+  crossEyedPictures = crossEyed;
+}
+
+bool pictureCrossEyed() {
+  return crossEyedPictures;
 }
 
 }  // namespace zelvane::platform

@@ -40,5 +40,9 @@ const std::string& titleNote();
 // does they are empty.
 void setPictureLetters(std::function<std::string()> letters);
 std::string pictureLetters();
+// Whether the host hides the letters for crossed eyes, for a front end that writes down what
+// remakes the picture. False until the host says.
+void setPictureCrossEyed(bool crossEyed);
+bool pictureCrossEyed();
 
 }  // namespace zelvane::platform

@@ -34,4 +34,13 @@ std::vector<PngText> pictureTexts(const PictureFacts& facts) {
   };
 }
 
+PngOptions picturePngOptions(int modeWidth, int modeHeight, const PictureFacts& facts,
+                             std::optional<int> dpi) {
+  PngOptions options;
+  options.scale = facts.scale;
+  setMonitorDensity(options, modeWidth, modeHeight, dpi);
+  options.texts = pictureTexts(facts);
+  return options;
+}
+
 }  // namespace zelvane::platform

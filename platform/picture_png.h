@@ -26,4 +26,10 @@ struct PictureFacts {
 };
 std::vector<PngText> pictureTexts(const PictureFacts& facts);
 
+// Everything a picture's PNG is written with: its scale, its monitor's density and its facts.
+// zelvane-render and the window's Print Screen both write through it, so one picture makes one
+// file, byte for byte.
+PngOptions picturePngOptions(int modeWidth, int modeHeight, const PictureFacts& facts,
+                             std::optional<int> dpi = std::nullopt);
+
 }  // namespace zelvane::platform

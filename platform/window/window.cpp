@@ -4,10 +4,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/adapter_names.h"
 #include "platform/final_screen.h"
 #include "platform/library_hooks.h"
+#include "platform/picture_png.h"
+#include "platform/png.h"
 #include "platform/present.h"
 #include "platform/reveal/reveal_overlay.h"
+#include "platform/screen_file.h"
 #include "platform/text_render.h"
 #include "platform/window/window_frontend.h"
 
@@ -136,11 +140,19 @@ void WindowFrontEnd::present() {
   showTitle();
 }
 
-void WindowFrontEnd::showTitle() {
+std::string WindowFrontEnd::baseTitle() const {
   // The seed, with the letters, remakes the picture in zelvane-render.
   std::string title = "Zelvane";
   if (display().graphics.open) title += " - seed " + std::to_string(lastSeed());
   if (!titleNote().empty()) title += " - " + titleNote();
+  return title;
+}
+
+void WindowFrontEnd::showTitle() {
+  std::string title = baseTitle();
+  // What Print Screen did stays in the title while that screen does.
+  if (title != saveNoteTitle_) saveNote_.clear();
+  if (!saveNote_.empty()) title += " - " + saveNote_;
   if (title == title_) return;
   title_ = title;
   SDL_SetWindowTitle(window_, title_.c_str());
@@ -197,11 +209,68 @@ void WindowFrontEnd::handle(const SDL_Event& event) {
         }
         break;
       }
+      if (windowKey(event.key)) break;
       [[fallthrough]];
     default:
       for (std::uint8_t code : keys_.translate(event)) display().keys.push_back(code);
       break;
   }
+}
+
+bool WindowFrontEnd::windowKey(const SDL_KeyboardEvent& key) {
+  // The BIOS kept Print Screen for itself, and DOS emulators take Alt+Enter: the program
+  // sees neither.
+  const SDL_Keycode sym = key.keysym.sym;
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+  if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt && !ctrl) {
+    if (key.repeat == 0) toggleFullScreen();
+    return true;
+  }
+  if (sym == SDLK_PRINTSCREEN) {
+    if (key.repeat == 0) saveRequested_ = true;
+    return true;
+  }
+  return false;
+}
+
+void WindowFrontEnd::toggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  // The desktop's own resolution: no mode change, and presentRect keeps 4:3 within it.
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  dirty_ = true;
+}
+
+void WindowFrontEnd::saveScreen() {
+  saveRequested_ = false;
+  const GraphicsState& graphics = display().graphics;
+  IndexedImage image;
+  PngOptions options;
+  std::string stem;
+  if (graphics.open && graphics.width > 0 && graphics.height > 0) {
+    // The framebuffer, written as zelvane-render writes the picture of that seed.
+    image = framebufferImage();
+    options =
+        picturePngOptions(image.width, image.height,
+                          {lastSeed(), pictureLetters(), std::string(adapterName(graphics.adapter)),
+                           1, pictureCrossEyed()});
+    stem = pictureFileStem(lastSeed(), pictureLetters(), titleNote());
+  } else {
+    image.width = kTextPixelWidth;
+    image.height = kTextPixelHeight;
+    image.pixels.resize(std::size_t(kTextPixelWidth) * kTextPixelHeight);
+    renderTextScreen(display().text, false, image.pixels);
+    const auto palette = textPalette();
+    image.palette.assign(palette.begin(), palette.end());
+    setMonitorDensity(options, image.width, image.height);
+    stem = "zelvane-screen";
+  }
+  std::string error;
+  const std::string name = writeNewPicture(stem, image, options, error);
+  saveNote_ = name.empty() ? "not saved: " + error : "saved " + name;
+  saveNoteTitle_ = baseTitle();
+  showTitle();
 }
 
 void WindowFrontEnd::pollKeys() {
@@ -222,6 +291,7 @@ void WindowFrontEnd::waitForKey() {
       handle(event);
       while (SDL_PollEvent(&event)) handle(event);
     }
+    if (saveRequested_) saveScreen();
     if (!queue.empty()) break;
     if (dirty_ || (cursorBlinking() && cursorLitAt(SDL_GetTicks64()) != cursorLitShown_)) present();
   }
@@ -234,22 +304,16 @@ void WindowFrontEnd::exitProcess(int status) {
   const std::string screen = finalScreenText(display().text);
   std::fwrite(screen.data(), 1, screen.size(), stdout);
   std::fflush(stdout);
-  destroy();
+  speaker_.close();
+  // The window and the display connection go with the process. SDL's own teardown can read
+  // back an X error, which Xlib prints and makes the exit status, when a wake-up SDL sent on
+  // its second connection reaches the server after the window is gone.
   std::exit(status);
 }
 
 void WindowFrontEnd::leave() {
-  destroy();
-  std::exit(1);
-}
-
-void WindowFrontEnd::destroy() {
   speaker_.close();
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  SDL_DestroyRenderer(renderer_);
-  SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  SDL_Quit();
+  std::exit(1);
 }
 
 }  // namespace window

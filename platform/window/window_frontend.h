@@ -43,10 +43,15 @@ class WindowFrontEnd final : public FrontEnd {
   void draw();
   void handle(const SDL_Event& event);
   bool cursorBlinking() const;
+  // Acts on the keys that are the window's, not the program's; true when it took this one.
+  bool windowKey(const SDL_KeyboardEvent& key);
+  void toggleFullScreen();
+  // Print Screen: the screen as a PNG in the current folder, under a new name.
+  void saveScreen();
+  std::string baseTitle() const;
   void showTitle();
   // The user closed the window: they are leaving, so no screen is worth keeping.
   [[noreturn]] void leave();
-  void destroy();
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
@@ -58,6 +63,9 @@ class WindowFrontEnd final : public FrontEnd {
   KeyTranslator keys_;
   Speaker speaker_;
   std::string title_;
+  bool saveRequested_ = false;
+  std::string saveNote_;       // what the last Print Screen did
+  std::string saveNoteTitle_;  // the title of the screen it was done on
   bool dirty_ = true;
   bool cursorLitShown_ = false;
   // Scroll Lock shows what the picture hides over it, until pressed again.

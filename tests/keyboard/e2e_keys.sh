@@ -45,7 +45,9 @@ keys=(
   "BackSpace|BSpace|8"
   "alt+BackSpace|M-BSpace|0 14"
   "ctrl+Return|-|10"
-  "alt+Return|M-Enter|0 28"
+  "-|M-Enter|0 28"
+  # The window's own: full screen, never the program's.
+  "alt+Return|-|"
   "KP_Begin|-|0 76"
   "ctrl+1|-|"
   "a|a|97"

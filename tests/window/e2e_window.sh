@@ -1,15 +1,16 @@
 #!/bin/bash
 # The real zelvane in a window under Xvfb: keys typed with xdotool, screens read back from
-# screenshots, the title, the bell's samples, the exit status and what it leaves on standard
-# output; then a second run closed as a window manager closes a window.
+# screenshots, the title, full screen, Print Screen's files, the bell's samples, the exit status
+# and what it leaves on standard output; then a second run closed as a window manager closes a
+# window.
 #
-#   e2e_window.sh ZELVANE SHOT_CHECK ZLVV1.DAT CLOSE_WINDOW.PY
+#   e2e_window.sh ZELVANE SHOT_CHECK ZLVV1.DAT CLOSE_WINDOW.PY ZELVANE_RENDER
 #
 # Exit status 0 when every step passed, 77 when a tool it needs is missing, 1 otherwise.
 set -u
 
 if [ -z "${ZELVANE_E2E_DISPLAY_READY:-}" ]; then
-  for tool in xvfb-run xdotool import; do
+  for tool in xvfb-run xdotool import openbox; do
     if ! command -v "$tool" >/dev/null; then
       echo "skipped: $tool is not installed"
       exit 77
@@ -20,21 +21,25 @@ if [ -z "${ZELVANE_E2E_DISPLAY_READY:-}" ]; then
     exit 77
   fi
   export ZELVANE_E2E_DISPLAY_READY=1
-  # A free display number of its own; 24-bit so the screenshot holds the exact colours.
-  exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" bash "$0" "$@"
+  # A free display number of its own; 24-bit so the screenshot holds the exact colours, and
+  # wider than 4:3 so that full screen has to keep the picture's shape.
+  exec xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" bash "$0" "$@"
 fi
 
 zelvane=$1
 check=$2
 glyphs=$3
 close_window=$4
+render=$5
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-window-e2e-XXXXXX")
 pid=""
+wm=""
 passed=""
 
 cleanup() {
   # Only the process this script started.
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
+  if [ -n "$wm" ] && kill -0 "$wm" 2>/dev/null; then kill "$wm"; fi
   if [ -n "$passed" ]; then rm -rf "$work"; else echo "screenshots and output kept in $work"; fi
 }
 trap cleanup EXIT
@@ -51,11 +56,11 @@ fail() {
 cp "$glyphs" "$work/zlvv1.dat" || fail "cannot copy $glyphs"
 cd "$work" || fail "cannot enter $work"
 
-# Starts zelvane in the background; sets pid and wid.
+# Starts zelvane in the background with these arguments; sets pid and wid.
 start() {
-  "$zelvane" >stdout.txt 2>stderr.txt &
+  "$zelvane" "$@" >stdout.txt 2>stderr.txt &
   pid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zelvane$' | head -n 1)
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zelvane( - .*)?$' | head -n 1)
   [ -n "$wid" ] || fail "no window titled Zelvane appeared within 10 s"
   # Without a window manager, keys reach only a window focused first.
   timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
@@ -120,8 +125,34 @@ seed=${BASH_REMATCH[1]}
 echo "ok: title \"$title\""
 resize 1500 1150
 expect picture-resized picture 2
+
+# Waits up to 10 s for the title to be $1.
+title_becomes() {
+  local deadline=$((SECONDS + 10))
+  until [ "$(xdotool getwindowname "$wid")" = "$1" ]; do
+    ((SECONDS < deadline)) || fail "the title is \"$(xdotool getwindowname "$wid")\", not \"$1\""
+    sleep 0.1
+  done
+}
+
+# Print Screen twice: zelvane-render's file of that seed each time, the second under a new name.
+# The key is not the program's: at the done prompt it would end the picture.
+saved=zelvane-$seed-H_I
+"$render" --seed "$seed" --glyphs zlvv1.dat -o render.png "H I" >render.txt 2>&1 ||
+  fail "zelvane-render failed: $(cat render.txt)"
+for name in "$saved.png" "$saved-2.png"; do
+  xdotool key Print
+  title_becomes "$title - saved $name"
+  cmp -s "$name" render.png || fail "$name is not the file zelvane-render writes for seed $seed"
+  echo "ok: Print Screen saved $name, zelvane-render's file for seed $seed"
+done
+cmp -s "$saved.png" render.png || fail "the second Print Screen changed $saved.png"
+sleep 0.3
+expect picture-after-print-screen picture 2
 xdotool key space
 expect dialog-again dialog
+ls zelvane-*.png >saved.txt
+[ "$(wc -l <saved.txt)" -eq 2 ] || fail "Print Screen left other files: $(cat saved.txt)"
 [ "$(xdotool getwindowname "$wid")" = Zelvane ] || fail "the dialog's title still names a seed"
 xdotool key Escape
 
@@ -141,13 +172,89 @@ sounding=$(tr -d '\000' <bell.raw | wc -c)
 echo "ok: the bell sounded ($sounding bytes of samples not silence)"
 unset SDL_AUDIODRIVER SDL_DISKAUDIOFILE
 
-# Closed from the window manager while the dialog shows: the user left, nothing is printed.
+# A cross-eyed picture saved with Print Screen says so in its name, and is the file
+# zelvane-render --cross-eyed writes.
+start --cross-eyed
+title_becomes "Zelvane - cross-eyed"
+xdotool key a
+sleep 0.3
+xdotool key --delay 40 H space I Return
+deadline=$((SECONDS + 10))
+until [[ $(xdotool getwindowname "$wid") =~ ^Zelvane\ -\ seed\ ([0-9]+)\ -\ cross-eyed$ ]]; do
+  ((SECONDS < deadline)) || fail "no cross-eyed picture's title: \"$(xdotool getwindowname "$wid")\""
+  sleep 0.1
+done
+seed=${BASH_REMATCH[1]}
+saved=zelvane-$seed-H_I-cross-eyed.png
+xdotool key Print
+title_becomes "Zelvane - seed $seed - cross-eyed - saved $saved"
+"$render" --cross-eyed --seed "$seed" --glyphs zlvv1.dat -o render-cross-eyed.png "H I" \
+  >render.txt 2>&1 || fail "zelvane-render --cross-eyed failed: $(cat render.txt)"
+cmp -s "$saved" render-cross-eyed.png ||
+  fail "$saved is not the file zelvane-render --cross-eyed writes for seed $seed"
+echo "ok: Print Screen saved $saved, zelvane-render --cross-eyed's file for seed $seed"
+xdotool key space
+title_becomes "Zelvane - cross-eyed"
+xdotool key Escape
+ended ESC
+
+# Under a window manager, as full screen needs one: Alt+Enter there and back, then the window
+# closed from the window manager while the dialog shows: the user left, nothing is printed.
 # In a sanitizer build the display libraries' own leaks at exit would be reported on stderr.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# No decorations, so that the screenshot's window is the program's inside alone; no key
+# bindings, so that every key reaches the window.
+cat >openbox.xml <<'EOF'
+<?xml version="1.0"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <theme><keepBorder>no</keepBorder></theme>
+  <applications><application class="*"><decor>no</decor></application></applications>
+</openbox_config>
+EOF
+openbox --sm-disable --config-file "$work/openbox.xml" >openbox.txt 2>&1 &
+wm=$!
+# A window that maps while the window manager starts up may be left unshown.
+deadline=$((SECONDS + 10))
+until /usr/bin/python3 -c 'import sys; from Xlib import display; d = display.Display()
+sys.exit(d.screen().root.get_full_property(d.intern_atom("_NET_SUPPORTING_WM_CHECK"), 0) is None)'
+do
+  ((SECONDS < deadline)) || fail "openbox did not start within 10 s: $(cat openbox.txt)"
+  sleep 0.1
+done
 start
 expect title-2 title
 xdotool key a
 expect dialog-2 dialog
+xdotool key --delay 40 H space I Return
+expect picture-2 picture 2
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+windowed=${WIDTH}x$HEIGHT
+read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+
+# Waits up to 10 s for the window's inside to be $1 (WIDTHxHEIGHT).
+size_becomes() {
+  local deadline=$((SECONDS + 10))
+  while :; do
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    [ "${WIDTH}x$HEIGHT" = "$1" ] && return
+    ((SECONDS < deadline)) || fail "$2 is ${WIDTH}x$HEIGHT, not $1"
+    sleep 0.1
+  done
+}
+
+# Alt+Enter is not the program's key either: the picture stays through both.
+xdotool key alt+Return
+size_becomes "${screen_w}x$screen_h" "the full screen window"
+sleep 0.3
+expect picture-full-screen picture 2
+echo "ok: Alt+Enter made the window ${screen_w}x$screen_h, the screen's size"
+xdotool key alt+Return
+size_becomes "$windowed" "the window after Alt+Enter again"
+sleep 0.3
+expect picture-windowed-again picture 2
+echo "ok: Alt+Enter again gave back the $windowed window"
+xdotool key space
+expect dialog-3 dialog
 /usr/bin/python3 "$close_window" "$wid" || fail "could not ask the window to close"
 ended "WM_DELETE_WINDOW"
 [ "$status" -eq 1 ] || fail "exit status $status after the window was closed, not 1"

@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/png.h"
 #include "platform/present.h"
 #include "platform/text_render.h"
 #include "platform/window/window.h"
@@ -287,6 +288,67 @@ TEST_F(WindowOnDummy, ScrollLockShowsWhatThePictureHidesAndGivesTheProgramNoKey)
   display().text.cursorVisible = false;
   renderTextScreen(display().text, false, text);
   expectWindowShows(*frontEnd, 640, 480, kTextPixelWidth, kTextPixelHeight, text, textPalette());
+}
+
+// The window's own keys: Print Screen and Alt+Enter act on the window and never reach the
+// program, wherever the program is waiting.
+TEST_F(WindowOnDummy, PrintScreenAndAltEnterAreTheWindowsAndNeverReachTheProgram) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("zelvane-window-keys-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  const auto fullScreen = [this] {
+    return (SDL_GetWindowFlags(frontEnd->sdlWindow()) & SDL_WINDOW_FULLSCREEN) != 0;
+  };
+
+  push(keyDown(SDLK_RETURN, KMOD_LALT));
+  push(keyDown(SDLK_PRINTSCREEN));
+  push(text("k"));
+  EXPECT_EQ(getch(), 'k');
+  EXPECT_TRUE(display().keys.empty());
+  EXPECT_TRUE(fullScreen());
+  EXPECT_TRUE(std::filesystem::exists("zelvane-screen.png"));
+  push(keyDown(SDLK_KP_ENTER, KMOD_RALT));
+  push(text("k"));
+  EXPECT_EQ(getch(), 'k');
+  EXPECT_FALSE(fullScreen());
+
+  // A picture: named after its seed and letters, the framebuffer pixel for pixel, and a
+  // second one under a name of its own.
+  registerbgidriver(BuiltinDriver::EGAVGA);
+  int driver = VGA, mode = 2;
+  initgraph(&driver, &mode, ".");
+  ASSERT_EQ(graphresult(), grOk);
+  for (int x = 0; x < 640; ++x) putpixel(x, x * 479 / 639, x % 16);
+  zelvane::srand(4711);
+  setPictureLetters([] { return std::string("H I"); });
+  for (int i = 0; i < 2; ++i) {
+    push(keyDown(SDLK_PRINTSCREEN));
+    push(text("k"));
+    EXPECT_EQ(getch(), 'k');
+  }
+  EXPECT_TRUE(display().keys.empty());
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(frontEnd->sdlWindow())),
+            "Zelvane - seed 4711 - saved zelvane-4711-H_I-2.png");
+  const IndexedImage framebuffer = framebufferImage();
+  std::vector<std::uint32_t> expected;
+  for (std::uint8_t index : framebuffer.pixels) {
+    const Rgb& c = framebuffer.palette[index];
+    expected.push_back(std::uint32_t(c.r) << 16 | c.g << 8 | c.b);
+  }
+  for (const char* name : {"zelvane-4711-H_I.png", "zelvane-4711-H_I-2.png"}) {
+    SCOPED_TRACE(name);
+    RgbImage saved;
+    ASSERT_EQ(readPng(name, saved), "");
+    EXPECT_EQ(saved.width, 640);
+    EXPECT_EQ(saved.height, 480);
+    EXPECT_EQ(saved.pixels, expected);
+  }
+  closegraph();
+  setPictureLetters(nullptr);
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(folder);
 }
 
 // The process ends in a child; the parent reads what it wrote to standard output.

@@ -97,12 +97,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  zelvane::platform::PngOptions png;
-  png.scale = options.scale;
-  zelvane::platform::setMonitorDensity(png, picture.image.width, picture.image.height, options.dpi);
-  png.texts = zelvane::platform::pictureTexts(
+  const zelvane::platform::PngOptions png = zelvane::platform::picturePngOptions(
+      picture.image.width, picture.image.height,
       {picture.seed, options.letters, std::string(zelvane::platform::adapterName(options.adapter)),
-       options.scale, options.crossEyed});
+       options.scale, options.crossEyed},
+      options.dpi);
   const std::string error = zelvane::platform::writePng(options.output, picture.image, png);
   if (!error.empty()) {
     std::fprintf(stderr, "zelvane-render: %s\n", error.c_str());
