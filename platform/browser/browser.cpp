@@ -17,6 +17,7 @@
 #include "platform/browser/browser_keys.h"
 #include "platform/library_hooks.h"
 #include "platform/pc_keyboard.h"
+#include "platform/reveal/reveal_overlay.h"
 #include "platform/text_render.h"
 
 namespace zelvane::platform {
@@ -68,6 +69,8 @@ class BrowserFrontEnd final : public FrontEnd {
   void pollKeys() override;
   void bell() override { pageBell(); }
   [[noreturn]] void exitProcess(int status) override;
+  // A new mode, or none: whatever was revealed belonged to the picture before.
+  void graphicsChanged() override { revealShown_ = false; }
 
   // A keydown on the page; true when the program takes the key, so the page must not act.
   bool keyDown(const EmscriptenKeyboardEvent& event);
@@ -83,6 +86,11 @@ class BrowserFrontEnd final : public FrontEnd {
   bool cursorLitShown_ = false;
   std::vector<std::uint8_t> textPixels_;
   std::vector<std::uint32_t> rgba_;
+  // Scroll Lock (or the page's Reveal) shows what the picture hides over it, until pressed
+  // again; worked out once a picture.
+  bool revealShown_ = false;
+  std::vector<std::uint8_t> revealedPixels_;
+  std::vector<std::uint32_t> revealRgba_;
 };
 
 BrowserFrontEnd* thePage = nullptr;
@@ -116,6 +124,15 @@ void BrowserFrontEnd::present(bool cursorLit) {
     width = graphics.width;
     height = graphics.height;
     expandToRgba(graphics.pixels, modePalette(graphics.adapter), rgba_);
+    if (revealShown_) {
+      if (revealedPixels_ != graphics.pixels || revealRgba_.size() != rgba_.size()) {
+        revealedPixels_ = graphics.pixels;
+        revealRgba_ = rgba_;
+        // Alpha is the top byte here too, which is all the overlay asks of the colours.
+        analysis::drawRevealOver(revealRgba_, width, height);
+      }
+      rgba_ = revealRgba_;
+    }
   } else {
     textPixels_.resize(std::size_t(kTextPixelWidth) * kTextPixelHeight);
     renderTextScreen(display().text, cursorLit, textPixels_);
@@ -166,6 +183,14 @@ bool BrowserFrontEnd::keyDown(const EmscriptenKeyboardEvent& event) {
   const KeyEvent keyEvent = browser::keyEventFromBrowser(key);
   if (keyEvent.key == Key::PrintScreen) {
     pageSave();
+    return true;
+  }
+  // The BIOS kept Scroll Lock for itself, so the program never sees it.
+  if (keyEvent.key == Key::ScrollLock) {
+    if (display().graphics.open) {
+      revealShown_ = !revealShown_;
+      present(cursorLitShown_);
+    }
     return true;
   }
   const std::vector<std::uint8_t> codes = pcKeyCodes(keyEvent);

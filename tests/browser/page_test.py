@@ -192,6 +192,37 @@ class Page(unittest.TestCase):
         self.assertIn(" --cross-eyed ", command)
         self.assert_no_console_errors()
 
+    def test_reveal_shows_what_the_picture_hides_and_the_program_gets_no_key(self):
+        self.open("?cross-eyed=1", clock_s=4711)
+        self.play_to_picture("HIX")
+        waits = self.browser.waits()
+        _, _, picture = self.browser.canvas()
+        # The page's button, then Scroll Lock itself, as the keyboard sends it.
+        self.browser.driver.find_element(By.ID, "reveal").click()
+        _, _, revealed = self.browser.canvas()
+        letters = dimmed = wrong = 0
+        for i in range(0, len(picture), 4):
+            shown, plain = revealed[i:i + 4], picture[i:i + 4]
+            if shown == b"\xff\xff\xff\xff":
+                letters += 1
+            elif shown == bytes(c >> 2 for c in plain[:3]) + b"\xff":
+                dimmed += 1
+            else:
+                wrong += 1
+        self.assertEqual(wrong, 0)
+        self.assertGreater(letters, 10000)
+        self.assertGreater(dimmed, letters)
+        self.browser.driver.execute_script(
+            "document.dispatchEvent(new KeyboardEvent('keydown', "
+            "{code: 'ScrollLock', key: 'ScrollLock'}));")
+        self.assertEqual(self.browser.canvas()[2], picture)
+        self.assertEqual(self.browser.waits(), waits)
+        self.assertEqual(self.browser.state("screen"), "picture")
+        # The done prompt still waits for its key.
+        self.browser.press(" ")
+        self.assertEqual(self.browser.state("screen"), "text")
+        self.assert_no_console_errors()
+
     def test_save_gives_the_picture_at_its_own_pixels_named_by_seed_and_letters(self):
         self.open("?adapter=herc", clock_s=65536 + 77)
         self.play_to_picture("a c")

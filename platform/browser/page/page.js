@@ -168,6 +168,11 @@
     page.save();
     focusScreen();
   });
+  // As Scroll Lock does, through the same keyboard.
+  document.getElementById('reveal').addEventListener('click', function () {
+    focusScreen();
+    document.dispatchEvent(new KeyboardEvent('keydown', {code: 'ScrollLock', key: 'ScrollLock'}));
+  });
   document.getElementById('restart').addEventListener('click', function () {
     location.reload();
   });
