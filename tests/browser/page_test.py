@@ -232,6 +232,10 @@ class Page(unittest.TestCase):
         out = os.path.join(self.work.name, "herc-77.png")
         self.assertEqual(render("--adapter", "herc", "--seed", "77", "-o", out, "A C")[0], 0)
         self.assertEqual(rendered_rgb(saved), rendered_rgb(out))
+        # Shown at 4:3, as the Hercules card's monitor showed its 720 x 348.
+        with Image.open(saved) as picture:
+            self.assertEqual(picture.info.get("aspect"), (45, 29))
+        self.assertEqual(subprocess.run(["pngcheck", "-q", saved]).returncode, 0)
         self.assertIs(self.browser.driver.execute_script(
             "return document.activeElement === document.getElementById('screen');"), True)
 

@@ -55,6 +55,33 @@
     canvas.focus({preventScroll: true});
   }
 
+  // The PNG with a pHYs chunk after its header that shows it at 4:3, as the monitor showed the
+  // mode: pixels a unit across and down as 3 width : 4 height, no unit, as every PNG of
+  // Zelvane's has.
+  function crc32(bytes) {
+    let crc = 0xFFFFFFFF;
+    for (const byte of bytes) {
+      crc ^= byte;
+      for (let k = 0; k < 8; ++k) crc = (crc >>> 1) ^ (0xEDB88320 & -(crc & 1));
+    }
+    return (crc ^ 0xFFFFFFFF) >>> 0;
+  }
+  async function withMonitorShape(blob, width, height) {
+    const png = new Uint8Array(await blob.arrayBuffer());
+    const gcd = function (a, b) { return b === 0 ? a : gcd(b, a % b); };
+    const common = gcd(3 * width, 4 * height);
+    const chunk = new Uint8Array(21);
+    const view = new DataView(chunk.buffer);
+    view.setUint32(0, 9);
+    chunk.set([0x70, 0x48, 0x59, 0x73], 4);  // pHYs
+    view.setUint32(8, 3 * width / common);
+    view.setUint32(12, 4 * height / common);
+    chunk[16] = 0;  // the unit unknown: the shape alone
+    view.setUint32(17, crc32(chunk.subarray(4, 17)));
+    // The signature and the header chunk come first, 33 bytes in all.
+    return new Blob([png.subarray(0, 33), chunk, png.subarray(33)], {type: 'image/png'});
+  }
+
   const page = {
     present(rgba, width, height, isPicture) {
       if (canvas.width !== width || canvas.height !== height) {
@@ -130,7 +157,10 @@
     },
     save() {
       const name = pictureFileName();
-      canvas.toBlob(function (blob) {
+      const width = canvas.width;
+      const height = canvas.height;
+      canvas.toBlob(async function (canvasBlob) {
+        const blob = await withMonitorShape(canvasBlob, width, height);
         const link = document.createElement('a');
         link.href = URL.createObjectURL(blob);
         link.download = name;
