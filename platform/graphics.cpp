@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/adapter_modes.h"
 #include "platform/font8x8.h"
 #include "platform/front_end.h"
 #include "platform/regular_file.h"
@@ -63,6 +64,16 @@ const AdapterMode* findByDriver(int driver, int mode) {
     if (row.driver == driver && row.mode == mode) return &row;
   return nullptr;
 }
+
+}  // namespace
+
+std::optional<platform::ModeSize> platform::detectedModeSize(Adapter adapter) {
+  const AdapterMode* row = findByAdapter(adapter);
+  if (row == nullptr || row->width == 0) return std::nullopt;
+  return ModeSize{row->width, row->height};
+}
+
+namespace {
 
 // The driver file named in the messages of codes -3 and -4.
 std::string driverFileName;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/adapter_modes.h"
+#include "platform/adapter_names.h"
 #include "platform/picture_png.h"
 #include "tools/common/arguments.h"
 
@@ -36,20 +38,6 @@ std::string letterDepthName(const analysis::HiddenPicture& found) {
   return found.letterShift < found.period ? "letters at period - 5" : "letters at period + 5";
 }
 
-namespace {
-
-struct ModeSize {
-  std::string_view adapter;  // as zelvane-render's --adapter names it
-  int width, height;
-};
-
-// The screens Zelvane's pictures come in.
-constexpr ModeSize kModeSizes[] = {{"vga", 640, 480},     {"mcga", 640, 480},  {"ega", 640, 350},
-                                   {"egamono", 640, 350}, {"ega64", 640, 200}, {"cga", 640, 200},
-                                   {"herc", 720, 348}};
-
-}  // namespace
-
 Recorded recordedFacts(const std::vector<platform::PngText>& texts) {
   Recorded recorded;
   for (const platform::PngText& text : texts) {
@@ -72,10 +60,11 @@ Recorded recordedFacts(const std::vector<platform::PngText>& texts) {
 
 std::optional<int> recordedPeriod(const Recorded& recorded, int width, int height) {
   if (recorded.scale < 1) return std::nullopt;
-  for (const ModeSize& mode : kModeSizes)
-    if (mode.adapter == recorded.adapter && mode.width * recorded.scale == width &&
-        mode.height * recorded.scale == height)
-      return (mode.width - 1) / 6;
+  const std::optional<platform::Adapter> adapter = platform::adapterNamed(recorded.adapter);
+  if (!adapter) return std::nullopt;
+  const std::optional<platform::ModeSize> mode = platform::detectedModeSize(*adapter);
+  if (mode && mode->width * recorded.scale == width && mode->height * recorded.scale == height)
+    return (mode->width - 1) / 6;
   return std::nullopt;
 }
 
@@ -89,9 +78,11 @@ platform::PngOptions revealedPngOptions(const platform::PngInfo& input, int widt
     return options;
   }
   options.pixelsPerUnitX = options.pixelsPerUnitY = 1;
-  for (const ModeSize& mode : kModeSizes)
-    if (scale >= 1 && mode.width * scale == width && mode.height * scale == height)
-      platform::setMonitorDensity(options, mode.width, mode.height);
+  for (const platform::NamedAdapter& named : platform::adapterNames()) {
+    const std::optional<platform::ModeSize> mode = platform::detectedModeSize(named.adapter);
+    if (mode && scale >= 1 && mode->width * scale == width && mode->height * scale == height)
+      platform::setMonitorDensity(options, mode->width, mode->height);
+  }
   return options;
 }
 
