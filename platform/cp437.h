@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace zelvane::platform {
 
@@ -11,5 +12,8 @@ std::string cp437ToUtf8(unsigned char code);
 // The code page 437 code of a Unicode character, or -1 when it has none. Codes below 32 and
 // 127 are not given back for their display glyphs: typed text never means a control code.
 int unicodeToCp437(char32_t character);
+
+// The characters of UTF-8 text, in order; a byte that starts no complete character is skipped.
+std::u32string decodeUtf8(std::string_view text);
 
 }  // namespace zelvane::platform

@@ -1,6 +1,9 @@
 #include "platform/browser/browser_keys.h"
 
 #include <optional>
+#include <string>
+
+#include "platform/cp437.h"
 
 namespace zelvane::platform::browser {
 
@@ -109,34 +112,10 @@ std::optional<Key> lookUp(const NamedKey (&table)[N], std::string_view name) {
   return std::nullopt;
 }
 
-// The one code point that text is in UTF-8; 0 when it is empty, longer ("ArrowUp") or broken.
+// The one character that text is in UTF-8; 0 when it is empty or longer ("ArrowUp").
 char32_t singleCharacter(std::string_view text) {
-  if (text.empty()) return 0;
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  char32_t point = 0;
-  if (lead < 0x80) {
-    length = 1;
-    point = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    point = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    point = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    point = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (text.size() != length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    point = (point << 6) | (byte(i) & 0x3F);
-  }
-  return point;
+  const std::u32string characters = decodeUtf8(text);
+  return characters.size() == 1 ? characters[0] : 0;
 }
 
 bool isAsciiLetter(char32_t c) {

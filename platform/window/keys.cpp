@@ -1,5 +1,7 @@
 #include "platform/window/keys.h"
 
+#include "platform/cp437.h"
+
 namespace zelvane::platform::window {
 
 namespace {
@@ -83,38 +85,6 @@ Key keyOfSym(SDL_Keycode sym) {
   // The other keys' keycodes are the characters printed on them, in the layout's terms.
   if (sym > 0 && sym < 0x7F) return keyOfCharacter(char32_t(sym));
   return Key::None;
-}
-
-// Decodes UTF-8; a malformed byte is skipped.
-std::vector<char32_t> decodeUtf8(const char* text) {
-  std::vector<char32_t> out;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p != 0) {
-    const unsigned char lead = *p;
-    int length = 0;
-    char32_t point = 0;
-    if (lead < 0x80) {
-      length = 1;
-      point = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      point = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      point = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      point = lead & 0x07;
-    } else {
-      ++p;
-      continue;
-    }
-    int i = 1;
-    for (; i < length && (p[i] & 0xC0) == 0x80; ++i) point = (point << 6) | (p[i] & 0x3F);
-    if (i == length) out.push_back(point);
-    p += i;
-  }
-  return out;
 }
 
 }  // namespace
