@@ -150,22 +150,38 @@ std::string checkHeader(int fd, off_t size, const PngLimits& limits) {
   return "";
 }
 
+// A descriptor of a file being read, closed when it goes, and the file's size.
+struct ReadFile {
+  int fd = -1;
+  off_t size = 0;
+  ReadFile() = default;
+  ReadFile(const ReadFile&) = delete;
+  ReadFile& operator=(const ReadFile&) = delete;
+  ~ReadFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Opens path, a regular file, for reading; empty on success, else the failure naming path.
+std::string openForReading(const std::string& path, ReadFile& file) {
+  std::string reason;
+  file.fd = openRegularFile(path, reason);
+  if (file.fd < 0) return path + ": " + reason;
+  struct stat status {};
+  if (::fstat(file.fd, &status) != 0) return path + ": " + std::strerror(errno);
+  file.size = status.st_size;
+  return "";
+}
+
 }  // namespace
 
 std::string readPng(const std::string& path, RgbImage& image, const PngLimits& limits) {
-  std::string reason;
-  const int fd = openRegularFile(path, reason);
-  if (fd < 0) return path + ": " + reason;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return path + ": " + std::strerror(errno);
-  if (const std::string bad = checkHeader(fd, info.st_size, limits); !bad.empty())
+  ReadFile file;
+  if (const std::string failure = openForReading(path, file); !failure.empty()) return failure;
+  if (const std::string bad = checkHeader(file.fd, file.size, limits); !bad.empty())
     return path + ": " + bad;
 
-  ChunkFilter filter(fd, info.st_size);
+  ChunkFilter filter(file.fd, file.size);
   std::FILE* stream = ::fopencookie(&filter, "rb", {readFiltered, nullptr, nullptr, nullptr});
   if (stream == nullptr) return path + ": " + std::strerror(errno);
   png_image png{};
@@ -193,17 +209,10 @@ std::string readPng(const std::string& path, RgbImage& image, const PngLimits& l
 }
 
 std::string readPngInfo(const std::string& path, PngInfo& info) {
-  std::string reason;
-  const int fd = openRegularFile(path, reason);
-  if (fd < 0) return path + ": " + reason;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) return path + ": " + std::strerror(errno);
+  ReadFile file;
+  if (const std::string failure = openForReading(path, file); !failure.empty()) return failure;
   std::uint8_t signature[8];
-  if (::pread(fd, signature, sizeof signature, 0) != ssize_t(sizeof signature) ||
+  if (::pread(file.fd, signature, sizeof signature, 0) != ssize_t(sizeof signature) ||
       std::memcmp(signature, kSignature.data(), kSignature.size()) != 0)
     return path + ": not a PNG file";
   info = {};
@@ -213,11 +222,11 @@ std::string readPngInfo(const std::string& path, PngInfo& info) {
   constexpr std::size_t kMostTexts = 64;
   constexpr int kMostChunksLookedAt = 10000;
   int looked = 0;
-  for (off_t offset = 8; offset + 12 <= status.st_size && ++looked <= kMostChunksLookedAt;) {
+  for (off_t offset = 8; offset + 12 <= file.size && ++looked <= kMostChunksLookedAt;) {
     std::uint8_t header[8];
-    if (::pread(fd, header, sizeof header, offset) != ssize_t(sizeof header)) break;
+    if (::pread(file.fd, header, sizeof header, offset) != ssize_t(sizeof header)) break;
     const std::uint32_t length = bigEndian(header);
-    if (length > 0x7fffffffu || off_t(length) + 12 > status.st_size - offset) break;
+    if (length > 0x7fffffffu || off_t(length) + 12 > file.size - offset) break;
     const char* type = reinterpret_cast<const char*>(header + 4);
     if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) break;
     const bool physical = std::memcmp(type, "pHYs", 4) == 0 && length == 9;
@@ -226,7 +235,7 @@ std::string readPngInfo(const std::string& path, PngInfo& info) {
     if (physical || text) {
       // Type, data and check sum, the check sum over type and data.
       std::vector<std::uint8_t> chunk(length + 8);
-      if (::pread(fd, chunk.data(), chunk.size(), offset + 4) != ssize_t(chunk.size())) break;
+      if (::pread(file.fd, chunk.data(), chunk.size(), offset + 4) != ssize_t(chunk.size())) break;
       const std::uint32_t sum = std::uint32_t(crc32(0, chunk.data(), uInt(length + 4)));
       if (sum == bigEndian(chunk.data() + 4 + length)) {
         const std::uint8_t* data = chunk.data() + 4;
