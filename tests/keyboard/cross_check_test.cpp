@@ -2,48 +2,23 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/terminal/key_decoder.h"
 #include "platform/window/keys.h"
+#include "tests/window/sdl_events.h"
 
 namespace zelvane::platform {
 namespace {
 
-SDL_Event down(SDL_Keycode sym, Uint16 mod = KMOD_NONE,
-               SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.state = SDL_PRESSED;
-  event.key.keysym.sym = sym;
-  event.key.keysym.scancode = scancode;
-  event.key.keysym.mod = mod;
-  return event;
-}
-
-SDL_Event up(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
-  SDL_Event event = down(sym, mod);
-  event.type = SDL_KEYUP;
-  event.key.state = SDL_RELEASED;
-  return event;
-}
-
-SDL_Event text(const char* utf8) {
-  SDL_Event event{};
-  event.type = SDL_TEXTINPUT;
-  std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
-  return event;
-}
-
 // A key press as SDL delivers it: the key, the text it types if any, the release.
 std::vector<SDL_Event> press(SDL_Keycode sym, Uint16 mod = KMOD_NONE, const char* typed = nullptr,
                              SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN) {
-  std::vector<SDL_Event> events{down(sym, mod, scancode)};
-  if (typed != nullptr) events.push_back(text(typed));
-  events.push_back(up(sym, mod));
+  std::vector<SDL_Event> events{testing::keyDown(sym, mod, scancode)};
+  if (typed != nullptr) events.push_back(testing::textInput(typed));
+  events.push_back(testing::keyUp(sym, mod));
   return events;
 }
 

@@ -21,9 +21,13 @@
 #include "platform/text_render.h"
 #include "platform/window/window.h"
 #include "platform/window/window_frontend.h"
+#include "tests/window/sdl_events.h"
 
 namespace zelvane::platform::window {
 namespace {
+
+using testing::keyDown;
+using testing::textInput;
 
 WindowFrontEnd* openOnDummy() {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -36,21 +40,6 @@ WindowFrontEnd* openOnDummy() {
 void push(const SDL_Event& event) {
   SDL_Event copy = event;
   SDL_PushEvent(&copy);
-}
-
-SDL_Event keyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.keysym.sym = sym;
-  event.key.keysym.mod = mod;
-  return event;
-}
-
-SDL_Event text(const char* utf8) {
-  SDL_Event event{};
-  event.type = SDL_TEXTINPUT;
-  std::snprintf(event.text.text, sizeof event.text.text, "%s", utf8);
-  return event;
 }
 
 std::string readFile(const std::filesystem::path& path) {
@@ -93,17 +82,17 @@ TEST_F(WindowOnDummy, IsOneResizableVgaWindowTitledZelvane) {
 TEST_F(WindowOnDummy, KbhitTakesTypedKeysWithoutWaiting) {
   EXPECT_EQ(kbhit(), 0);
   push(keyDown(SDLK_h));
-  push(text("h"));
+  push(textInput("h"));
   push(keyDown(SDLK_F1));
   push(keyDown(SDLK_x, KMOD_LALT));
-  push(text("x"));
+  push(textInput("x"));
   EXPECT_EQ(kbhit(), 1);
   const std::deque<std::uint8_t> expected{'h', 0, 59, 0, 45};
   EXPECT_EQ(display().keys, expected);
 }
 
 Uint32 typeQ(Uint32, void*) {
-  push(text("q"));
+  push(textInput("q"));
   return 0;
 }
 
@@ -198,7 +187,7 @@ TEST_F(WindowOnDummy, PicturesOfEachModeFillA43RectangleAtIntegerWidth) {
 
 TEST_F(WindowOnDummy, TitleShowsTheSeedOfThePictureOnScreen) {
   const auto titleAtNextWait = [this] {
-    push(text("k"));
+    push(textInput("k"));
     getch();
     return std::string(SDL_GetWindowTitle(frontEnd->sdlWindow()));
   };
@@ -304,13 +293,13 @@ TEST_F(WindowOnDummy, PrintScreenAndAltEnterAreTheWindowsAndNeverReachTheProgram
 
   push(keyDown(SDLK_RETURN, KMOD_LALT));
   push(keyDown(SDLK_PRINTSCREEN));
-  push(text("k"));
+  push(textInput("k"));
   EXPECT_EQ(getch(), 'k');
   EXPECT_TRUE(display().keys.empty());
   EXPECT_TRUE(fullScreen());
   EXPECT_TRUE(std::filesystem::exists("zelvane-screen.png"));
   push(keyDown(SDLK_KP_ENTER, KMOD_RALT));
-  push(text("k"));
+  push(textInput("k"));
   EXPECT_EQ(getch(), 'k');
   EXPECT_FALSE(fullScreen());
 
@@ -325,7 +314,7 @@ TEST_F(WindowOnDummy, PrintScreenAndAltEnterAreTheWindowsAndNeverReachTheProgram
   setPictureLetters([] { return std::string("H I"); });
   for (int i = 0; i < 2; ++i) {
     push(keyDown(SDLK_PRINTSCREEN));
-    push(text("k"));
+    push(textInput("k"));
     EXPECT_EQ(getch(), 'k');
   }
   EXPECT_TRUE(display().keys.empty());

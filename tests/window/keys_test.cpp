@@ -3,38 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/window/sdl_events.h"
+
 namespace zelvane::platform::window {
 namespace {
 
-SDL_Event keyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE,
-                  SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.state = SDL_PRESSED;
-  event.key.keysym.sym = sym;
-  event.key.keysym.scancode = scancode;
-  event.key.keysym.mod = mod;
-  return event;
-}
-
-SDL_Event keyUp(SDL_Keycode sym) {
-  SDL_Event event = keyDown(sym);
-  event.type = SDL_KEYUP;
-  event.key.state = SDL_RELEASED;
-  return event;
-}
-
-SDL_Event text(const char* utf8) {
-  SDL_Event event{};
-  event.type = SDL_TEXTINPUT;
-  std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
-  return event;
-}
+using testing::keyDown;
+using testing::keyUp;
+using testing::textInput;
 
 struct KeyCase {
   const char* name;
@@ -58,21 +38,21 @@ TEST_P(KeyTranslation, GivesThePcCodes) {
 
 const KeyCase kKeyCases[] = {
     // Typed characters come from the text, so the layout decides them.
-    {"letter", {keyDown(SDLK_a), text("a"), keyUp(SDLK_a)}, {97}},
-    {"shifted_letter", {keyDown(SDLK_h, KMOD_LSHIFT), text("H")}, {72}},
-    {"space", {keyDown(SDLK_SPACE), text(" ")}, {32}},
-    {"e_acute", {text("\xC3\xA9")}, {130}},
-    {"u_umlaut", {text("\xC3\xBC")}, {129}},
+    {"letter", {keyDown(SDLK_a), textInput("a"), keyUp(SDLK_a)}, {97}},
+    {"shifted_letter", {keyDown(SDLK_h, KMOD_LSHIFT), textInput("H")}, {72}},
+    {"space", {keyDown(SDLK_SPACE), textInput(" ")}, {32}},
+    {"e_acute", {textInput("\xC3\xA9")}, {130}},
+    {"u_umlaut", {textInput("\xC3\xBC")}, {129}},
     {"several_characters_in_one_text",
-     {text("a\xC3\xB1"
-           "b")},
+     {textInput("a\xC3\xB1"
+                "b")},
      {97, 164, 98}},
-    {"euro_has_no_code_and_is_dropped", {text("\xE2\x82\xAC")}, {}},
+    {"euro_has_no_code_and_is_dropped", {textInput("\xE2\x82\xAC")}, {}},
     {"dropped_character_keeps_its_neighbours",
-     {text("x\xE2\x82\xAC"
-           "y")},
+     {textInput("x\xE2\x82\xAC"
+                "y")},
      {120, 121}},
-    {"emoji_is_dropped", {text("\xF0\x9F\x98\x80")}, {}},
+    {"emoji_is_dropped", {textInput("\xF0\x9F\x98\x80")}, {}},
     // Keys that type nothing.
     {"escape", {keyDown(SDLK_ESCAPE)}, {27}},
     {"backspace", {keyDown(SDLK_BACKSPACE)}, {8}},
@@ -119,22 +99,24 @@ const KeyCase kKeyCases[] = {
     {"keypad_period_without_numlock",
      {keyDown(SDLK_KP_PERIOD, KMOD_NONE, SDL_SCANCODE_KP_PERIOD)},
      {0, 83}},
-    {"keypad_8_with_numlock", {keyDown(SDLK_KP_8, KMOD_NUM, SDL_SCANCODE_KP_8), text("8")}, {56}},
+    {"keypad_8_with_numlock",
+     {keyDown(SDLK_KP_8, KMOD_NUM, SDL_SCANCODE_KP_8), textInput("8")},
+     {56}},
     // Alt chords: SDL still sends the letter as text, which must not be typed as well.
-    {"alt_x_text_swallowed", {keyDown(SDLK_x, KMOD_LALT), text("x"), keyUp(SDLK_x)}, {0, 45}},
-    {"alt_q", {keyDown(SDLK_q, KMOD_LALT), text("q")}, {0, 16}},
-    {"alt_p", {keyDown(SDLK_p, KMOD_LALT), text("p")}, {0, 25}},
-    {"alt_a", {keyDown(SDLK_a, KMOD_LALT), text("a")}, {0, 30}},
-    {"alt_l", {keyDown(SDLK_l, KMOD_LALT), text("l")}, {0, 38}},
-    {"alt_z", {keyDown(SDLK_z, KMOD_LALT), text("z")}, {0, 44}},
-    {"alt_m", {keyDown(SDLK_m, KMOD_LALT), text("m")}, {0, 50}},
-    {"alt_1", {keyDown(SDLK_1, KMOD_LALT), text("1")}, {0, 120}},
-    {"alt_0", {keyDown(SDLK_0, KMOD_LALT), text("0")}, {0, 129}},
+    {"alt_x_text_swallowed", {keyDown(SDLK_x, KMOD_LALT), textInput("x"), keyUp(SDLK_x)}, {0, 45}},
+    {"alt_q", {keyDown(SDLK_q, KMOD_LALT), textInput("q")}, {0, 16}},
+    {"alt_p", {keyDown(SDLK_p, KMOD_LALT), textInput("p")}, {0, 25}},
+    {"alt_a", {keyDown(SDLK_a, KMOD_LALT), textInput("a")}, {0, 30}},
+    {"alt_l", {keyDown(SDLK_l, KMOD_LALT), textInput("l")}, {0, 38}},
+    {"alt_z", {keyDown(SDLK_z, KMOD_LALT), textInput("z")}, {0, 44}},
+    {"alt_m", {keyDown(SDLK_m, KMOD_LALT), textInput("m")}, {0, 50}},
+    {"alt_1", {keyDown(SDLK_1, KMOD_LALT), textInput("1")}, {0, 120}},
+    {"alt_0", {keyDown(SDLK_0, KMOD_LALT), textInput("0")}, {0, 129}},
     {"only_the_chords_own_text_is_swallowed",
-     {keyDown(SDLK_x, KMOD_LALT), text("x"), text("y")},
+     {keyDown(SDLK_x, KMOD_LALT), textInput("x"), textInput("y")},
      {0, 45, 121}},
     {"typing_resumes_after_an_alt_chord",
-     {keyDown(SDLK_x, KMOD_LALT), text("x"), keyUp(SDLK_x), keyDown(SDLK_y), text("y")},
+     {keyDown(SDLK_x, KMOD_LALT), textInput("x"), keyUp(SDLK_x), keyDown(SDLK_y), textInput("y")},
      {0, 45, 121}},
     // The enhanced keyboard's chords of the navigation keys.
     {"ctrl_up", {keyDown(SDLK_UP, KMOD_LCTRL)}, {0, 141}},
@@ -146,21 +128,21 @@ const KeyCase kKeyCases[] = {
      {0, 141}},
     // Shift stands in for NumLock; Alt on the keypad types a character by its number.
     {"shift_keypad_8_types_its_digit",
-     {keyDown(SDLK_KP_8, KMOD_LSHIFT, SDL_SCANCODE_KP_8), text("8")},
+     {keyDown(SDLK_KP_8, KMOD_LSHIFT, SDL_SCANCODE_KP_8), textInput("8")},
      {56}},
     {"alt_keypad_8_gives_nothing", {keyDown(SDLK_KP_8, KMOD_LALT, SDL_SCANCODE_KP_8)}, {}},
     // Ctrl chords that still type their character under X11.
-    {"ctrl_minus_text_swallowed", {keyDown(SDLK_MINUS, KMOD_LCTRL), text("-")}, {31}},
-    {"ctrl_one_gives_nothing", {keyDown(SDLK_1, KMOD_LCTRL), text("1")}, {}},
+    {"ctrl_minus_text_swallowed", {keyDown(SDLK_MINUS, KMOD_LCTRL), textInput("-")}, {31}},
+    {"ctrl_one_gives_nothing", {keyDown(SDLK_1, KMOD_LCTRL), textInput("1")}, {}},
     {"ctrl_two", {keyDown(SDLK_2, KMOD_LCTRL)}, {0, 3}},
     {"swallowing_ends_with_the_key",
-     {keyDown(SDLK_a, KMOD_LCTRL), keyUp(SDLK_a), text("b")},
+     {keyDown(SDLK_a, KMOD_LCTRL), keyUp(SDLK_a), textInput("b")},
      {1, 98}},
     {"alt_with_a_key_of_no_code_types_nothing",
-     {keyDown(SDL_Keycode(0xE9), KMOD_LALT), text("\xC3\xA9")},
+     {keyDown(SDL_Keycode(0xE9), KMOD_LALT), textInput("\xC3\xA9")},
      {}},
     // AltGr that reports as the mode switch is no chord: its character is typed.
-    {"altgr_mode_types_its_text", {keyDown(SDLK_q, KMOD_MODE), text("@")}, {64}},
+    {"altgr_mode_types_its_text", {keyDown(SDLK_q, KMOD_MODE), textInput("@")}, {64}},
     {"print_screen_gives_nothing", {keyDown(SDLK_PRINTSCREEN)}, {}},
     {"pause_gives_nothing", {keyDown(SDLK_PAUSE, KMOD_LCTRL)}, {}},
 };
@@ -260,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyEvents, ::testing::ValuesIn(kKeyEventCases),
 
 TEST(KeyTranslatorEvents, TextGivesOneEventPerCharacter) {
   KeyTranslator translator;
-  const std::vector<KeyEvent> events = translator.events(text("a\xC3\xA9"));
+  const std::vector<KeyEvent> events = translator.events(textInput("a\xC3\xA9"));
   const std::vector<KeyEvent> expected{{Key::None, {}, U'a'}, {Key::None, {}, U'\u00E9'}};
   EXPECT_EQ(events, expected);
 }
