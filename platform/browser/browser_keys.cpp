@@ -14,64 +14,9 @@ struct NamedKey {
   Key key;
 };
 
-// KeyboardEvent.code of the keys outside the letters.
-constexpr NamedKey kCodes[] = {
-    {"Escape", Key::Escape},
-    {"Backspace", Key::Backspace},
-    {"Tab", Key::Tab},
-    {"Enter", Key::Enter},
-    {"NumpadEnter", Key::Enter},
-    {"Space", Key::Space},
-    {"ArrowUp", Key::Up},
-    {"ArrowDown", Key::Down},
-    {"ArrowLeft", Key::Left},
-    {"ArrowRight", Key::Right},
-    {"Home", Key::Home},
-    {"End", Key::End},
-    {"PageUp", Key::PageUp},
-    {"PageDown", Key::PageDown},
-    {"Insert", Key::Insert},
-    {"Delete", Key::Delete},
-    {"F1", Key::F1},
-    {"F2", Key::F2},
-    {"F3", Key::F3},
-    {"F4", Key::F4},
-    {"F5", Key::F5},
-    {"F6", Key::F6},
-    {"F7", Key::F7},
-    {"F8", Key::F8},
-    {"F9", Key::F9},
-    {"F10", Key::F10},
-    {"F11", Key::F11},
-    {"F12", Key::F12},
-    {"Digit0", Key::Digit0},
-    {"Digit1", Key::Digit1},
-    {"Digit2", Key::Digit2},
-    {"Digit3", Key::Digit3},
-    {"Digit4", Key::Digit4},
-    {"Digit5", Key::Digit5},
-    {"Digit6", Key::Digit6},
-    {"Digit7", Key::Digit7},
-    {"Digit8", Key::Digit8},
-    {"Digit9", Key::Digit9},
-    {"Minus", Key::Minus},
-    {"Equal", Key::Equals},
-    {"BracketLeft", Key::LeftBracket},
-    {"BracketRight", Key::RightBracket},
-    {"Backslash", Key::Backslash},
-    {"Semicolon", Key::Semicolon},
-    {"Quote", Key::Apostrophe},
-    {"Backquote", Key::Grave},
-    {"Comma", Key::Comma},
-    {"Period", Key::Period},
-    {"Slash", Key::Slash},
-    {"PrintScreen", Key::PrintScreen},
-    {"ScrollLock", Key::ScrollLock},
-    {"Pause", Key::Pause},
-};
-
-// KeyboardEvent.key of the keys that type nothing: what the keypad means without NumLock,
-// and what a browser that leaves .code empty still reports.
+// The keys that type nothing, by the name KeyboardEvent.code and .key both give them; by .key
+// also what the keypad means without NumLock, and what a browser that leaves .code empty still
+// reports.
 constexpr NamedKey kKeyNames[] = {
     {"Escape", Key::Escape},
     {"Backspace", Key::Backspace},
@@ -103,6 +48,34 @@ constexpr NamedKey kKeyNames[] = {
     {"PrintScreen", Key::PrintScreen},
     {"ScrollLock", Key::ScrollLock},
     {"Pause", Key::Pause},
+};
+
+// KeyboardEvent.code of the keys outside the letters that type something: where the key
+// sits, whatever the layout makes it type.
+constexpr NamedKey kTypingCodes[] = {
+    {"NumpadEnter", Key::Enter},
+    {"Space", Key::Space},
+    {"Digit0", Key::Digit0},
+    {"Digit1", Key::Digit1},
+    {"Digit2", Key::Digit2},
+    {"Digit3", Key::Digit3},
+    {"Digit4", Key::Digit4},
+    {"Digit5", Key::Digit5},
+    {"Digit6", Key::Digit6},
+    {"Digit7", Key::Digit7},
+    {"Digit8", Key::Digit8},
+    {"Digit9", Key::Digit9},
+    {"Minus", Key::Minus},
+    {"Equal", Key::Equals},
+    {"BracketLeft", Key::LeftBracket},
+    {"BracketRight", Key::RightBracket},
+    {"Backslash", Key::Backslash},
+    {"Semicolon", Key::Semicolon},
+    {"Quote", Key::Apostrophe},
+    {"Backquote", Key::Grave},
+    {"Comma", Key::Comma},
+    {"Period", Key::Period},
+    {"Slash", Key::Slash},
 };
 
 template <std::size_t N>
@@ -137,8 +110,10 @@ KeyEvent keyEventFromBrowser(const BrowserKey& browserKey) {
     // NumLock on: the key types its character and has no key of its own.
     event.key =
         code == "NumpadEnter" ? Key::Enter : lookUp(kKeyNames, browserKey.key).value_or(Key::None);
-  } else if (const auto placed = lookUp(kCodes, code)) {
+  } else if (const auto placed = lookUp(kTypingCodes, code)) {
     event.key = *placed;
+  } else if (const auto placedByName = lookUp(kKeyNames, code)) {
+    event.key = *placedByName;
   } else if (code.size() == 4 && code.starts_with("Key")) {
     // A letter key whose layout types something else (Alt on some systems gives "å").
     event.key = keyOfCharacter(char32_t(code[3]));
