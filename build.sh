@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 # What building and running needs; the tests and the web build add their own.
 packages=(
   cmake g++ make pkg-config git
-  libpng-dev zlib1g-dev libfreetype-dev fonts-dejavu-core libsdl2-dev unifont imagemagick
+  libpng-dev zlib1g-dev libdeflate-dev libfreetype-dev fonts-dejavu-core libsdl2-dev unifont imagemagick
   libgtest-dev libbenchmark-dev libsixel-dev libncurses-dev pngcheck
 )
 web_packages=(emscripten python3)

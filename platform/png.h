@@ -22,6 +22,10 @@ struct PngText {
   std::string text;
 };
 
+// For a file on disk: a picture at its own pixels is stored, where compressing would save a
+// fifth of its size for six times the time; scaled rows, mostly copies, are compressed.
+inline constexpr int kPngLevelForFiles = -1;
+
 struct PngOptions {
   int scale = 1;  // each pixel becomes scale x scale
   // The pixel's shape as a pHYs chunk, pixels per unit across and down; both 0 leave the
@@ -30,11 +34,15 @@ struct PngOptions {
   std::uint32_t pixelsPerUnitY = 0;
   bool unitIsMetre = false;
   std::vector<PngText> texts;
+  // How hard to compress, 0 (stored) to 12, or kPngLevelForFiles.
+  int level = kPngLevelForFiles;
 };
 
-// The image as a palette PNG at the smallest bit depth that holds its palette, made in one
-// pass over its rows: a scaled row is made once and compressed scale times, so memory stays
-// that of the compressed file. Empty on success, else the reason.
+// The image as a palette PNG: one bit a pixel when it shows two colours or one (the
+// palette then holds just those), else the smallest bit depth that holds its palette. The
+// filtered rows are made whole and compressed at once; a scaled row's copies are "same as
+// above", so they cost a row's filter byte and almost nothing compressed.
+// Empty on success, else the reason.
 std::string encodePng(const IndexedImage& image, const PngOptions& options,
                       std::vector<std::uint8_t>& out);
 

@@ -1,8 +1,9 @@
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
+#include <bit>
+#include <cstring>
+#include <memory>
 
 #include "platform/atomic_file.h"
 #include "platform/png.h"
@@ -11,13 +12,10 @@ namespace zelvane::platform {
 
 namespace {
 
-// Chosen by measurement on the program's pictures (docs/performance.md): the dots repeat at
-// the strip period, which the fastest level already finds; higher levels gain a few per cent
-// for two to fifty times the time. A scaled row's copies are sent as "same as above", a run of
-// zeros that costs almost nothing, while a first row is better sent as it is: the difference
-// from another row of random dots is as random as the row.
-constexpr int kLevel = 1;
-constexpr int kMemoryLevel = 8;
+// Chosen by measurement on the program's pictures (docs/performance.md): scaled, the
+// strips' repeats again fall on whole bytes and the third level finds them in the time of
+// the first.
+constexpr int kScaledLevel = 3;
 constexpr std::uint8_t kFilterNone = 0;
 constexpr std::uint8_t kFilterUp = 2;
 
@@ -37,8 +35,7 @@ std::size_t openChunk(std::vector<std::uint8_t>& out, const char (&type)[5]) {
 void closeChunk(std::vector<std::uint8_t>& out, std::size_t start) {
   const std::size_t length = out.size() - start - 8;
   for (int i = 0; i < 4; ++i) out[start + std::size_t(i)] = std::uint8_t(length >> (24 - 8 * i));
-  const uLong crc = crc32(0, out.data() + start + 4, uInt(length + 4));
-  appendBigEndian(out, std::uint32_t(crc));
+  appendBigEndian(out, libdeflate_crc32(0, out.data() + start + 4, length + 4));
 }
 
 int bitDepthFor(std::size_t colours) {
@@ -48,12 +45,25 @@ int bitDepthFor(std::size_t colours) {
   return 8;
 }
 
-// A plain reduction over values, which the compiler vectorises, but only out of line: inlined
-// into a path run once a process it is left a byte at a time.
-[[gnu::noinline]] std::uint8_t largestOf(const std::vector<std::uint8_t>& pixels) {
-  std::uint8_t largest = 0;
-  for (const std::uint8_t pixel : pixels) largest = std::max(largest, pixel);
-  return largest;
+// Plain reductions over values, which the compiler vectorises, but only out of line: inlined
+// into a path run once a process they are left a byte at a time.
+struct Extremes {
+  std::uint8_t low = 255;
+  std::uint8_t high = 0;
+};
+[[gnu::noinline]] Extremes extremesOf(const std::vector<std::uint8_t>& pixels) {
+  Extremes e;
+  for (const std::uint8_t pixel : pixels) {
+    e.low = std::min(e.low, pixel);
+    e.high = std::max(e.high, pixel);
+  }
+  return e;
+}
+[[gnu::noinline]] bool onlyExtremes(const std::vector<std::uint8_t>& pixels, Extremes e) {
+  std::uint8_t other = 0;
+  for (const std::uint8_t pixel : pixels)
+    other |= std::uint8_t((pixel != e.low) & (pixel != e.high));
+  return other == 0;
 }
 
 bool validKeyword(const std::string& keyword) {
@@ -82,8 +92,36 @@ void pack(const std::uint8_t* pixels, std::size_t count, std::uint8_t* out) {
   }
 }
 
+// A picture of two colours, `low` and `high`, as one bit a pixel, high as 1. A multiply
+// gathers a bit from each of eight bytes at once: byte i's bit lands at 7 - i, the order the
+// row is read in, and no two partial products meet.
+void packTwoColours(const std::uint8_t* pixels, std::size_t count, Extremes e, std::uint8_t* out) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr std::uint64_t kLowBits = 0x0101010101010101;
+  const std::uint64_t low = e.low * kLowBits;
+  // The lowest bit in which the two colours differ tells them apart.
+  const int shift = e.low == e.high ? 0 : std::countr_zero(unsigned(e.low ^ e.high));
+  const std::size_t whole = count / 8;
+  for (std::size_t i = 0; i < whole; ++i, pixels += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, pixels, 8);
+    out[i] = std::uint8_t(((((eight ^ low) >> shift) & kLowBits) * 0x8040201008040201) >> 56);
+  }
+  if (const std::size_t rest = count % 8; rest > 0) {
+    unsigned byte = 0;
+    for (std::size_t k = 0; k < rest; ++k) byte |= unsigned(pixels[k] != e.low) << (7 - k);
+    out[whole] = std::uint8_t(byte);
+  }
+}
+
+struct Layout {
+  int depth = 8;
+  bool twoColours = false;
+  Extremes extremes;
+};
+
 // One output row, filter byte first. wide holds a scaled row's pixels while it is packed.
-void packRow(const std::uint8_t* source, std::size_t width, int scale, int depth,
+void packRow(const std::uint8_t* source, std::size_t width, int scale, const Layout& layout,
              std::vector<std::uint8_t>& wide, std::uint8_t* row) {
   *row++ = kFilterNone;
   if (scale > 1) {
@@ -92,13 +130,12 @@ void packRow(const std::uint8_t* source, std::size_t width, int scale, int depth
     source = wide.data();
     width *= std::size_t(scale);
   }
-  switch (depth) {
-    case 1:
-      return pack<1>(source, width, row);
+  if (layout.twoColours) return packTwoColours(source, width, layout.extremes, row);
+  switch (layout.depth) {
     case 2:
       return pack<2>(source, width, row);
     case 4:
-      // Sixteen colours, the common case: pairs, in a loop the compiler vectorises.
+      // Sixteen colours: pairs, in a loop the compiler vectorises.
       for (std::size_t i = 0; i < width / 2; ++i)
         row[i] = std::uint8_t(source[2 * i] << 4 | source[2 * i + 1]);
       if (width % 2 != 0) row[width / 2] = std::uint8_t(source[width - 1] << 4);
@@ -108,50 +145,8 @@ void packRow(const std::uint8_t* source, std::size_t width, int scale, int depth
   }
 }
 
-// Compresses into a small buffer of its own and appends what comes out to out.
-class Deflater {
- public:
-  explicit Deflater(std::vector<std::uint8_t>& out) : out_(out) {
-    ok_ = deflateInit2(&stream_, kLevel, Z_DEFLATED, 15, kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK;
-  }
-  ~Deflater() {
-    if (ok_) deflateEnd(&stream_);
-  }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
-
-  bool ok() const { return ok_; }
-
-  bool add(const std::uint8_t* bytes, std::size_t size) {
-    stream_.next_in = const_cast<Bytef*>(bytes);
-    stream_.avail_in = uInt(size);
-    do {
-      if (run(Z_NO_FLUSH) == Z_STREAM_ERROR) return false;
-    } while (stream_.avail_in > 0 || stream_.avail_out == 0);
-    return true;
-  }
-
-  bool finish() {
-    for (;;) {
-      const int result = run(Z_FINISH);
-      if (result == Z_STREAM_END) return true;
-      if (result == Z_STREAM_ERROR) return false;
-    }
-  }
-
- private:
-  int run(int flush) {
-    stream_.next_out = buffer_.data();
-    stream_.avail_out = uInt(buffer_.size());
-    const int result = deflate(&stream_, flush);
-    out_.insert(out_.end(), buffer_.data(), buffer_.data() + (buffer_.size() - stream_.avail_out));
-    return result;
-  }
-
-  std::vector<std::uint8_t>& out_;
-  std::array<std::uint8_t, 16 * 1024> buffer_;
-  z_stream stream_{};
-  bool ok_ = false;
+struct CompressorFree {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
 }  // namespace
@@ -161,16 +156,25 @@ std::string encodePng(const IndexedImage& image, const PngOptions& options,
   const std::size_t colours = image.palette.size();
   const std::int64_t width = std::int64_t(image.width) * options.scale;
   const std::int64_t height = std::int64_t(image.height) * options.scale;
-  if (options.scale < 1 || image.width < 1 || image.height < 1 || colours == 0 || colours > 256 ||
-      width > 0x7FFFFFFF || height > 0x7FFFFFFF ||
-      image.pixels.size() != std::size_t(image.width) * std::size_t(image.height) ||
-      largestOf(image.pixels) >= colours)
+  if (options.scale < 1 ||
+      (options.level != kPngLevelForFiles && (options.level < 0 || options.level > 12)) ||
+      image.width < 1 || image.height < 1 || colours == 0 || colours > 256 || width > 0x7FFFFFFF ||
+      height > 0x7FFFFFFF ||
+      image.pixels.size() != std::size_t(image.width) * std::size_t(image.height))
     return "not a valid picture";
+  const Extremes extremes = extremesOf(image.pixels);
+  if (extremes.high >= colours) return "not a valid picture";
   for (const PngText& text : options.texts)
     if (!validKeyword(text.keyword) || text.text.find('\0') != std::string::npos)
       return "not a valid text for a picture: '" + text.keyword + "'";
 
-  const int depth = bitDepthFor(colours);
+  // The program's pictures are two colours, a bit a pixel: a quarter of the bytes of sixteen
+  // colours to compress, at the cost of the strips' repeats no longer falling on whole bytes.
+  Layout layout;
+  layout.extremes = extremes;
+  layout.twoColours = onlyExtremes(image.pixels, extremes);
+  layout.depth = layout.twoColours ? 1 : bitDepthFor(colours);
+
   out.clear();
   out.insert(out.end(), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
 
@@ -178,11 +182,17 @@ std::string encodePng(const IndexedImage& image, const PngOptions& options,
   appendBigEndian(out, std::uint32_t(width));
   appendBigEndian(out, std::uint32_t(height));
   // Bit depth, colour type 3 (palette), deflate, the one filter method, no interlace.
-  out.insert(out.end(), {std::uint8_t(depth), 3, 0, 0, 0});
+  out.insert(out.end(), {std::uint8_t(layout.depth), 3, 0, 0, 0});
   closeChunk(out, chunk);
 
   chunk = openChunk(out, "PLTE");
-  for (const Rgb& c : image.palette) out.insert(out.end(), {c.r, c.g, c.b});
+  auto appendColour = [&out](const Rgb& c) { out.insert(out.end(), {c.r, c.g, c.b}); };
+  if (layout.twoColours) {
+    appendColour(image.palette[extremes.low]);
+    if (extremes.high != extremes.low) appendColour(image.palette[extremes.high]);
+  } else {
+    for (const Rgb& c : image.palette) appendColour(c);
+  }
   closeChunk(out, chunk);
 
   if (options.pixelsPerUnitX != 0 || options.pixelsPerUnitY != 0) {
@@ -200,25 +210,33 @@ std::string encodePng(const IndexedImage& image, const PngOptions& options,
     closeChunk(out, chunk);
   }
 
-  chunk = openChunk(out, "IDAT");
+  // The rows, filtered, made whole and compressed at once: a scaled row is packed once and
+  // its copies are "same as above", all zeros.
+  const std::size_t rowBytes = 1 + (std::size_t(width) * std::size_t(layout.depth) + 7) / 8;
+  std::vector<std::uint8_t> rows(rowBytes * std::size_t(height));
   {
-    Deflater deflater(out);
-    if (!deflater.ok()) return "cannot compress the picture";
-    const std::size_t rowBytes = 1 + (std::size_t(width) * std::size_t(depth) + 7) / 8;
-    std::vector<std::uint8_t> row(rowBytes);
     std::vector<std::uint8_t> wide(options.scale > 1 ? std::size_t(width) : 0);
-    std::vector<std::uint8_t> sameAsAbove(rowBytes, 0);
-    sameAsAbove[0] = kFilterUp;
+    std::uint8_t* row = rows.data();
     for (int y = 0; y < image.height; ++y) {
       packRow(image.pixels.data() + std::size_t(y) * std::size_t(image.width),
-              std::size_t(image.width), options.scale, depth, wide, row.data());
-      if (!deflater.add(row.data(), row.size())) return "cannot compress the picture";
-      for (int copy = 1; copy < options.scale; ++copy)
-        if (!deflater.add(sameAsAbove.data(), sameAsAbove.size()))
-          return "cannot compress the picture";
+              std::size_t(image.width), options.scale, layout, wide, row);
+      row += rowBytes;
+      for (int copy = 1; copy < options.scale; ++copy, row += rowBytes) *row = kFilterUp;
     }
-    if (!deflater.finish()) return "cannot compress the picture";
   }
+  const int level = options.level != kPngLevelForFiles ? options.level
+                    : options.scale > 1                ? kScaledLevel
+                                                       : 0;
+  const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+      libdeflate_alloc_compressor(level));
+  if (!compressor) return "cannot compress the picture";
+  chunk = openChunk(out, "IDAT");
+  const std::size_t at = out.size();
+  out.resize(at + libdeflate_zlib_compress_bound(compressor.get(), rows.size()));
+  const std::size_t compressed = libdeflate_zlib_compress(
+      compressor.get(), rows.data(), rows.size(), out.data() + at, out.size() - at);
+  if (compressed == 0) return "cannot compress the picture";
+  out.resize(at + compressed);
   closeChunk(out, chunk);
 
   closeChunk(out, openChunk(out, "IEND"));

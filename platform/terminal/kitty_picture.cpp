@@ -36,10 +36,12 @@ std::string base64(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 std::string kittyPicture(const IndexedImage& image) {
-  // The palette PNG zelvane-render writes: four bits a pixel before compression, where RGB
-  // takes twenty-four.
+  // A palette PNG, a bit a pixel where RGB takes twenty-four, and compressed: these bytes
+  // cross the terminal's line.
   std::vector<std::uint8_t> png;
-  if (!encodePng(image, {}, png).empty()) return {};
+  PngOptions options;
+  options.level = 1;
+  if (!encodePng(image, options, png).empty()) return {};
   const std::string payload = base64(png);
 
   std::string out;

@@ -26,6 +26,19 @@ IndexedImage patterned(int width, int height, int colours) {
   return image;
 }
 
+// Decoded pixels that are not the image's colour at that place, the image scaled.
+int wrongPixels(const IndexedImage& image, int scale, const platform::RgbImage& decoded) {
+  int wrong = 0;
+  for (int y = 0; y < decoded.height; ++y)
+    for (int x = 0; x < decoded.width; ++x) {
+      const platform::Rgb rgb =
+          image.palette[image.pixels[std::size_t(y / scale) * image.width + x / scale]];
+      wrong += decoded.pixels[std::size_t(y) * decoded.width + x] !=
+               (std::uint32_t(rgb.r) << 16 | std::uint32_t(rgb.g) << 8 | rgb.b);
+    }
+  return wrong;
+}
+
 struct Chunk {
   std::string type;
   std::vector<std::uint8_t> data;
@@ -66,7 +79,7 @@ TEST_F(PngWriter, EveryPaletteSizeAndOddWidthDecodesToThePixelsAtTheSmallestDept
   };
   const Case cases[] = {
       {2, 13, 5, 1, 1},  {2, 9, 3, 3, 1},  {3, 7, 4, 1, 2},  {4, 5, 2, 2, 2},    {5, 3, 3, 1, 4},
-      {16, 11, 6, 1, 4}, {16, 1, 1, 8, 4}, {17, 6, 2, 1, 8}, {256, 31, 9, 2, 8}, {16, 640, 2, 1, 4},
+      {16, 11, 6, 1, 4}, {16, 3, 1, 8, 4}, {17, 6, 2, 1, 8}, {256, 31, 9, 2, 8}, {16, 640, 2, 1, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.colours) + " colours, " + std::to_string(c.width) + " x " +
@@ -78,15 +91,39 @@ TEST_F(PngWriter, EveryPaletteSizeAndOddWidthDecodesToThePixelsAtTheSmallestDept
     EXPECT_EQ(readPngHeader(folder.path() / "p.png").bitDepth, c.bitDepth);
     ASSERT_EQ(decoded.width, c.width * c.scale);
     ASSERT_EQ(decoded.height, c.height * c.scale);
-    int wrong = 0;
-    for (int y = 0; y < decoded.height; ++y)
-      for (int x = 0; x < decoded.width; ++x) {
-        const platform::Rgb rgb =
-            image.palette[image.pixels[std::size_t(y / c.scale) * c.width + x / c.scale]];
-        wrong += decoded.pixels[std::size_t(y) * decoded.width + x] !=
-                 (std::uint32_t(rgb.r) << 16 | std::uint32_t(rgb.g) << 8 | rgb.b);
+    EXPECT_EQ(wrongPixels(image, c.scale, decoded), 0);
+  }
+}
+
+// The program's pictures: a sixteen-colour palette, two of its colours shown.
+TEST_F(PngWriter, TwoColoursOfAPaletteTakeABitAPixelAndOnlyTheirEntries) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> shown;
+    int width, scale, bitDepth, entries;
+  };
+  const Case cases[] = {
+      {"black and white", {0, 15}, 640, 1, 1, 2},
+      {"neither is colour 0", {9, 3}, 13, 1, 1, 2},
+      {"eight at a time and a tail, scaled", {15, 0}, 21, 3, 1, 2},
+      {"one colour", {7}, 9, 2, 1, 1},
+      {"three colours", {0, 5, 15}, 10, 1, 4, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IndexedImage image = patterned(c.width, 3, 16);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i)
+      image.pixels[i] = c.shown[(i * 7 + i / 5) % c.shown.size()];
+    PngOptions options;
+    options.scale = c.scale;
+    const platform::RgbImage decoded = roundTrip(image, options);
+    EXPECT_EQ(readPngHeader(folder.path() / "p.png").bitDepth, c.bitDepth);
+    for (const Chunk& chunk : chunksOf(readBytes(folder.path() / "p.png")))
+      if (chunk.type == "PLTE") {
+        EXPECT_EQ(chunk.data.size(), 3u * c.entries);
       }
-    EXPECT_EQ(wrong, 0);
+    ASSERT_EQ(decoded.width, c.width * c.scale);
+    EXPECT_EQ(wrongPixels(image, c.scale, decoded), 0);
   }
 }
 
@@ -128,6 +165,8 @@ TEST_F(PngWriter, RefusesWhatIsNotAPictureAndWritesNothing) {
   short_.pixels.pop_back();
   PngOptions noScale;
   noScale.scale = 0;
+  PngOptions pastTheLevels;
+  pastTheLevels.level = 13;
   PngOptions badKeyword;
   badKeyword.texts = {{"", "text"}};
   PngOptions longKeyword;
@@ -139,6 +178,7 @@ TEST_F(PngWriter, RefusesWhatIsNotAPictureAndWritesNothing) {
       {"no palette", noPalette, {}},
       {"too few pixels", short_, {}},
       {"scale 0", patterned(4, 4, 4), noScale},
+      {"compression level 13", patterned(4, 4, 4), pastTheLevels},
       {"an empty keyword", patterned(4, 4, 4), badKeyword},
       {"an 80-character keyword", patterned(4, 4, 4), longKeyword},
       {"a NUL in a text", patterned(4, 4, 4), nulInText},

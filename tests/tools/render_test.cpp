@@ -307,9 +307,11 @@ TEST_F(RenderTool, EachAdapterGivesItsSizeAndPaletteAndScaleEnlargesWhole) {
     EXPECT_EQ(header.width, c.width);
     EXPECT_EQ(header.height, c.height);
     EXPECT_EQ(header.colourType, 3);  // indexed
+    // The picture shows black and the mode's last colour: the PNG holds just those two.
     const auto palette = platform::modePalette(c.adapter);
-    EXPECT_EQ(header.palette.size(), c.paletteEntries);
-    EXPECT_EQ(header.palette, std::vector<platform::Rgb>(palette.begin(), palette.end()));
+    ASSERT_EQ(palette.size(), c.paletteEntries);
+    EXPECT_EQ(header.bitDepth, 1);
+    EXPECT_EQ(header.palette, (std::vector<platform::Rgb>{palette[0], palette.back()}));
 
     const PngHeader doubled = readPngHeader(folder.path() / "two.png");
     EXPECT_EQ(doubled.width, 2 * c.width);
