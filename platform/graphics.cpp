@@ -120,6 +120,13 @@ int fillColourOf(const GraphicsState& g) {
   return g.fillPattern == EMPTY_FILL ? 0 : g.fillColour;
 }
 
+// lround for what is not negative: the fraction v - whole is exact, so halves go up as
+// lround sends them, without the maths library a process would have to load for it.
+int nearestWhole(double v) {
+  const int whole = int(v);
+  return whole + (v - whole >= 0.5 ? 1 : 0);
+}
+
 }  // namespace
 
 int registerbgidriver(BuiltinDriver driver) {
@@ -211,8 +218,8 @@ void closegraph() {
   GraphicsState& g = display().graphics;
   if (!g.open) return;
   g.open = false;
+  // The memory stays for the next picture: a fresh framebuffer faults in page by page.
   g.pixels.clear();
-  g.pixels.shrink_to_fit();
   platform::frontEnd().graphicsChanged();
 }
 
@@ -253,7 +260,7 @@ void fillellipse(int x, int y, int xRadius, int yRadius) {
   for (int dy = -yRadius; dy <= yRadius; ++dy) {
     // Half width of the row, rounded to the nearest pixel.
     const double t = yRadius == 0 ? 0.0 : double(dy) / yRadius;
-    const int half = int(std::lround(xRadius * std::sqrt(std::max(0.0, 1.0 - t * t))));
+    const int half = nearestWhole(xRadius * std::sqrt(std::max(0.0, 1.0 - t * t)));
     fillSpan(g, x - half, x + half, y + dy, fill);
     setPixel(g, x - half, y + dy, g.drawColour);
     setPixel(g, x + half, y + dy, g.drawColour);

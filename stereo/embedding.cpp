@@ -15,6 +15,11 @@ void embedLetter(std::int16_t slot) {
   const std::int16_t ay = stereoLayout.anchorY[slot];
   const std::int16_t maxColour = screenMetrics.maxColour;
 
+  // Every row visits the same columns: the one each samples, c % P, worked out once.
+  std::int16_t sampleColumn[8 * kGlyphRowBytes];
+  for (int k = 0; k < 8 * kGlyphRowBytes; ++k)
+    sampleColumn[k] = static_cast<std::int16_t>((ax + k) % periodWhole);
+
   for (std::int16_t i = 0; i < kGlyphRows; ++i) {
     const std::int16_t y = ay + i;
     // Right to left, so a letter wider than a period samples its own copies whole.
@@ -24,7 +29,7 @@ void embedLetter(std::int16_t slot) {
       for (int pass = 0; pass < 8; ++pass) {
         --c;
         if (bits & 1) {
-          auto sampled = static_cast<std::int16_t>(getpixel(c % periodWhole, y));
+          auto sampled = static_cast<std::int16_t>(getpixel(sampleColumn[c - ax], y));
           const auto fresh = static_cast<std::int16_t>(randomBelow(2) * maxColour);
           if (viewingChoice.crossEyed) {
             // Crossed eyes fuse c + 5 with the column P + 5 to its right, which the
