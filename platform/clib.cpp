@@ -28,10 +28,7 @@ void record(platform::FileEvent event) {
   if (tracing) trace.push_back(event);
 }
 
-// The generator of the C standard's example: the same sequence for a seed on every machine.
-std::uint32_t randomState = 1;
 unsigned seedGiven = 1;
-std::function<int()> randomSource;
 std::function<std::int32_t()> clockSource;
 std::map<std::string, std::string> redirects;
 std::map<std::string, std::string> fallbacks;
@@ -99,14 +96,8 @@ int fclose(FILE* stream) {
 }
 
 void srand(unsigned seed) {
-  randomState = seed;
+  detail::randomState = seed;
   seedGiven = seed;
-}
-
-int rand() {
-  if (randomSource) return randomSource() & 0x7FFF;
-  randomState = randomState * 1103515245u + 12345u;
-  return int((randomState / 65536u) % 32768u);
 }
 
 std::int32_t time(std::int32_t* out) {
@@ -122,7 +113,7 @@ void setClock(std::function<std::int32_t()> clock) {
   clockSource = std::move(clock);
 }
 void setRandomSource(std::function<int()> source) {
-  randomSource = std::move(source);
+  detail::randomSource = std::move(source);
 }
 unsigned lastSeed() {
   return seedGiven;

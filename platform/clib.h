@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>  // SEEK_SET
+#include <functional>
 
 namespace zelvane {
 
@@ -19,9 +20,20 @@ int fseek(FILE* stream, long offset, int origin);
 std::size_t fread(void* buffer, std::size_t size, std::size_t count, FILE* stream);
 int fclose(FILE* stream);
 
+namespace detail {
+// The generator of the C standard's example: the same sequence for a seed on every machine.
+inline std::uint32_t randomState = 1;
+inline std::function<int()> randomSource;  // a test's numbers instead, when set
+}  // namespace detail
+
 void srand(unsigned seed);
-// 0 to 32767.
-int rand();
+// 0 to 32767. Here, so the dot loops that draw a number a pixel keep it inline.
+inline int rand() {
+  if (detail::randomSource) [[unlikely]]
+    return detail::randomSource() & 0x7FFF;
+  detail::randomState = detail::randomState * 1103515245u + 12345u;
+  return int((detail::randomState / 65536u) % 32768u);
+}
 
 // Calendar time in seconds. Stores it through *out too unless out is null.
 std::int32_t time(std::int32_t* out);

@@ -41,6 +41,11 @@ struct TextScreen {
   std::string rowText(int row) const;
 };
 
+// A framebuffer pixel: its colour number. A type of its own, not a character type, which may
+// alias anything: a pixel written cannot change the display's other fields, so the compiler
+// keeps them in registers across the half a million writes of a picture.
+enum class Pixel : std::uint8_t {};
+
 struct GraphicsState {
   bool open = false;
   Adapter adapter = Adapter::None;
@@ -49,7 +54,7 @@ struct GraphicsState {
   int width = 0;
   int height = 0;
   int maxColour = 0;
-  std::vector<std::uint8_t> pixels;  // width * height colour numbers, row after row
+  std::vector<Pixel> pixels;  // width * height colour numbers, row after row
   int drawColour = 0;
   int fillColour = 0;
   int fillPattern = 1;
@@ -59,7 +64,13 @@ struct GraphicsState {
   int registrations = 0;
   int detections = 0;
 
-  std::uint8_t pixel(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+  std::uint8_t pixel(int x, int y) const {
+    return std::uint8_t(pixels[std::size_t(y) * width + x]);
+  }
+  // The colour numbers as bytes, for what reads them all: encoders, screens, comparisons.
+  std::span<const std::uint8_t> colourNumbers() const {
+    return {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size()};
+  }
 };
 
 struct Display {

@@ -103,17 +103,17 @@ bool onScreen(const GraphicsState& g, int x, int y) {
 
 void setPixel(GraphicsState& g, int x, int y, int colour) {
   if (onScreen(g, x, y))
-    g.pixels[std::size_t(y) * g.width + x] = std::uint8_t(colour & g.maxColour);
+    g.pixels[std::size_t(y) * g.width + x] = platform::Pixel(colour & g.maxColour);
 }
 
-// The row and the edges are checked once; what is left is one run of bytes.
+// The row and the edges are checked once; what is left is one run of pixels.
 void fillSpan(GraphicsState& g, int left, int right, int y, int colour) {
   if (!g.open || y < 0 || y >= g.height) return;
   left = std::max(left, 0);
   right = std::min(right, g.width - 1);
   if (left > right) return;
   std::fill_n(g.pixels.data() + std::size_t(y) * std::size_t(g.width) + std::size_t(left),
-              right - left + 1, std::uint8_t(colour & g.maxColour));
+              right - left + 1, platform::Pixel(colour & g.maxColour));
 }
 
 int fillColourOf(const GraphicsState& g) {
@@ -162,7 +162,7 @@ void initgraph(int* driver, int* mode, const char* path) {
     return;
   }
   try {
-    g.pixels.assign(std::size_t(row->width) * row->height, 0);
+    g.pixels.assign(std::size_t(row->width) * row->height, platform::Pixel{0});
   } catch (const std::bad_alloc&) {
     g.result = grNoLoadMem;
     *driver = g.result;

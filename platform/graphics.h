@@ -74,14 +74,14 @@ inline void putpixel(int x, int y, int colour) {
   platform::GraphicsState& g = platform::display().graphics;
   if (unsigned(x) < unsigned(g.width) && unsigned(y) < unsigned(g.height) && g.open)
     g.pixels.data()[std::size_t(y) * unsigned(g.width) + unsigned(x)] =
-        std::uint8_t(colour & g.maxColour);
+        platform::Pixel(colour & g.maxColour);
 }
 
 // Off the screen reads 0.
 inline unsigned getpixel(int x, int y) {
   const platform::GraphicsState& g = platform::display().graphics;
   if (unsigned(x) < unsigned(g.width) && unsigned(y) < unsigned(g.height) && g.open)
-    return g.pixels.data()[std::size_t(y) * unsigned(g.width) + unsigned(x)];
+    return unsigned(g.pixels.data()[std::size_t(y) * unsigned(g.width) + unsigned(x)]);
   return 0;
 }
 

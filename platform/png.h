@@ -16,6 +16,18 @@ struct IndexedImage {
   std::vector<Rgb> palette;
 };
 
+// Pixels to encode, held elsewhere: an image's, or the framebuffer's as it stands.
+struct IndexedPixels {
+  int width = 0;
+  int height = 0;
+  std::span<const std::uint8_t> pixels;  // palette indices, row after row
+  std::span<const Rgb> palette;
+};
+
+inline IndexedPixels pixelsOf(const IndexedImage& image) {
+  return {image.width, image.height, image.pixels, image.palette};
+}
+
 // A tEXt chunk: a keyword of 1 to 79 Latin-1 characters and its Latin-1 text.
 struct PngText {
   std::string keyword;
@@ -43,13 +55,21 @@ struct PngOptions {
 // filtered rows are made whole and compressed at once; a scaled row's copies are "same as
 // above", so they cost a row's filter byte and almost nothing compressed.
 // Empty on success, else the reason.
-std::string encodePng(const IndexedImage& image, const PngOptions& options,
+std::string encodePng(const IndexedPixels& image, const PngOptions& options,
                       std::vector<std::uint8_t>& out);
+inline std::string encodePng(const IndexedImage& image, const PngOptions& options,
+                             std::vector<std::uint8_t>& out) {
+  return encodePng(pixelsOf(image), options, out);
+}
 
 // Writes through a temporary file in the same folder and a rename, so a failure never leaves
 // a partial file. Empty on success, else the reason.
-std::string writePng(const std::string& path, const IndexedImage& image,
+std::string writePng(const std::string& path, const IndexedPixels& image,
                      const PngOptions& options = {});
+inline std::string writePng(const std::string& path, const IndexedImage& image,
+                            const PngOptions& options = {}) {
+  return writePng(path, pixelsOf(image), options);
+}
 
 struct RgbImage {
   int width = 0;

@@ -51,7 +51,7 @@ struct Extremes {
   std::uint8_t low = 255;
   std::uint8_t high = 0;
 };
-[[gnu::noinline]] Extremes extremesOf(const std::vector<std::uint8_t>& pixels) {
+[[gnu::noinline]] Extremes extremesOf(std::span<const std::uint8_t> pixels) {
   Extremes e;
   for (const std::uint8_t pixel : pixels) {
     e.low = std::min(e.low, pixel);
@@ -59,7 +59,7 @@ struct Extremes {
   }
   return e;
 }
-[[gnu::noinline]] bool onlyExtremes(const std::vector<std::uint8_t>& pixels, Extremes e) {
+[[gnu::noinline]] bool onlyExtremes(std::span<const std::uint8_t> pixels, Extremes e) {
   std::uint8_t other = 0;
   for (const std::uint8_t pixel : pixels)
     other |= std::uint8_t((pixel != e.low) & (pixel != e.high));
@@ -151,7 +151,7 @@ struct CompressorFree {
 
 }  // namespace
 
-std::string encodePng(const IndexedImage& image, const PngOptions& options,
+std::string encodePng(const IndexedPixels& image, const PngOptions& options,
                       std::vector<std::uint8_t>& out) {
   const std::size_t colours = image.palette.size();
   const std::int64_t width = std::int64_t(image.width) * options.scale;
@@ -243,7 +243,7 @@ std::string encodePng(const IndexedImage& image, const PngOptions& options,
   return "";
 }
 
-std::string writePng(const std::string& path, const IndexedImage& image,
+std::string writePng(const std::string& path, const IndexedPixels& image,
                      const PngOptions& options) {
   std::vector<std::uint8_t> encoded;
   if (std::string error = encodePng(image, options, encoded); !error.empty())
@@ -259,7 +259,8 @@ IndexedImage framebufferImage() {
   if (!g.open) return image;
   image.width = g.width;
   image.height = g.height;
-  image.pixels = g.pixels;
+  const std::span<const std::uint8_t> colours = g.colourNumbers();
+  image.pixels.assign(colours.begin(), colours.end());
   auto palette = modePalette(g.adapter);
   image.palette.assign(palette.begin(), palette.end());
   return image;

@@ -12,11 +12,6 @@ void seedFromClock() {
   srand(static_cast<std::uint16_t>(time(nullptr)));
 }
 
-std::int16_t randomBelow(std::int16_t n) {
-  const std::int32_t r = rand();
-  return static_cast<std::int16_t>(r * n / 32768);
-}
-
 void drawBackground() {
   const std::int16_t maxX = screenMetrics.maxX;
   const std::int16_t maxY = screenMetrics.maxY;

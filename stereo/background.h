@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/clib.h"
+
 namespace zelvane {
 
 // Rows at the top (the guide marks) and at the bottom (the messages) that hold no dots.
@@ -12,6 +14,10 @@ void drawBackground();
 // Seeds the generator with the low 16 bits of the calendar time.
 void seedFromClock();
 // 0 to n - 1 (0 for n = 0), the generator's value scaled, not reduced: small values stay small.
-std::int16_t randomBelow(std::int16_t n);
+// Inline: the dot field and the letters draw one for every pixel they set.
+inline std::int16_t randomBelow(std::int16_t n) {
+  const std::int32_t r = rand();
+  return static_cast<std::int16_t>(r * n / 32768);
+}
 
 }  // namespace zelvane

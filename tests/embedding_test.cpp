@@ -169,7 +169,7 @@ TEST_F(Embedding, CrossEyedLettersRepeatAtPeriodPlusFiveWhereThePlainOnesAreDraw
       embedLetter(1);
       embedLetter(0);
       expectStereogram(crossEyed);
-      pictures[crossEyed] = display().graphics.pixels;
+      pictures[crossEyed] = framebufferColours();
       drawCounts[crossEyed] = draws;
     }
     // The same random draws, so the same fresh dots: the two pictures differ only in the
@@ -247,12 +247,12 @@ TEST_F(Embedding, PixelsLeftOfTheScreenWriteOnlyTheirOffScreenSampleIntoColumnsZ
   // Light up columns 0 to 4 so that a write of the off-screen colour 0 shows.
   for (int y = 0; y <= screenMetrics.maxY; ++y)
     for (int x = 0; x < 5; ++x) putpixel(x, y, 15);
-  auto expected = display().graphics.pixels;
+  auto expected = framebufferColours();
   for (int i = 0; i < kGlyphRows; i += 2)
     for (int x = 0; x < 5; ++x) expected[std::size_t(72 + i) * 640 + x] = 0;
   embedLetter(0);
   EXPECT_EQ(draws, 15 * kGlyphRows / 2);  // every pixel draws its random number
-  EXPECT_EQ(display().graphics.pixels, expected);
+  EXPECT_EQ(framebufferColours(), expected);
 }
 
 }  // namespace

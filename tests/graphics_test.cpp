@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/harness.h"
@@ -52,7 +53,7 @@ TEST_F(Graphics, AutodetectionOpensTheAdaptersMode) {
     EXPECT_EQ(int(modePalette(r.adapter).size()), r.maxColour + 1);
     // The state right after opening: all black, drawing and fill in maxColour, solid.
     const auto& g = display().graphics;
-    EXPECT_EQ(std::count(g.pixels.begin(), g.pixels.end(), 0), (r.maxX + 1) * (r.maxY + 1));
+    EXPECT_EQ(std::ranges::count(g.colourNumbers(), 0), (r.maxX + 1) * (r.maxY + 1));
     EXPECT_EQ(g.drawColour, r.maxColour);
     EXPECT_EQ(g.fillColour, r.maxColour);
     EXPECT_EQ(g.fillPattern, SOLID_FILL);
@@ -119,8 +120,7 @@ TEST_F(Graphics, PixelsOffTheScreenAreNotDrawnAndReadAsZero) {
     putpixel(x, y, 15);
     EXPECT_EQ(getpixel(x, y), 0u);
   }
-  EXPECT_EQ(std::count(display().graphics.pixels.begin(), display().graphics.pixels.end(), 0),
-            640 * 480);
+  EXPECT_EQ(std::ranges::count(display().graphics.colourNumbers(), 0), 640 * 480);
   putpixel(639, 479, 9);
   EXPECT_EQ(getpixel(639, 479), 9u);
 }

@@ -63,11 +63,16 @@ std::vector<std::uint8_t> Machine::pictureAtPrompt(Adapter adapter, const std::s
   frontEnd.type({'\r'});
   std::vector<std::uint8_t> pixels;
   frontEnd.onWait = [&pixels] {
-    if (display().graphics.open && pixels.empty()) pixels = display().graphics.pixels;
+    if (display().graphics.open && pixels.empty()) pixels = framebufferColours();
   };
   runProgram(runMainLoop);
   frontEnd.onWait = nullptr;
   return pixels;
+}
+
+std::vector<std::uint8_t> framebufferColours() {
+  const std::span<const std::uint8_t> colours = display().graphics.colourNumbers();
+  return {colours.begin(), colours.end()};
 }
 
 TempFolder::TempFolder() {

@@ -85,4 +85,7 @@ class HangGuard {
 // A glyph file whose record for letter L holds the byte (L - 'A' + 1) at every position.
 std::vector<std::uint8_t> numberedGlyphFile(std::size_t size = 104052);
 
+// A copy of the framebuffer's colour numbers.
+std::vector<std::uint8_t> framebufferColours();
+
 }  // namespace zelvane::testing

@@ -18,7 +18,7 @@ class MainLoop : public Machine {
     Machine::SetUp();
     folder.write("zlvv1.dat", numberedGlyphFile());
     frontEnd.onWait = [this] {
-      if (display().graphics.open) pictures.push_back(display().graphics.pixels);
+      if (display().graphics.open) pictures.push_back(framebufferColours());
     };
   }
   // Title key, three blanks and the confirming key.

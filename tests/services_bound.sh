@@ -29,8 +29,8 @@ for name in $services; do
     status=1
   fi
 done
-# The check sees the program's calls at all: rand and exit are called through ours.
-for mangled in _ZN7zelvane4randEv _ZN7zelvane4exitEi; do
+# The check sees the program's calls at all: srand and exit are called through ours.
+for mangled in _ZN7zelvane5srandEj _ZN7zelvane4exitEi; do
   grep -qx "$mangled" <<<"$undefined" || {
     echo "no call to $mangled seen: the objects were not read"
     status=1

@@ -89,7 +89,7 @@ class BrowserFrontEnd final : public FrontEnd {
   // Scroll Lock (or the page's Reveal) shows what the picture hides over it, until pressed
   // again; worked out once a picture.
   bool revealShown_ = false;
-  std::vector<std::uint8_t> revealedPixels_;
+  std::vector<Pixel> revealedPixels_;
   std::vector<std::uint32_t> revealRgba_;
 };
 
@@ -123,7 +123,7 @@ void BrowserFrontEnd::present(bool cursorLit) {
   if (picture) {
     width = graphics.width;
     height = graphics.height;
-    expandToRgba(graphics.pixels, modePalette(graphics.adapter), rgba_);
+    expandToRgba(graphics.colourNumbers(), modePalette(graphics.adapter), rgba_);
     if (revealShown_) {
       if (revealedPixels_ != graphics.pixels || revealRgba_.size() != rgba_.size()) {
         revealedPixels_ = graphics.pixels;

@@ -91,7 +91,7 @@ void WindowFrontEnd::draw() {
   if (graphics.open && graphics.width > 0 && graphics.height > 0) {
     sourceW = graphics.width;
     sourceH = graphics.height;
-    indexed = graphics.pixels;
+    indexed = graphics.colourNumbers();
     palette = modePalette(graphics.adapter);
   } else {
     textPixels_.resize(std::size_t(kTextPixelWidth) * kTextPixelHeight);

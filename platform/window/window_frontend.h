@@ -71,7 +71,7 @@ class WindowFrontEnd final : public FrontEnd {
   // Scroll Lock shows what the picture hides over it, until pressed again.
   bool revealShown_ = false;
   // The picture the reveal was worked out for, and the reveal: worked out once a picture.
-  std::vector<std::uint8_t> revealedPixels_;
+  std::vector<Pixel> revealedPixels_;
   std::vector<std::uint32_t> revealArgb_;
 };
 

@@ -113,7 +113,7 @@ TEST_F(WindowOnDummy, GetchSleepsUntilAKeyComes) {
 
 // What the window shows: the source framebuffer at presentRect, black around it.
 void expectWindowShows(WindowFrontEnd& frontEnd, int windowW, int windowH, int sourceW, int sourceH,
-                       const std::vector<std::uint8_t>& source, std::span<const Rgb> palette) {
+                       std::span<const std::uint8_t> source, std::span<const Rgb> palette) {
   SDL_SetWindowSize(frontEnd.sdlWindow(), windowW, windowH);
   frontEnd.pollKeys();  // the resize reaches the renderer as an event
   int w = 0, h = 0;
@@ -179,7 +179,8 @@ TEST_F(WindowOnDummy, PicturesOfEachModeFillA43RectangleAtIntegerWidth) {
     for (const auto& [w, h] : {std::pair{800, 600}, {1000, 700}, {1500, 1150}}) {
       SCOPED_TRACE("driver " + std::to_string(m.driver) + " in " + std::to_string(w) + "x" +
                    std::to_string(h));
-      expectWindowShows(*frontEnd, w, h, g.width, g.height, g.pixels, modePalette(g.adapter));
+      expectWindowShows(*frontEnd, w, h, g.width, g.height, g.colourNumbers(),
+                        modePalette(g.adapter));
     }
     closegraph();
   }

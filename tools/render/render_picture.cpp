@@ -86,11 +86,11 @@ RenderedPicture renderPicture(const RenderOptions& options) {
     if (platform::GraphicsState& g = display().graphics; g.open) {
       // The run ends here: the framebuffer is taken whole, not copied, and the mode closed so
       // nothing draws into what is left.
-      picture.image.width = g.width;
-      picture.image.height = g.height;
+      picture.width = g.width;
+      picture.height = g.height;
       const auto palette = platform::modePalette(g.adapter);
-      picture.image.palette.assign(palette.begin(), palette.end());
-      picture.image.pixels = std::move(g.pixels);
+      picture.palette.assign(palette.begin(), palette.end());
+      picture.framebuffer = std::move(g.pixels);
       g = platform::GraphicsState{};
       throw PictureTaken{};
     }
@@ -112,10 +112,9 @@ RenderedPicture renderPicture(const RenderOptions& options) {
   if (picture.ok) {
     picture.seed = static_cast<std::uint16_t>(clockRead.value_or(0));
     if (options.clean) {
-      const std::size_t bandStart =
-          std::size_t(picture.image.height - kBandRows) * picture.image.width;
-      std::fill(picture.image.pixels.begin() + std::ptrdiff_t(bandStart),
-                picture.image.pixels.end(), std::uint8_t{0});
+      const std::size_t bandStart = std::size_t(picture.height - kBandRows) * picture.width;
+      std::fill(picture.framebuffer.begin() + std::ptrdiff_t(bandStart), picture.framebuffer.end(),
+                platform::Pixel{0});
     }
   } else {
     picture.programMessage = textWrittenSince(messageStart);

@@ -12,11 +12,22 @@ namespace zelvane::render {
 
 struct RenderedPicture {
   bool ok = false;
-  platform::IndexedImage image;  // when ok: the screen at the done prompt, at scale 1
-  std::uint16_t seed = 0;        // the seed the program took from the clock, when ok
+  // When ok: the screen at the done prompt, at scale 1, the framebuffer itself taken whole.
+  int width = 0;
+  int height = 0;
+  std::vector<platform::Pixel> framebuffer;
+  std::vector<platform::Rgb> palette;
+  std::uint16_t seed = 0;  // the seed the program took from the clock, when ok
   // When not ok: what the program wrote on the text screen after the confirming key, one
   // entry a line, in code page 437 codes.
   std::vector<std::string> programMessage;
+
+  platform::IndexedPixels pixels() const {
+    return {width,
+            height,
+            {reinterpret_cast<const std::uint8_t*>(framebuffer.data()), framebuffer.size()},
+            palette};
+  }
 };
 
 // Uses the process-wide display model, front end, clock and file redirection; afterwards no

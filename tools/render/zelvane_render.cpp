@@ -98,17 +98,17 @@ int main(int argc, char** argv) {
   }
 
   const zelvane::platform::PngOptions png = zelvane::platform::picturePngOptions(
-      picture.image.width, picture.image.height,
+      picture.width, picture.height,
       {picture.seed, options.letters, std::string(zelvane::platform::adapterName(options.adapter)),
        options.scale, options.crossEyed},
       options.dpi);
-  const std::string error = zelvane::platform::writePng(options.output, picture.image, png);
+  const std::string error = zelvane::platform::writePng(options.output, picture.pixels(), png);
   if (!error.empty()) {
     std::fprintf(stderr, "zelvane-render: %s\n", error.c_str());
     return 1;
   }
   std::printf("%s: %d x %d, letters \"%s\", seed %u%s\n", options.output.c_str(),
-              picture.image.width * options.scale, picture.image.height * options.scale,
+              picture.width * options.scale, picture.height * options.scale,
               options.letters.c_str(), unsigned{picture.seed},
               options.crossEyed ? ", cross-eyed" : "");
   return 0;
