@@ -1,10 +1,12 @@
 #include "platform/graphics.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -120,6 +122,18 @@ int fillColourOf(const GraphicsState& g) {
   return g.fillPattern == EMPTY_FILL ? 0 : g.fillColour;
 }
 
+// Fresh memory faults in a page at a time, at a few microseconds a page under a hypervisor:
+// asked for whole in one call, a framebuffer's seventy-five pages cost half of that.
+void prefault([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t first = std::uintptr_t(start) & ~(page - 1);
+  const std::uintptr_t end = std::uintptr_t(start) + bytes;
+  // Older kernels refuse the advice; the pages then fault in as the zeros are written.
+  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#endif
+}
+
 // lround for what is not negative: the fraction v - whole is exact, so halves go up as
 // lround sends them, without the maths library a process would have to load for it.
 int nearestWhole(double v) {
@@ -162,7 +176,13 @@ void initgraph(int* driver, int* mode, const char* path) {
     return;
   }
   try {
-    g.pixels.assign(std::size_t(row->width) * row->height, platform::Pixel{0});
+    const std::size_t count = std::size_t(row->width) * row->height;
+    if (g.pixels.capacity() < count) {
+      g.pixels.clear();
+      g.pixels.reserve(count);
+      prefault(g.pixels.data(), count);
+    }
+    g.pixels.assign(count, platform::Pixel{0});
   } catch (const std::bad_alloc&) {
     g.result = grNoLoadMem;
     *driver = g.result;

@@ -16,6 +16,8 @@ namespace {
 // strips' repeats again fall on whole bytes and the third level finds them in the time of
 // the first.
 constexpr int kScaledLevel = 3;
+// The most a stored deflate block holds.
+constexpr std::size_t kStoredBlockBytes = 65535;
 constexpr std::uint8_t kFilterNone = 0;
 constexpr std::uint8_t kFilterUp = 2;
 
@@ -210,33 +212,61 @@ std::string encodePng(const IndexedPixels& image, const PngOptions& options,
     closeChunk(out, chunk);
   }
 
-  // The rows, filtered, made whole and compressed at once: a scaled row is packed once and
-  // its copies are "same as above", all zeros.
+  // Output row r, filtered: a scaled row is packed once and its copies are "same as above",
+  // the zeros the row already holds.
   const std::size_t rowBytes = 1 + (std::size_t(width) * std::size_t(layout.depth) + 7) / 8;
-  std::vector<std::uint8_t> rows(rowBytes * std::size_t(height));
-  {
-    std::vector<std::uint8_t> wide(options.scale > 1 ? std::size_t(width) : 0);
-    std::uint8_t* row = rows.data();
-    for (int y = 0; y < image.height; ++y) {
-      packRow(image.pixels.data() + std::size_t(y) * std::size_t(image.width),
-              std::size_t(image.width), options.scale, layout, wide, row);
-      row += rowBytes;
-      for (int copy = 1; copy < options.scale; ++copy, row += rowBytes) *row = kFilterUp;
+  const auto rowCount = std::size_t(height);
+  const auto scale = std::size_t(options.scale);
+  std::vector<std::uint8_t> wide(scale > 1 ? std::size_t(width) : 0);
+  auto packOutputRow = [&](std::size_t r, std::uint8_t* row) {
+    if (r % scale != 0) {
+      *row = kFilterUp;
+      return;
     }
-  }
+    packRow(image.pixels.data() + r / scale * std::size_t(image.width), std::size_t(image.width),
+            options.scale, layout, wide, row);
+  };
+
   const int level = options.level != kPngLevelForFiles ? options.level
                     : options.scale > 1                ? kScaledLevel
                                                        : 0;
-  const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
-      libdeflate_alloc_compressor(level));
-  if (!compressor) return "cannot compress the picture";
   chunk = openChunk(out, "IDAT");
-  const std::size_t at = out.size();
-  out.resize(at + libdeflate_zlib_compress_bound(compressor.get(), rows.size()));
-  const std::size_t compressed = libdeflate_zlib_compress(
-      compressor.get(), rows.data(), rows.size(), out.data() + at, out.size() - at);
-  if (compressed == 0) return "cannot compress the picture";
-  out.resize(at + compressed);
+  std::size_t at = out.size();
+  if (level == 0 && rowBytes <= kStoredBlockBytes) {
+    // Stored: each row packed straight into its place in the stream, a whole number of rows
+    // a block, so no copy of the picture is made beside the file.
+    const std::size_t rowsPerBlock = kStoredBlockBytes / rowBytes;
+    const std::size_t blocks = (rowCount + rowsPerBlock - 1) / rowsPerBlock;
+    out.resize(at + 2 + 5 * blocks + rowCount * rowBytes + 4);
+    out[at++] = 0x78;  // deflate with a 32 KB window; with the next byte a multiple of 31
+    out[at++] = 0x01;
+    std::uint32_t adler = 1;
+    for (std::size_t first = 0; first < rowCount; first += rowsPerBlock) {
+      const std::size_t rows = std::min(rowsPerBlock, rowCount - first);
+      const auto length = std::uint16_t(rows * rowBytes);
+      out[at] = first + rows == rowCount ? 1 : 0;  // the last block, stored
+      out[at + 1] = std::uint8_t(length);
+      out[at + 2] = std::uint8_t(length >> 8);
+      out[at + 3] = std::uint8_t(~length);
+      out[at + 4] = std::uint8_t(~length >> 8);
+      at += 5;
+      for (std::size_t k = 0; k < rows; ++k) packOutputRow(first + k, &out[at + k * rowBytes]);
+      adler = std::uint32_t(libdeflate_adler32(adler, &out[at], length));
+      at += length;
+    }
+    for (int i = 0; i < 4; ++i) out[at + std::size_t(i)] = std::uint8_t(adler >> (24 - 8 * i));
+  } else {
+    std::vector<std::uint8_t> rows(rowBytes * rowCount);
+    for (std::size_t r = 0; r < rowCount; ++r) packOutputRow(r, &rows[r * rowBytes]);
+    const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+        libdeflate_alloc_compressor(level));
+    if (!compressor) return "cannot compress the picture";
+    out.resize(at + libdeflate_zlib_compress_bound(compressor.get(), rows.size()));
+    const std::size_t compressed = libdeflate_zlib_compress(
+        compressor.get(), rows.data(), rows.size(), out.data() + at, out.size() - at);
+    if (compressed == 0) return "cannot compress the picture";
+    out.resize(at + compressed);
+  }
   closeChunk(out, chunk);
 
   closeChunk(out, openChunk(out, "IEND"));

@@ -78,8 +78,9 @@ TEST_F(PngWriter, EveryPaletteSizeAndOddWidthDecodesToThePixelsAtTheSmallestDept
     int colours, width, height, scale, bitDepth;
   };
   const Case cases[] = {
-      {2, 13, 5, 1, 1},  {2, 9, 3, 3, 1},  {3, 7, 4, 1, 2},  {4, 5, 2, 2, 2},    {5, 3, 3, 1, 4},
-      {16, 11, 6, 1, 4}, {16, 3, 1, 8, 4}, {17, 6, 2, 1, 8}, {256, 31, 9, 2, 8}, {16, 640, 2, 1, 4},
+      {2, 13, 5, 1, 1}, {2, 9, 3, 3, 1},    {3, 7, 4, 1, 2},    {4, 5, 2, 2, 2},
+      {5, 3, 3, 1, 4},  {16, 11, 6, 1, 4},  {16, 3, 1, 8, 4},   {5, 640, 300, 1, 4},
+      {17, 6, 2, 1, 8}, {256, 31, 9, 2, 8}, {16, 640, 2, 1, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.colours) + " colours, " + std::to_string(c.width) + " x " +
@@ -101,11 +102,14 @@ TEST_F(PngWriter, TwoColoursOfAPaletteTakeABitAPixelAndOnlyTheirEntries) {
     const char* what;
     std::vector<std::uint8_t> shown;
     int width, scale, bitDepth, entries;
+    int level = platform::kPngLevelForFiles;
   };
   const Case cases[] = {
       {"black and white", {0, 15}, 640, 1, 1, 2},
       {"neither is colour 0", {9, 3}, 13, 1, 1, 2},
       {"eight at a time and a tail, scaled", {15, 0}, 21, 3, 1, 2},
+      {"scaled and stored", {15, 0}, 21, 3, 1, 2, 0},
+      {"at its own pixels, compressed", {0, 15}, 640, 1, 1, 2, 1},
       {"one colour", {7}, 9, 2, 1, 1},
       {"three colours", {0, 5, 15}, 10, 1, 4, 16},
   };
@@ -116,6 +120,7 @@ TEST_F(PngWriter, TwoColoursOfAPaletteTakeABitAPixelAndOnlyTheirEntries) {
       image.pixels[i] = c.shown[(i * 7 + i / 5) % c.shown.size()];
     PngOptions options;
     options.scale = c.scale;
+    options.level = c.level;
     const platform::RgbImage decoded = roundTrip(image, options);
     EXPECT_EQ(readPngHeader(folder.path() / "p.png").bitDepth, c.bitDepth);
     for (const Chunk& chunk : chunksOf(readBytes(folder.path() / "p.png")))

@@ -69,8 +69,9 @@ int main(int argc, char** argv) {
   }
 
   const zelvane::render::RenderOptions& options = parsed.options;
-  zelvane::platform::fallBackToBundledFile("zlvv1.dat");
-  if (!options.glyphFile.empty()) {
+  if (options.glyphFile.empty()) {
+    zelvane::platform::fallBackToBundledFile("zlvv1.dat");
+  } else {
     // The program would only say that "zlvv1.dat" is missing; the user named another file.
     std::string reason;
     const int fd = zelvane::platform::openRegularFile(options.glyphFile, reason);
