@@ -122,34 +122,34 @@ platform::IndexedImage donePicture() {
   return image;
 }
 
-void encodePngAtScale(benchmark::State& state) {
+// The done picture encoded with options, again and again.
+void encodeDonePicture(benchmark::State& state, const platform::PngOptions& options) {
   const platform::IndexedImage image = donePicture();
-  platform::PngOptions options;
-  options.scale = int(state.range(0));
   std::vector<std::uint8_t> out;
   for (auto _ : state) {
     if (!platform::encodePng(image, options, out).empty()) state.SkipWithError("cannot encode");
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = double(out.size());
-  state.SetLabel("MWB, 640x480 at scale " + std::to_string(options.scale));
+  state.SetLabel("MWB, 640x480 at scale " + std::to_string(options.scale) +
+                 (options.level == platform::kPngLevelForFiles
+                      ? std::string()
+                      : ", level " + std::to_string(options.level)));
+}
+
+void encodePngAtScale(benchmark::State& state) {
+  platform::PngOptions options;
+  options.scale = int(state.range(0));
+  encodeDonePicture(state, options);
 }
 BENCHMARK(encodePngAtScale)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 // The compression levels the writer could take, to choose among in one run.
 void pngLevel(benchmark::State& state) {
-  const platform::IndexedImage image = donePicture();
   platform::PngOptions options;
   options.scale = int(state.range(0));
   options.level = int(state.range(1));
-  std::vector<std::uint8_t> out;
-  for (auto _ : state) {
-    if (!platform::encodePng(image, options, out).empty()) state.SkipWithError("cannot encode");
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["bytes"] = double(out.size());
-  state.SetLabel("MWB, 640x480 at scale " + std::to_string(options.scale) + ", level " +
-                 std::to_string(options.level));
+  encodeDonePicture(state, options);
 }
 BENCHMARK(pngLevel)
     ->ArgsProduct({{1, 8}, {0, 1, 3, 6}})
