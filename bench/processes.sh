@@ -35,7 +35,10 @@ od -An -v -tu1 "$work/reference.png" | tr -s ' \n' ',,' | sed 's/^,//' >"$work/p
 gcc -O2 -static -I"$work" -o "$work/floor" "$here/floor.c"
 gcc -O2 -static -o "$work/peak_memory" "$here/peak_memory.c"
 
-commands=(-n zelvane-render "$render ${picture[*]} -o $work/zelvane.png")
+# The floor right after zelvane-render: the two fsyncs it is mostly made of cost more or less
+# from one second to the next, and the peer's runs take seconds.
+commands=(-n zelvane-render "$render ${picture[*]} -o $work/zelvane.png"
+  -n floor "$work/floor $work/floor.png")
 for i in "${!others[@]}"; do
   commands+=(-n "other-$((i + 1))" "${others[$i]} ${picture[*]} -o $work/other.png")
 done
@@ -49,7 +52,6 @@ if [ -f "$peer_source/stereograph.c" ]; then
 else
   echo "no peer source in $peer_source: measuring without it" >&2
 fi
-commands+=(-n floor "$work/floor $work/floor.png")
 
 cd "$work"
 hyperfine -N --warmup 20 --min-runs 200 --export-json "$work/times.json" "${commands[@]}" >&2
