@@ -46,6 +46,11 @@ struct TextScreen {
 // keeps them in registers across the half a million writes of a picture.
 enum class Pixel : std::uint8_t {};
 
+// Pixels' colour numbers as bytes, for what reads them all: encoders, screens, comparisons.
+inline std::span<const std::uint8_t> colourNumbersOf(std::span<const Pixel> pixels) {
+  return {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size()};
+}
+
 struct GraphicsState {
   bool open = false;
   Adapter adapter = Adapter::None;
@@ -67,10 +72,7 @@ struct GraphicsState {
   std::uint8_t pixel(int x, int y) const {
     return std::uint8_t(pixels[std::size_t(y) * width + x]);
   }
-  // The colour numbers as bytes, for what reads them all: encoders, screens, comparisons.
-  std::span<const std::uint8_t> colourNumbers() const {
-    return {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size()};
-  }
+  std::span<const std::uint8_t> colourNumbers() const { return colourNumbersOf(pixels); }
 };
 
 struct Display {

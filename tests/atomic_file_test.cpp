@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "tests/harness.h"
@@ -13,11 +12,6 @@ namespace zelvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::size_t entries(const fs::path& folder) {
   return std::size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
@@ -45,7 +39,7 @@ TEST(AtomicFile, ReplacesAFileWhole) {
   const std::vector<std::uint8_t> bytes = {'n', 'e', 'w', '!'};
   std::string error;
   ASSERT_TRUE(platform::writeFileAtomically("out.dat", bytes, error)) << error;
-  EXPECT_EQ(contents(folder.path() / "out.dat"), "new!");
+  EXPECT_EQ(readText(folder.path() / "out.dat"), "new!");
   EXPECT_EQ(fs::status(folder.path() / "out.dat").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                 fs::perms::others_read);
@@ -100,7 +94,7 @@ TEST(AtomicFile, ANewFileTakesTheUmaskAndAReplacedOneKeepsItsMode) {
     std::string error;
     ASSERT_TRUE(platform::writeFileAtomically("out.dat", kNew, error)) << error;
     EXPECT_EQ(modeOf("out.dat"), c.expected);
-    EXPECT_EQ(contents("out.dat"), "new");
+    EXPECT_EQ(readText("out.dat"), "new");
   }
 }
 
@@ -116,7 +110,7 @@ TEST(AtomicFile, ASymbolicLinkIsWrittenThroughAndKept) {
     std::string error;
     ASSERT_TRUE(platform::writeFileAtomically(name, kNew, error)) << error;
     EXPECT_TRUE(fs::is_symlink(name));
-    EXPECT_EQ(contents("real/target.dat"), "new");
+    EXPECT_EQ(readText("real/target.dat"), "new");
     EXPECT_EQ(modeOf("real/target.dat"), 0600u);
   }
   EXPECT_EQ(fs::read_symlink("link.dat"), "real/target.dat");
@@ -140,7 +134,7 @@ TEST(AtomicFile, ANameAsLongAsTheFileSystemAllowsIsWritten) {
     SCOPED_TRACE(round);
     std::string error;
     ASSERT_TRUE(platform::writeFileAtomically(name, kNew, error)) << error;
-    EXPECT_EQ(contents(name), "new");
+    EXPECT_EQ(readText(name), "new");
     EXPECT_EQ(entries(folder.path()), 1u);
   }
 }
@@ -159,7 +153,7 @@ TEST(AtomicFile, RefusesTheFileOfAnInputByAnyName) {
     std::string error;
     EXPECT_FALSE(platform::writeFileAtomically(name, kNew, error, inputs));
     EXPECT_EQ(error, std::string("will not write '") + name + "': it is the file being read");
-    EXPECT_EQ(contents("input.png"), "in");
+    EXPECT_EQ(readText("input.png"), "in");
   }
   EXPECT_EQ(platform::sameFileAsInput("other.png", inputs), "");
   EXPECT_EQ(platform::sameFileAsInput("new.png", inputs), "");

@@ -70,6 +70,16 @@ std::vector<std::uint8_t> Machine::pictureAtPrompt(Adapter adapter, const std::s
   return pixels;
 }
 
+std::string readText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
+  const std::string text = readText(path);
+  return {text.begin(), text.end()};
+}
+
 std::vector<std::uint8_t> framebufferColours() {
   const std::span<const std::uint8_t> colours = display().graphics.colourNumbers();
   return {colours.begin(), colours.end()};

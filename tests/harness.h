@@ -85,6 +85,10 @@ class HangGuard {
 // A glyph file whose record for letter L holds the byte (L - 'A' + 1) at every position.
 std::vector<std::uint8_t> numberedGlyphFile(std::size_t size = 104052);
 
+// A file's bytes, whole; empty when it cannot be read.
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& path);
+std::string readText(const std::filesystem::path& path);
+
 // A copy of the framebuffer's colour numbers.
 std::vector<std::uint8_t> framebufferColours();
 

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "tests/harness.h"
 
@@ -12,11 +10,6 @@ namespace zelvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Three by two pixels in three colours, every pixel told from its neighbours.
 platform::IndexedImage smallPicture() {
@@ -58,15 +51,15 @@ TEST(ScreenFile, TakesTheNextFreeNameAndLeavesWhatIsThere) {
   const platform::IndexedImage image = smallPicture();
   std::string error;
   EXPECT_EQ(platform::writeNewPicture("shot", image, {}, error), "shot-3.png") << error;
-  const std::string first = contents("shot-3.png");
+  const std::string first = readText("shot-3.png");
   EXPECT_EQ(platform::writeNewPicture("shot", image, {}, error), "shot-4.png") << error;
   EXPECT_EQ(platform::writeNewPicture("new", image, {}, error), "new.png") << error;
 
-  EXPECT_EQ(contents("shot.png"), "keep");
+  EXPECT_EQ(readText("shot.png"), "keep");
   EXPECT_TRUE(fs::is_symlink("shot-2.png"));
   EXPECT_FALSE(fs::exists("elsewhere.png"));
-  EXPECT_EQ(contents("shot-3.png"), first);
-  EXPECT_EQ(contents("shot-4.png"), first);
+  EXPECT_EQ(readText("shot-3.png"), first);
+  EXPECT_EQ(readText("shot-4.png"), first);
   platform::RgbImage read;
   ASSERT_EQ(platform::readPng("shot-3.png", read), "");
   EXPECT_EQ(read.width, 3);

@@ -6,17 +6,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <fstream>
-#include <iterator>
+#include "tests/harness.h"
 
 namespace zelvane::testing {
 
 namespace {
-
-std::string readText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::uint32_t bigEndian(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
@@ -88,11 +82,6 @@ std::vector<std::string> splitCommandLine(const std::string& line) {
   }
   if (inWord) words.push_back(word);
   return words;
-}
-
-std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 PngHeader readPngHeader(const std::filesystem::path& path) {

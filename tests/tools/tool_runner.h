@@ -30,8 +30,6 @@ ToolRun runTool(const std::string& executable, const std::vector<std::string>& a
 // a table reads as the command line a user would type.
 std::vector<std::string> splitCommandLine(const std::string& line);
 
-std::vector<std::uint8_t> readBytes(const std::filesystem::path& path);
-
 // The header and palette of a PNG file, read from its chunks as they are stored.
 struct PngHeader {
   bool valid = false;

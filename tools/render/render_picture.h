@@ -23,10 +23,7 @@ struct RenderedPicture {
   std::vector<std::string> programMessage;
 
   platform::IndexedPixels pixels() const {
-    return {width,
-            height,
-            {reinterpret_cast<const std::uint8_t*>(framebuffer.data()), framebuffer.size()},
-            palette};
+    return {width, height, platform::colourNumbersOf(framebuffer), palette};
   }
 };
 
