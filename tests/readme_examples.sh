@@ -11,12 +11,9 @@ set -euo pipefail
 source_dir=$(cd "$1" && pwd)
 build_dir=$(cd "$2" && pwd)
 work=$(mktemp -d)
-socket="zelvane-readme-$$"
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_server.sh" readme
 cleanup() {
-  local path
-  path=$(tmux -L "$socket" display -p '#{socket_path}' 2>/dev/null) || true
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  [ -n "$path" ] && rm -f "$path"
+  stop_tmux_server
   rm -rf "$work"
 }
 trap cleanup EXIT

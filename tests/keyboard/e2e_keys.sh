@@ -138,11 +138,8 @@ PY
 fi
 
 command -v tmux >/dev/null || { echo "skipped: tmux is not installed"; exit 77; }
-socket="zelvane-keys-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../tmux_server.sh" keys
+trap stop_tmux_server EXIT
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s k \
   "env -u DISPLAY -u WAYLAND_DISPLAY '$probe' terminal '$codes'; exec sleep 600" \; \
   set -s escape-time 10

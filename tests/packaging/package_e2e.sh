@@ -10,12 +10,9 @@ set -euo pipefail
 mode=$1
 build_dir=$(cd "$2" && pwd)
 work=$(mktemp -d)
-socket="zelvane-package-$$"
+source "$(dirname "${BASH_SOURCE[0]}")/../tmux_server.sh" package
 cleanup() {
-  local path
-  path=$(tmux -L "$socket" display -p '#{socket_path}' 2>/dev/null) || true
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  [ -n "$path" ] && rm -f "$path"
+  stop_tmux_server
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -9,13 +9,10 @@ case_name=$1
 bin_dir=$(cd "$2" && pwd)
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 
-socket="zelvane-test-$$"
+source "$(dirname "${BASH_SOURCE[0]}")/../tmux_server.sh" test
 work=$(mktemp -d)
 cleanup() {
-  local path
-  path=$(tmux -L "$socket" display -p '#{socket_path}' 2>/dev/null) || true
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  [ -n "$path" ] && rm -f "$path"
+  stop_tmux_server
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -21,14 +21,9 @@ fi
 
 work=$(mktemp -d)
 xterm_pid=
-socket="zelvane-test-$$"
+source "$(dirname "${BASH_SOURCE[0]}")/../tmux_server.sh" sixel
 cleanup() {
-  if [ "$through" = tmux ]; then
-    local path
-    path=$(tmux -L "$socket" display -p '#{socket_path}' 2>/dev/null) || true
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    [ -n "$path" ] && rm -f "$path"
-  fi
+  if [ "$through" = tmux ]; then stop_tmux_server; fi
   if [ -n "$xterm_pid" ]; then kill "$xterm_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
