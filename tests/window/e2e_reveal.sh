@@ -7,56 +7,22 @@
 #
 # Exit status 0 when every step passed, 77 when a tool it needs is missing, 1 otherwise.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 
-if [ -z "${ZELVANE_E2E_DISPLAY_READY:-}" ]; then
-  for tool in xvfb-run xdotool import convert; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "skipped: $tool is not installed"
-      exit 77
-    fi
-  done
-  export ZELVANE_E2E_DISPLAY_READY=1
-  # A free display number of its own; 24-bit so the screenshot holds the exact colours.
-  exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" bash "$0" "$@"
-fi
+need xvfb-run xdotool import convert
+own_display 1600x1200 "$@"
 
 zelvane=$1
 reveal=$2
 check=$3
 glyphs=$4
-work=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-reveal-e2e-XXXXXX")
-pid=""
-passed=""
-
-cleanup() {
-  # Only the process this script started.
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
-  if [ -n "$passed" ]; then rm -rf "$work"; else echo "screenshots and output kept in $work"; fi
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*"
-  if [ -s "$work/stderr.txt" ]; then
-    echo "zelvane's standard error:"
-    cat "$work/stderr.txt"
-  fi
-  exit 1
-}
-
-cp "$glyphs" "$work/zlvv1.dat" || fail "cannot copy $glyphs"
-cd "$work" || fail "cannot enter $work"
+start_session reveal "$glyphs"
 export SDL_AUDIODRIVER=dummy
 # In a sanitizer build the display libraries' own leaks at exit would be reported on stderr.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-"$zelvane" --cross-eyed >stdout.txt 2>stderr.txt &
-pid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zelvane - cross-eyed$' | head -n 1)
-[ -n "$wid" ] || fail "no window titled \"Zelvane - cross-eyed\" appeared within 10 s"
+start_zelvane '^Zelvane - cross-eyed$' --cross-eyed
 echo "ok: the title says cross-eyed"
-# Without a window manager, keys reach only a window focused first.
-timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
 
 # Takes a screenshot as NAME.png, with the window's place in X Y WIDTH HEIGHT.
 shot() {
@@ -113,14 +79,7 @@ shot dialog
   fail "a key at the done prompt did not end it"
 echo "ok: a key then ends the done prompt"
 xdotool key Escape
-deadline=$((SECONDS + 10))
-while kill -0 "$pid" 2>/dev/null; do
-  ((SECONDS < deadline)) || fail "zelvane still running 10 s after ESC"
-  sleep 0.1
-done
-wait "$pid"
-status=$?
-pid=""
+ended ESC
 [ "$status" -eq 1 ] || fail "exit status $status, not 1"
 echo "ok: ESC ends it with status 1"
 passed=1

@@ -8,79 +8,27 @@
 #
 # Exit status 0 when every step passed, 77 when a tool it needs is missing, 1 otherwise.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 
-if [ -z "${ZELVANE_E2E_DISPLAY_READY:-}" ]; then
-  for tool in xvfb-run xdotool import openbox; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "skipped: $tool is not installed"
-      exit 77
-    fi
-  done
-  if ! /usr/bin/python3 -c "import Xlib" 2>/dev/null; then
-    echo "skipped: python3-xlib is not installed"
-    exit 77
-  fi
-  export ZELVANE_E2E_DISPLAY_READY=1
-  # A free display number of its own; 24-bit so the screenshot holds the exact colours, and
-  # wider than 4:3 so that full screen has to keep the picture's shape.
-  exec xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" bash "$0" "$@"
+need xvfb-run xdotool import openbox
+if ! /usr/bin/python3 -c "import Xlib" 2>/dev/null; then
+  echo "skipped: python3-xlib is not installed"
+  exit 77
 fi
+# Wider than 4:3, so that full screen has to keep the picture's shape.
+own_display 1920x1200 "$@"
 
 zelvane=$1
 check=$2
 glyphs=$3
 close_window=$4
 render=$5
-work=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-window-e2e-XXXXXX")
-pid=""
-wm=""
-passed=""
-
-cleanup() {
-  # Only the process this script started.
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
-  if [ -n "$wm" ] && kill -0 "$wm" 2>/dev/null; then kill "$wm"; fi
-  if [ -n "$passed" ]; then rm -rf "$work"; else echo "screenshots and output kept in $work"; fi
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*"
-  if [ -s "$work/stderr.txt" ]; then
-    echo "zelvane's standard error:"
-    cat "$work/stderr.txt"
-  fi
-  exit 1
-}
-
-cp "$glyphs" "$work/zlvv1.dat" || fail "cannot copy $glyphs"
-cd "$work" || fail "cannot enter $work"
-
-# Starts zelvane in the background with these arguments; sets pid and wid.
-start() {
-  "$zelvane" "$@" >stdout.txt 2>stderr.txt &
-  pid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zelvane( - .*)?$' | head -n 1)
-  [ -n "$wid" ] || fail "no window titled Zelvane appeared within 10 s"
-  # Without a window manager, keys reach only a window focused first.
-  timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
-}
-
-# Waits up to 10 s for zelvane to end; sets status.
-ended() {
-  local deadline=$((SECONDS + 10))
-  while kill -0 "$pid" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "zelvane still running 10 s after $1"
-    sleep 0.1
-  done
-  wait "$pid"
-  status=$?
-  pid=""
-}
+start_session window "$glyphs"
+any_title='^Zelvane( - .*)?$'
 
 # The disk driver writes what the device plays, silence included.
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/bell.raw"
-start
+start_zelvane "$any_title"
 
 # Waits up to 10 s for the window to show what the checker accepts: expect NAME MODE [BANDS].
 expect() {
@@ -174,7 +122,7 @@ unset SDL_AUDIODRIVER SDL_DISKAUDIOFILE
 
 # A cross-eyed picture saved with Print Screen says so in its name, and is the file
 # zelvane-render --cross-eyed writes.
-start --cross-eyed
+start_zelvane "$any_title" --cross-eyed
 title_becomes "Zelvane - cross-eyed"
 xdotool key a
 sleep 0.3
@@ -212,7 +160,7 @@ cat >openbox.xml <<'EOF'
 </openbox_config>
 EOF
 openbox --sm-disable --config-file "$work/openbox.xml" >openbox.txt 2>&1 &
-wm=$!
+helpers+=($!)
 # A window that maps while the window manager starts up may be left unshown.
 deadline=$((SECONDS + 10))
 until /usr/bin/python3 -c 'import sys; from Xlib import display; d = display.Display()
@@ -221,7 +169,7 @@ do
   ((SECONDS < deadline)) || fail "openbox did not start within 10 s: $(cat openbox.txt)"
   sleep 0.1
 done
-start
+start_zelvane "$any_title"
 expect title-2 title
 xdotool key a
 expect dialog-2 dialog

@@ -1,0 +1,82 @@
+# What the window scripts share: their tools, a display of their own, a folder with the
+# letters, the zelvane they start and how they fail.
+#   source x_session.sh; needs set -u and zelvane set to the program before start_zelvane
+
+# Ends the script with status 77 unless every TOOL is installed.
+need() {
+  local tool
+  for tool; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "skipped: $tool is not installed"
+      exit 77
+    fi
+  done
+}
+
+# Runs the script again, with the same arguments, on a display of its own: a free display
+# number, WIDTHxHEIGHT, 24-bit so that a screenshot holds the exact colours. Returns at once
+# when already there.
+#   own_display WIDTHxHEIGHT "$@"
+own_display() {
+  [ -n "${ZELVANE_E2E_DISPLAY_READY:-}" ] && return
+  export ZELVANE_E2E_DISPLAY_READY=1
+  local size=$1
+  shift
+  exec xvfb-run -a -s "-screen 0 ${size}x24 -nolisten tcp" bash "$0" "$@"
+}
+
+pid=""      # the zelvane running, if any
+helpers=()  # other processes the script started, ended with it
+passed=""   # set when every step passed: the folder then goes too
+
+fail() {
+  echo "FAILED: $*"
+  if [ -s "$work/stderr.txt" ]; then
+    echo "zelvane's standard error:"
+    cat "$work/stderr.txt"
+  fi
+  exit 1
+}
+
+end_session() {
+  # Only the processes this script started.
+  local process
+  for process in "$pid" "${helpers[@]}"; do
+    if [ -n "$process" ] && kill -0 "$process" 2>/dev/null; then kill "$process"; fi
+  done
+  if [ -n "$passed" ]; then rm -rf "$work"; else echo "screenshots and output kept in $work"; fi
+}
+
+# Makes a folder to work in, named after NAME, with GLYPHS as its zlvv1.dat, and goes there.
+start_session() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-$1-e2e-XXXXXX")
+  trap end_session EXIT
+  cp "$2" "$work/zlvv1.dat" || fail "cannot copy $2"
+  cd "$work" || fail "cannot enter $work"
+}
+
+# Starts zelvane in the background with ARGS and waits for a visible window whose title
+# matches TITLE, then focuses it; sets pid and wid.
+#   start_zelvane TITLE ARGS...
+start_zelvane() {
+  local title=$1
+  shift
+  "$zelvane" "$@" >stdout.txt 2>stderr.txt &
+  pid=$!
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name "$title" | head -n 1)
+  [ -n "$wid" ] || fail "no window titled as $title appeared within 10 s"
+  # Without a window manager, keys reach only a window focused first.
+  timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
+}
+
+# Waits up to 10 s for zelvane to end after WHAT; sets status.
+ended() {
+  local deadline=$((SECONDS + 10))
+  while kill -0 "$pid" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "zelvane still running 10 s after $1"
+    sleep 0.1
+  done
+  wait "$pid"
+  status=$?
+  pid=""
+}
