@@ -24,13 +24,6 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 start_zelvane '^Zelvane - cross-eyed$' --cross-eyed
 echo "ok: the title says cross-eyed"
 
-# Takes a screenshot as NAME.png, with the window's place in X Y WIDTH HEIGHT.
-shot() {
-  WIDTH="" HEIGHT="" X="" Y=""
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  import -window root "$1.png" 2>/dev/null
-}
-
 # Waits up to 10 s for the checker to accept a screenshot: expect NAME CHECK ARG.
 expect() {
   local name=$1 deadline=$((SECONDS + 10))

@@ -36,10 +36,8 @@ expect() {
   shift
   while :; do
     kill -0 "$pid" 2>/dev/null || fail "zelvane ended before showing the $name"
-    local WIDTH="" HEIGHT="" X="" Y=""
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
-    if import -window root "$name.png" 2>/dev/null &&
-      "$check" "$1" "$name.png" "$X" "$Y" "$WIDTH" "$HEIGHT" "${@:2}" 2>"$name.log"; then
+    if shot "$name" && "$check" "$1" "$name.png" "$X" "$Y" "$WIDTH" "$HEIGHT" "${@:2}" 2>"$name.log"
+    then
       echo "ok: $name in a ${WIDTH}x$HEIGHT window"
       return
     fi

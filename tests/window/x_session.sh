@@ -69,6 +69,13 @@ start_zelvane() {
   timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
 }
 
+# Takes a screenshot as NAME.png, with the window's place in X Y WIDTH HEIGHT.
+shot() {
+  WIDTH="" HEIGHT="" X="" Y=""
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  import -window root "$1.png" 2>/dev/null
+}
+
 # Waits up to 10 s for zelvane to end after WHAT; sets status.
 ended() {
   local deadline=$((SECONDS + 10))
