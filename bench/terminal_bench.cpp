@@ -2,9 +2,6 @@
 // as kitty or as a sixel terminal: the time from the key that confirms the letters to the
 // picture's last byte, and the picture's bytes.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,79 +14,55 @@
 #include <string>
 #include <string_view>
 
+#include "tests/terminal/pty.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// zelvane on a pty of 80 x 25, what it writes kept in seen.
 class Session {
  public:
   explicit Session(const char* program) {
-    winsize size{25, 80, 0, 0};
-    int slave = -1;
-    if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
     child_ = ::fork();
     if (child_ == 0) {
       ::setsid();
-      ::ioctl(slave, TIOCSCTTY, 0);
-      for (int fd = 0; fd < 3; ++fd) ::dup2(slave, fd);
-      ::close(master_);
+      ::ioctl(pty_.slave(), TIOCSCTTY, 0);
+      for (int fd = 0; fd < 3; ++fd) ::dup2(pty_.slave(), fd);
+      ::close(pty_.master());
       // Beside the binary, where its letters are.
       const std::string folder = std::filesystem::path(program).parent_path().string();
       if (::chdir(folder.c_str()) != 0) ::_exit(127);
       ::execl(program, program, "--frontend", "terminal", nullptr);
       ::_exit(127);
     }
-    ::close(slave);
   }
   ~Session() {
     if (child_ > 0) {
       ::kill(child_, SIGTERM);
       // The restore bytes must go somewhere for the child to finish writing them.
-      drain(50);
+      pty_.readQuiet(50);
       ::waitpid(child_, nullptr, 0);
     }
-    if (master_ >= 0) ::close(master_);
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  bool ok() const { return master_ >= 0 && child_ > 0; }
-  void type(std::string_view bytes) {
-    if (::write(master_, bytes.data(), bytes.size()) != ssize_t(bytes.size())) failed_ = true;
-  }
-  // Reads until marker has come, keeping what came in seen_; false after timeoutMs.
+  bool ok() const { return child_ > 0; }
+  void type(std::string_view bytes) { pty_.type(bytes); }
+  // Reads until marker stands in seen at or after from; false after timeoutMs.
   bool readUntil(std::string_view marker, std::size_t from, int timeoutMs = 5000) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (seen_.find(marker, from) == std::string::npos) {
-      const int left = int(
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-      if (left <= 0 || !readOnce(left)) return false;
-    }
-    return true;
+    return seen_.find(marker, from) != std::string::npos ||
+           pty_.readUntil(marker, seen_, timeoutMs);
   }
   // Reads until nothing has come for quietMs.
-  void drain(int quietMs) {
-    while (readOnce(quietMs)) {
-    }
-  }
+  void drain(int quietMs) { seen_ += pty_.readQuiet(quietMs); }
   const std::string& seen() const { return seen_; }
-  bool failed() const { return failed_; }
 
  private:
-  bool readOnce(int timeoutMs) {
-    pollfd ready{master_, POLLIN, 0};
-    if (::poll(&ready, 1, timeoutMs) <= 0) return false;
-    char buffer[65536];
-    const ssize_t n = ::read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    seen_.append(buffer, std::size_t(n));
-    return true;
-  }
-
-  int master_ = -1;
+  zelvane::testing::Pty pty_;
   pid_t child_ = -1;
   std::string seen_;
-  bool failed_ = false;
 };
 
 const char* program() {
@@ -122,7 +95,7 @@ void terminalPicture(benchmark::State& state, bool kitty) {
     const std::size_t lastAt = shown ? session.seen().find(lastPart, before) : 0;
     shown = shown && session.readUntil("\x1b\\", lastAt);
     const auto last = Clock::now();
-    if (!shown || session.failed()) {
+    if (!shown) {
       state.SkipWithError("no picture came");
       break;
     }
