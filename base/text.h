@@ -1,0 +1,76 @@
+#pragma once
+// Text that came from outside (an environment variable, a file name, a command line) put into
+// a message for a terminal.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zelvane::base {
+
+// text with every byte a terminal would obey instead of draw written out as an escape: C0
+// controls, DEL and C1 controls as \xNN, bytes that are not UTF-8 as \xNN, the bidirectional
+// overrides and isolates as \uNNNN, and a backslash as \\, so the escapes stay unambiguous. A
+// name of ESC ] 0 ; ... BEL retitles no window and clears no screen; letters of any script
+// show as they are.
+inline std::string printable(std::string_view text) {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(text.size());
+  auto escapeByte = [&](unsigned char byte) {
+    shown += "\\x";
+    shown += kHex[byte >> 4];
+    shown += kHex[byte & 15];
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      if (lead < 0x20 || lead == 0x7F)
+        escapeByte(lead);
+      else if (lead == '\\')
+        shown += "\\\\";
+      else
+        shown += char(lead);
+      ++i;
+      continue;
+    }
+    // One UTF-8 sequence, checked as the standard defines it: no overlong forms, no
+    // surrogates, nothing past U+10FFFF.
+    int length = 0;
+    std::uint32_t code = 0;
+    std::uint32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2, code = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3, code = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4, code = lead & 0x07, least = 0x10000;
+    }
+    bool valid = length > 0 && i + length <= text.size();
+    for (int k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3F);
+    }
+    valid = valid && code >= least && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+    if (!valid) {
+      escapeByte(lead);
+      ++i;
+      continue;
+    }
+    const bool control = code <= 0x9F;
+    const bool reorders = (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+    if (control) {
+      for (int k = 0; k < length; ++k) escapeByte(static_cast<unsigned char>(text[i + k]));
+    } else if (reorders) {
+      shown += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) shown += kHex[(code >> shift) & 15];
+    } else {
+      shown.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  return shown;
+}
+
+}  // namespace zelvane::base
