@@ -9,9 +9,9 @@
 
 #include "app/main_loop.h"
 #include "common/records.h"
-#include "platform/bundled_file.h"
-#include "platform/frontends.h"
-#include "platform/host.h"
+#include "files/bundled_file.h"
+#include "frontends/frontends.h"
+#include "pc/host.h"
 
 namespace {
 

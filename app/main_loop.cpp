@@ -2,8 +2,8 @@
 
 #include "common/records.h"
 #include "glyphs/glyph_file.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
+#include "pc/console.h"
+#include "pc/graphics.h"
 #include "screens/letter_entry.h"
 #include "screens/title.h"
 #include "stereo/background.h"

@@ -4,16 +4,17 @@
 #include <cstring>
 #include <random>
 
+#include "analysis/depth_map.h"
 #include "app/main_loop.h"
 #include "common/records.h"
+#include "files/png_write.h"
+#include "frontends/terminal/kitty_picture.h"
+#include "frontends/terminal/sixel_picture.h"
 #include "glyphs/glyph_file.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/host.h"
-#include "platform/png.h"
-#include "platform/reveal/depth_map.h"
-#include "platform/terminal/kitty_picture.h"
-#include "platform/terminal/sixel_picture.h"
+#include "pc/display.h"
+#include "pc/graphics.h"
+#include "pc/headless.h"
+#include "pc/host.h"
 #include "stereo/background.h"
 #include "stereo/embedding.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/terminal/pty.h"
+#include "tests/frontends/terminal/pty.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "common/records.h"
-#include "platform/clib.h"
-#include "platform/console.h"
+#include "pc/clib.h"
+#include "pc/console.h"
 
 namespace zelvane {
 

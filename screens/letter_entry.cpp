@@ -1,7 +1,7 @@
 #include "screens/letter_entry.h"
 
 #include "common/records.h"
-#include "platform/console.h"
+#include "pc/console.h"
 #include "screens/title.h"
 
 namespace zelvane {

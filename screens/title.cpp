@@ -1,6 +1,6 @@
 #include "screens/title.h"
 
-#include "platform/console.h"
+#include "pc/console.h"
 
 namespace zelvane {
 

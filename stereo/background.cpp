@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "common/records.h"
-#include "platform/clib.h"
-#include "platform/graphics.h"
+#include "pc/clib.h"
+#include "pc/graphics.h"
 
 namespace zelvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/clib.h"
+#include "pc/clib.h"
 
 namespace zelvane {
 

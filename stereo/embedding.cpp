@@ -1,7 +1,7 @@
 #include "stereo/embedding.h"
 
 #include "common/records.h"
-#include "platform/graphics.h"
+#include "pc/graphics.h"
 #include "stereo/background.h"
 
 namespace zelvane {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/records.h"
-#include "platform/display.h"
-#include "platform/headless.h"
-#include "platform/host.h"
+#include "pc/display.h"
+#include "pc/headless.h"
+#include "pc/host.h"
 
 namespace zelvane::testing {
 

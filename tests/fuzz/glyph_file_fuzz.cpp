@@ -5,7 +5,7 @@
 
 #include "common/records.h"
 #include "glyphs/glyph_file.h"
-#include "platform/library_hooks.h"
+#include "pc/library_hooks.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

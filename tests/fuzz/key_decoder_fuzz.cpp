@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/key_decoder.h"
+#include "frontends/terminal/key_decoder.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {

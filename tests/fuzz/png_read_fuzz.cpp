@@ -1,7 +1,7 @@
 // The PNG reader on any file: one line of reason or a picture no larger than the limits.
 #include <cstdlib>
 
-#include "platform/png.h"
+#include "files/png_read.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/terminal/picture_probe.h"
+#include "frontends/terminal/picture_probe.h"
 #include "tests/fuzz/fuzz_input.h"
 
 using zelvane::platform::terminal::ReplyScanner;

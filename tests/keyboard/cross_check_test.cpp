@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/key_decoder.h"
-#include "platform/window/keys.h"
-#include "tests/window/sdl_events.h"
+#include "frontends/terminal/key_decoder.h"
+#include "frontends/window/keys.h"
+#include "tests/frontends/window/sdl_events.h"
 
 namespace zelvane::platform {
 namespace {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/console.h"
-#include "platform/front_end.h"
-#include "platform/terminal/terminal.h"
-#include "platform/window/window.h"
+#include "frontends/terminal/terminal.h"
+#include "frontends/window/window.h"
+#include "pc/console.h"
+#include "pc/front_end.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 || (std::strcmp(argv[1], "window") != 0 && std::strcmp(argv[1], "terminal") != 0)) {

@@ -1,5 +1,5 @@
 // The one table from neutral key events to the codes a PC gives.
-#include "platform/pc_keyboard.h"
+#include "pc/pc_keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // What the window leaves on standard output when it goes.
-#include "platform/final_screen.h"
+#include "screen/final_screen.h"
 
 #include <gtest/gtest.h>
 

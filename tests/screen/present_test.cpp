@@ -1,5 +1,5 @@
 // Where each mode's framebuffer lands in the window: 4:3, integer horizontal scale, centred.
-#include "platform/present.h"
+#include "screen/present.h"
 
 #include <gtest/gtest.h>
 

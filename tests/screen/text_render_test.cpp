@@ -1,6 +1,6 @@
 // The text screen as the pixel front ends draw it, checked against unifont.hex read here on its
 // own.
-#include "platform/text_render.h"
+#include "screen/text_render.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/png.h"
-#include "platform/present.h"
+#include "files/png_write.h"
+#include "pc/cp437.h"
+#include "screen/present.h"
 
 namespace zelvane::platform {
 namespace {

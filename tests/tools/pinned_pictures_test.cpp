@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "platform/png.h"
+#include "files/png_read.h"
 #include "tests/harness.h"
 #include "tests/tools/tool_runner.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/png.h"
+#include "files/png_read.h"
 #include "tests/harness.h"
 #include "tests/tools/tool_runner.h"
 #include "tools/render/render_options.h"

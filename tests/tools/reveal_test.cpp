@@ -5,10 +5,11 @@
 #include <random>
 #include <set>
 
-#include "platform/png.h"
-#include "platform/present.h"
-#include "platform/reveal/depth_map.h"
-#include "platform/reveal/hidden_picture.h"
+#include "analysis/depth_map.h"
+#include "analysis/hidden_picture.h"
+#include "files/png_read.h"
+#include "files/png_write.h"
+#include "screen/present.h"
 #include "tests/harness.h"
 #include "tests/tools/tool_runner.h"
 #include "tools/reveal/reveal.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
+#include "pc/display.h"
 
 namespace zelvane::testing {
 

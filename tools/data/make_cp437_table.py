@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes platform/cp437_table.inc: the Unicode character each code page 437 code shows as.
+"""Writes pc/cp437_table.inc: the Unicode character each code page 437 code shows as.
 
 0x80-0xFF come from Python's cp437 codec, the same as glibc's IBM437 charmap; 0x01-0x1F and 0x7F
 are the PC's display glyphs as console-data's cp437.sfm gives them. 0x00 and 0xFF show blank.
@@ -27,4 +27,4 @@ def main(out):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "platform/cp437_table.inc")
+    main(sys.argv[1] if len(sys.argv) > 1 else "pc/cp437_table.inc")

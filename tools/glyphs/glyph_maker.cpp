@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/regular_file.h"
+#include "files/regular_file.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

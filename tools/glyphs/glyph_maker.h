@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/records.h"
-#include "platform/atomic_file.h"
+#include "files/atomic_file.h"
 
 namespace zelvane::tools {
 

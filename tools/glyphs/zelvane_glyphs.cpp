@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/atomic_file.h"
+#include "files/atomic_file.h"
 #include "tools/common/arguments.h"
 #include "tools/glyphs/glyph_maker.h"
 

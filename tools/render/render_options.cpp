@@ -1,6 +1,6 @@
 #include "tools/render/render_options.h"
 
-#include "platform/adapter_names.h"
+#include "pc/adapter_names.h"
 #include "tools/common/arguments.h"
 
 namespace zelvane::render {

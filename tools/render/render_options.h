@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display.h"
+#include "pc/display.h"
 
 namespace zelvane::render {
 

@@ -7,8 +7,8 @@
 
 #include "app/main_loop.h"
 #include "common/records.h"
-#include "platform/headless.h"
-#include "platform/host.h"
+#include "pc/headless.h"
+#include "pc/host.h"
 #include "stereo/background.h"
 
 namespace zelvane::render {

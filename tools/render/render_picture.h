@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
+#include "files/image.h"
 #include "tools/render/render_options.h"
 
 namespace zelvane::render {

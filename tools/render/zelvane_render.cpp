@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/adapter_names.h"
-#include "platform/atomic_file.h"
-#include "platform/bundled_file.h"
-#include "platform/cp437.h"
-#include "platform/host.h"
-#include "platform/picture_png.h"
-#include "platform/png.h"
-#include "platform/regular_file.h"
+#include "files/atomic_file.h"
+#include "files/bundled_file.h"
+#include "files/picture_png.h"
+#include "files/png_write.h"
+#include "files/regular_file.h"
+#include "pc/adapter_names.h"
+#include "pc/cp437.h"
+#include "pc/host.h"
 #include "tools/common/arguments.h"
 #include "tools/render/render_options.h"
 #include "tools/render/render_picture.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/adapter_modes.h"
-#include "platform/adapter_names.h"
-#include "platform/picture_png.h"
+#include "files/picture_png.h"
+#include "pc/adapter_modes.h"
+#include "pc/adapter_names.h"
 #include "tools/common/arguments.h"
 
 namespace zelvane::reveal {

@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/png.h"
-#include "platform/reveal/hidden_picture.h"
+#include "analysis/hidden_picture.h"
+#include "files/png_read.h"
+#include "files/png_write.h"
 
 namespace zelvane::reveal {
 

@@ -5,9 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/atomic_file.h"
-#include "platform/png.h"
-#include "platform/reveal/hidden_picture.h"
+#include "analysis/hidden_picture.h"
+#include "files/atomic_file.h"
+#include "files/png_read.h"
+#include "files/png_write.h"
 #include "tools/common/arguments.h"
 #include "tools/reveal/reveal.h"
 

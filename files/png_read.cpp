@@ -1,0 +1,259 @@
+#include "files/png_read.h"
+
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "files/regular_file.h"
+
+namespace zelvane::platform {
+namespace {
+
+constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+std::uint32_t bigEndian(const std::uint8_t* bytes) {
+  return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+         std::uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// Far more chunks than any encoder writes; each costs libpng or us a little, so a file of
+// nothing but empty chunks would otherwise cost time in proportion to its size.
+constexpr long kMostChunks = 1'000'000;
+
+// What libpng is given of the file: the chunks that make the pixels and their colours, each
+// checked to lie within the file. Text, profiles and unknown chunks never reach libpng, so no
+// number of them, however large they claim to be or inflate to, costs memory. The file is read
+// in blocks: chunk headers cost no system call each.
+class ChunkFilter {
+ public:
+  ChunkFilter(int fd, off_t size) : fd_(fd), size_(size) {}
+
+  // Up to count bytes of the filtered file; 0 at its end; -1 on a damaged chunk or a failed read.
+  ssize_t read(char* buffer, std::size_t count) {
+    std::size_t given = 0;
+    while (given < count) {
+      if (left_ == 0 && !nextChunk()) break;
+      const std::size_t want = std::min<std::size_t>(count - given, std::size_t(left_));
+      const std::size_t got = fetch(offset_, buffer + given, want);
+      if (got == 0) return fail("the file cannot be read to its end");
+      given += got;
+      offset_ += off_t(got);
+      left_ -= off_t(got);
+    }
+    if (given == 0 && !error_.empty()) return -1;
+    return ssize_t(given);
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  static bool wanted(const std::uint8_t* type) {
+    static const char* const kKept[] = {"IHDR", "PLTE", "IDAT", "IEND", "tRNS",
+                                        "gAMA", "cHRM", "sRGB", "sBIT", "bKGD"};
+    for (const char* kept : kKept)
+      if (std::memcmp(type, kept, 4) == 0) return true;
+    return false;
+  }
+
+  // Moves to the next chunk to pass on, whole: header, data and check sum.
+  bool nextChunk() {
+    if (ended_) return false;
+    if (offset_ == 0) {
+      left_ = off_t(kSignature.size());
+      return true;
+    }
+    while (true) {
+      std::uint8_t header[8];
+      if (offset_ + off_t(sizeof header) > size_)
+        return fail("the file ends before its last part") >= 0;
+      if (fetch(offset_, reinterpret_cast<char*>(header), sizeof header) != sizeof header)
+        return fail("the file cannot be read to its end") >= 0;
+      if (++chunks_ > kMostChunks) return fail("the file has more parts than a picture has") >= 0;
+      const std::uint32_t length = bigEndian(header);
+      // Each chunk's stated length must fit in what is left of the file.
+      if (length > 0x7fffffffu || off_t(length) + 12 > size_ - offset_)
+        return fail("a part of the file claims more bytes than the file has") >= 0;
+      const off_t whole = off_t(length) + 12;
+      if (wanted(header + 4)) {
+        ended_ = std::memcmp(header + 4, "IEND", 4) == 0;
+        left_ = whole;
+        return true;
+      }
+      offset_ += whole;
+    }
+  }
+
+  // Up to count bytes at offset, from the block held or a fresh one; 0 on a failed read.
+  std::size_t fetch(off_t offset, char* out, std::size_t count) {
+    if (offset < blockStart_ || offset >= blockStart_ + off_t(blockLength_)) {
+      ssize_t got;
+      do {
+        got = ::pread(fd_, block_.data(), block_.size(), offset);
+      } while (got < 0 && errno == EINTR);
+      if (got <= 0) return 0;
+      blockStart_ = offset;
+      blockLength_ = std::size_t(got);
+    }
+    const std::size_t at = std::size_t(offset - blockStart_);
+    const std::size_t given = std::min(count, blockLength_ - at);
+    std::memcpy(out, block_.data() + at, given);
+    // A header may straddle two blocks.
+    if (given < count) return given + fetch(offset + off_t(given), out + given, count - given);
+    return given;
+  }
+
+  int fail(const char* why) {
+    if (error_.empty()) error_ = why;
+    ended_ = true;
+    return -1;
+  }
+
+  int fd_;
+  off_t size_;
+  off_t offset_ = 0;
+  off_t left_ = 0;  // bytes of the current piece still to pass on
+  long chunks_ = 0;
+  bool ended_ = false;
+  std::vector<char> block_ = std::vector<char>(1 << 16);
+  off_t blockStart_ = 0;
+  std::size_t blockLength_ = 0;
+  std::string error_;
+};
+
+ssize_t readFiltered(void* cookie, char* buffer, std::size_t count) {
+  return static_cast<ChunkFilter*>(cookie)->read(buffer, count);
+}
+
+// The size the header states, checked against limits before anything is allocated for it.
+std::string checkHeader(int fd, off_t size, const PngLimits& limits) {
+  std::uint8_t start[33];
+  if (size < off_t(sizeof start) || ::pread(fd, start, sizeof start, 0) != ssize_t(sizeof start) ||
+      std::memcmp(start, kSignature.data(), kSignature.size()) != 0)
+    return "not a PNG file";
+  if (bigEndian(start + 8) != 13 || std::memcmp(start + 12, "IHDR", 4) != 0)
+    return "not a PNG file: no header";
+  const std::uint32_t width = bigEndian(start + 16);
+  const std::uint32_t height = bigEndian(start + 20);
+  if (width == 0 || height == 0) return "the header gives no size";
+  if (width > std::uint32_t(limits.maxSide) || height > std::uint32_t(limits.maxSide) ||
+      std::uint64_t(width) * height > std::uint64_t(limits.maxPixels))
+    return std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, larger than a picture may be (at most " + std::to_string(limits.maxSide) +
+           " a side and " + std::to_string(limits.maxPixels) + " in all)";
+  return "";
+}
+
+// A descriptor of a file being read, closed when it goes, and the file's size.
+struct ReadFile {
+  int fd = -1;
+  off_t size = 0;
+  ReadFile() = default;
+  ReadFile(const ReadFile&) = delete;
+  ReadFile& operator=(const ReadFile&) = delete;
+  ~ReadFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Opens path, a regular file, for reading; empty on success, else the failure naming path.
+std::string openForReading(const std::string& path, ReadFile& file) {
+  std::string reason;
+  file.fd = openRegularFile(path, reason);
+  if (file.fd < 0) return path + ": " + reason;
+  struct stat status {};
+  if (::fstat(file.fd, &status) != 0) return path + ": " + std::strerror(errno);
+  file.size = status.st_size;
+  return "";
+}
+
+}  // namespace
+
+std::string readPng(const std::string& path, RgbImage& image, const PngLimits& limits) {
+  ReadFile file;
+  if (const std::string failure = openForReading(path, file); !failure.empty()) return failure;
+  if (const std::string bad = checkHeader(file.fd, file.size, limits); !bad.empty())
+    return path + ": " + bad;
+
+  ChunkFilter filter(file.fd, file.size);
+  std::FILE* stream = ::fopencookie(&filter, "rb", {readFiltered, nullptr, nullptr, nullptr});
+  if (stream == nullptr) return path + ": " + std::strerror(errno);
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  auto failed = [&]() {
+    std::string error = filter.error().empty() ? std::string(png.message) : filter.error();
+    png_image_free(&png);
+    std::fclose(stream);
+    return path + ": " + error;
+  };
+  if (png_image_begin_read_from_stdio(&png, stream) == 0) return failed();
+  png.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) == 0) return failed();
+  png_image_free(&png);
+  std::fclose(stream);
+
+  image.width = int(png.width);
+  image.height = int(png.height);
+  image.pixels.resize(std::size_t(image.width) * image.height);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i)
+    image.pixels[i] =
+        std::uint32_t(rgb[3 * i]) << 16 | std::uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+  return "";
+}
+
+std::string readPngInfo(const std::string& path, PngInfo& info) {
+  ReadFile file;
+  if (const std::string failure = openForReading(path, file); !failure.empty()) return failure;
+  std::uint8_t signature[8];
+  if (::pread(file.fd, signature, sizeof signature, 0) != ssize_t(sizeof signature) ||
+      std::memcmp(signature, kSignature.data(), kSignature.size()) != 0)
+    return path + ": not a PNG file";
+  info = {};
+  // Only the chunks before the pixels, where ours stand, and only short texts and a few of
+  // them: a file full of texts costs no more than a glance at its chunk headers.
+  constexpr std::uint32_t kLongestText = 1024;
+  constexpr std::size_t kMostTexts = 64;
+  constexpr int kMostChunksLookedAt = 10000;
+  int looked = 0;
+  for (off_t offset = 8; offset + 12 <= file.size && ++looked <= kMostChunksLookedAt;) {
+    std::uint8_t header[8];
+    if (::pread(file.fd, header, sizeof header, offset) != ssize_t(sizeof header)) break;
+    const std::uint32_t length = bigEndian(header);
+    if (length > 0x7fffffffu || off_t(length) + 12 > file.size - offset) break;
+    const char* type = reinterpret_cast<const char*>(header + 4);
+    if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) break;
+    const bool physical = std::memcmp(type, "pHYs", 4) == 0 && length == 9;
+    const bool text = std::memcmp(type, "tEXt", 4) == 0 && length <= kLongestText &&
+                      info.texts.size() < kMostTexts;
+    if (physical || text) {
+      // Type, data and check sum, the check sum over type and data.
+      std::vector<std::uint8_t> chunk(length + 8);
+      if (::pread(file.fd, chunk.data(), chunk.size(), offset + 4) != ssize_t(chunk.size())) break;
+      const std::uint32_t sum = std::uint32_t(crc32(0, chunk.data(), uInt(length + 4)));
+      if (sum == bigEndian(chunk.data() + 4 + length)) {
+        const std::uint8_t* data = chunk.data() + 4;
+        if (physical) {
+          info.pixelsPerUnitX = bigEndian(data);
+          info.pixelsPerUnitY = bigEndian(data + 4);
+          info.unitIsMetre = data[8] == 1;
+        } else {
+          const auto* end = data + length;
+          const auto* nul = std::find(data, end, std::uint8_t{0});
+          if (nul != data && nul != end)
+            info.texts.push_back({std::string(data, nul), std::string(nul + 1, end)});
+        }
+      }
+    }
+    offset += off_t(length) + 12;
+  }
+  return "";
+}
+
+}  // namespace zelvane::platform

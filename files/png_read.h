@@ -1,0 +1,36 @@
+#pragma once
+// Reading PNG files of any kind, for the tools and tests that take pictures in.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files/image.h"
+
+namespace zelvane::platform {
+
+// The largest picture the program makes, enlarged the most zelvane-render allows: 640 x 480
+// at 8 x 8.
+inline constexpr std::int64_t kMaxPngPixels = 640 * 8 * 480 * 8;
+
+// What a picture read may measure; a file that states more is refused before anything is
+// allocated for it.
+struct PngLimits {
+  int maxSide = 16384;
+  std::int64_t maxPixels = kMaxPngPixels;
+};
+
+// Reads any PNG up to the limits, its colours flattened to RGB. Only a regular file is read.
+// Empty on success, else one line: the path and the reason.
+std::string readPng(const std::string& path, RgbImage& image, const PngLimits& limits = {});
+
+// What a PNG says of itself: its pHYs chunk (all 0 without one) and its tEXt chunks.
+struct PngInfo {
+  std::uint32_t pixelsPerUnitX = 0;
+  std::uint32_t pixelsPerUnitY = 0;
+  bool unitIsMetre = false;
+  std::vector<PngText> texts;
+};
+// Empty on success, else the reason.
+std::string readPngInfo(const std::string& path, PngInfo& info);
+
+}  // namespace zelvane::platform

@@ -1,0 +1,286 @@
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+
+#include "files/atomic_file.h"
+#include "files/png_write.h"
+
+namespace zelvane::platform {
+
+namespace {
+
+// Chosen by measurement on the program's pictures (docs/performance.md): scaled, the
+// strips' repeats again fall on whole bytes and the third level finds them in the time of
+// the first.
+constexpr int kScaledLevel = 3;
+// The most a stored deflate block holds.
+constexpr std::size_t kStoredBlockBytes = 65535;
+constexpr std::uint8_t kFilterNone = 0;
+constexpr std::uint8_t kFilterUp = 2;
+
+void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  out.insert(out.end(), {std::uint8_t(value >> 24), std::uint8_t(value >> 16),
+                         std::uint8_t(value >> 8), std::uint8_t(value)});
+}
+
+// Opens a chunk: its length is filled in by closeChunk.
+std::size_t openChunk(std::vector<std::uint8_t>& out, const char (&type)[5]) {
+  const std::size_t start = out.size();
+  appendBigEndian(out, 0);
+  out.insert(out.end(), type, type + 4);
+  return start;
+}
+
+void closeChunk(std::vector<std::uint8_t>& out, std::size_t start) {
+  const std::size_t length = out.size() - start - 8;
+  for (int i = 0; i < 4; ++i) out[start + std::size_t(i)] = std::uint8_t(length >> (24 - 8 * i));
+  appendBigEndian(out, libdeflate_crc32(0, out.data() + start + 4, length + 4));
+}
+
+int bitDepthFor(std::size_t colours) {
+  if (colours <= 2) return 1;
+  if (colours <= 4) return 2;
+  if (colours <= 16) return 4;
+  return 8;
+}
+
+// Plain reductions over values, which the compiler vectorises, but only out of line: inlined
+// into a path run once a process they are left a byte at a time.
+struct Extremes {
+  std::uint8_t low = 255;
+  std::uint8_t high = 0;
+};
+[[gnu::noinline]] Extremes extremesOf(std::span<const std::uint8_t> pixels) {
+  Extremes e;
+  for (const std::uint8_t pixel : pixels) {
+    e.low = std::min(e.low, pixel);
+    e.high = std::max(e.high, pixel);
+  }
+  return e;
+}
+[[gnu::noinline]] bool onlyExtremes(std::span<const std::uint8_t> pixels, Extremes e) {
+  std::uint8_t other = 0;
+  for (const std::uint8_t pixel : pixels)
+    other |= std::uint8_t((pixel != e.low) & (pixel != e.high));
+  return other == 0;
+}
+
+bool validKeyword(const std::string& keyword) {
+  if (keyword.empty() || keyword.size() > 79) return false;
+  return std::all_of(keyword.begin(), keyword.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 32 && byte <= 126) || byte >= 161;
+  });
+}
+
+// Packs pixels at depth bits, most significant first, into out; a last byte's spare bits
+// are 0. The depth is a template argument so each loop is a fixed shift and mask.
+template <int kDepth>
+void pack(const std::uint8_t* pixels, std::size_t count, std::uint8_t* out) {
+  constexpr std::size_t kPerByte = 8 / kDepth;
+  const std::size_t whole = count / kPerByte;
+  for (std::size_t i = 0; i < whole; ++i, pixels += kPerByte) {
+    unsigned byte = 0;
+    for (std::size_t k = 0; k < kPerByte; ++k) byte = byte << kDepth | pixels[k];
+    out[i] = std::uint8_t(byte);
+  }
+  if (const std::size_t rest = count % kPerByte; rest > 0) {
+    unsigned byte = 0;
+    for (std::size_t k = 0; k < rest; ++k) byte = byte << kDepth | pixels[k];
+    out[whole] = std::uint8_t(byte << (kDepth * (kPerByte - rest)));
+  }
+}
+
+// A picture of two colours, `low` and `high`, as one bit a pixel, high as 1. A multiply
+// gathers a bit from each of eight bytes at once: byte i's bit lands at 7 - i, the order the
+// row is read in, and no two partial products meet.
+void packTwoColours(const std::uint8_t* pixels, std::size_t count, Extremes e, std::uint8_t* out) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr std::uint64_t kLowBits = 0x0101010101010101;
+  const std::uint64_t low = e.low * kLowBits;
+  // The lowest bit in which the two colours differ tells them apart.
+  const int shift = e.low == e.high ? 0 : std::countr_zero(unsigned(e.low ^ e.high));
+  const std::size_t whole = count / 8;
+  for (std::size_t i = 0; i < whole; ++i, pixels += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, pixels, 8);
+    out[i] = std::uint8_t(((((eight ^ low) >> shift) & kLowBits) * 0x8040201008040201) >> 56);
+  }
+  if (const std::size_t rest = count % 8; rest > 0) {
+    unsigned byte = 0;
+    for (std::size_t k = 0; k < rest; ++k) byte |= unsigned(pixels[k] != e.low) << (7 - k);
+    out[whole] = std::uint8_t(byte);
+  }
+}
+
+struct Layout {
+  int depth = 8;
+  bool twoColours = false;
+  Extremes extremes;
+};
+
+// One output row, filter byte first. wide holds a scaled row's pixels while it is packed.
+void packRow(const std::uint8_t* source, std::size_t width, int scale, const Layout& layout,
+             std::vector<std::uint8_t>& wide, std::uint8_t* row) {
+  *row++ = kFilterNone;
+  if (scale > 1) {
+    std::uint8_t* to = wide.data();
+    for (std::size_t x = 0; x < width; ++x, to += scale) std::fill_n(to, scale, source[x]);
+    source = wide.data();
+    width *= std::size_t(scale);
+  }
+  if (layout.twoColours) return packTwoColours(source, width, layout.extremes, row);
+  switch (layout.depth) {
+    case 2:
+      return pack<2>(source, width, row);
+    case 4:
+      // Sixteen colours: pairs, in a loop the compiler vectorises.
+      for (std::size_t i = 0; i < width / 2; ++i)
+        row[i] = std::uint8_t(source[2 * i] << 4 | source[2 * i + 1]);
+      if (width % 2 != 0) row[width / 2] = std::uint8_t(source[width - 1] << 4);
+      return;
+    default:
+      std::copy_n(source, width, row);
+  }
+}
+
+struct CompressorFree {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+}  // namespace
+
+std::string encodePng(const IndexedPixels& image, const PngOptions& options,
+                      std::vector<std::uint8_t>& out) {
+  const std::size_t colours = image.palette.size();
+  const std::int64_t width = std::int64_t(image.width) * options.scale;
+  const std::int64_t height = std::int64_t(image.height) * options.scale;
+  if (options.scale < 1 ||
+      (options.level != kPngLevelForFiles && (options.level < 0 || options.level > 12)) ||
+      image.width < 1 || image.height < 1 || colours == 0 || colours > 256 || width > 0x7FFFFFFF ||
+      height > 0x7FFFFFFF ||
+      image.pixels.size() != std::size_t(image.width) * std::size_t(image.height))
+    return "not a valid picture";
+  const Extremes extremes = extremesOf(image.pixels);
+  if (extremes.high >= colours) return "not a valid picture";
+  for (const PngText& text : options.texts)
+    if (!validKeyword(text.keyword) || text.text.find('\0') != std::string::npos)
+      return "not a valid text for a picture: '" + text.keyword + "'";
+
+  // The program's pictures are two colours, a bit a pixel: a quarter of the bytes of sixteen
+  // colours to compress, at the cost of the strips' repeats no longer falling on whole bytes.
+  Layout layout;
+  layout.extremes = extremes;
+  layout.twoColours = onlyExtremes(image.pixels, extremes);
+  layout.depth = layout.twoColours ? 1 : bitDepthFor(colours);
+
+  out.clear();
+  out.insert(out.end(), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+
+  std::size_t chunk = openChunk(out, "IHDR");
+  appendBigEndian(out, std::uint32_t(width));
+  appendBigEndian(out, std::uint32_t(height));
+  // Bit depth, colour type 3 (palette), deflate, the one filter method, no interlace.
+  out.insert(out.end(), {std::uint8_t(layout.depth), 3, 0, 0, 0});
+  closeChunk(out, chunk);
+
+  chunk = openChunk(out, "PLTE");
+  auto appendColour = [&out](const Rgb& c) { out.insert(out.end(), {c.r, c.g, c.b}); };
+  if (layout.twoColours) {
+    appendColour(image.palette[extremes.low]);
+    if (extremes.high != extremes.low) appendColour(image.palette[extremes.high]);
+  } else {
+    for (const Rgb& c : image.palette) appendColour(c);
+  }
+  closeChunk(out, chunk);
+
+  if (options.pixelsPerUnitX != 0 || options.pixelsPerUnitY != 0) {
+    chunk = openChunk(out, "pHYs");
+    appendBigEndian(out, options.pixelsPerUnitX);
+    appendBigEndian(out, options.pixelsPerUnitY);
+    out.push_back(options.unitIsMetre ? 1 : 0);  // else the unit is unknown: the ratio alone
+    closeChunk(out, chunk);
+  }
+  for (const PngText& text : options.texts) {
+    chunk = openChunk(out, "tEXt");
+    out.insert(out.end(), text.keyword.begin(), text.keyword.end());
+    out.push_back(0);
+    out.insert(out.end(), text.text.begin(), text.text.end());
+    closeChunk(out, chunk);
+  }
+
+  // Output row r, filtered: a scaled row is packed once and its copies are "same as above",
+  // the zeros the row already holds.
+  const std::size_t rowBytes = 1 + (std::size_t(width) * std::size_t(layout.depth) + 7) / 8;
+  const auto rowCount = std::size_t(height);
+  const auto scale = std::size_t(options.scale);
+  std::vector<std::uint8_t> wide(scale > 1 ? std::size_t(width) : 0);
+  auto packOutputRow = [&](std::size_t r, std::uint8_t* row) {
+    if (r % scale != 0) {
+      *row = kFilterUp;
+      return;
+    }
+    packRow(image.pixels.data() + r / scale * std::size_t(image.width), std::size_t(image.width),
+            options.scale, layout, wide, row);
+  };
+
+  const int level = options.level != kPngLevelForFiles ? options.level
+                    : options.scale > 1                ? kScaledLevel
+                                                       : 0;
+  chunk = openChunk(out, "IDAT");
+  std::size_t at = out.size();
+  if (level == 0 && rowBytes <= kStoredBlockBytes) {
+    // Stored: each row packed straight into its place in the stream, a whole number of rows
+    // a block, so no copy of the picture is made beside the file.
+    const std::size_t rowsPerBlock = kStoredBlockBytes / rowBytes;
+    const std::size_t blocks = (rowCount + rowsPerBlock - 1) / rowsPerBlock;
+    out.resize(at + 2 + 5 * blocks + rowCount * rowBytes + 4);
+    out[at++] = 0x78;  // deflate with a 32 KB window; with the next byte a multiple of 31
+    out[at++] = 0x01;
+    std::uint32_t adler = 1;
+    for (std::size_t first = 0; first < rowCount; first += rowsPerBlock) {
+      const std::size_t rows = std::min(rowsPerBlock, rowCount - first);
+      const auto length = std::uint16_t(rows * rowBytes);
+      out[at] = first + rows == rowCount ? 1 : 0;  // the last block, stored
+      out[at + 1] = std::uint8_t(length);
+      out[at + 2] = std::uint8_t(length >> 8);
+      out[at + 3] = std::uint8_t(~length);
+      out[at + 4] = std::uint8_t(~length >> 8);
+      at += 5;
+      for (std::size_t k = 0; k < rows; ++k) packOutputRow(first + k, &out[at + k * rowBytes]);
+      adler = std::uint32_t(libdeflate_adler32(adler, &out[at], length));
+      at += length;
+    }
+    for (int i = 0; i < 4; ++i) out[at + std::size_t(i)] = std::uint8_t(adler >> (24 - 8 * i));
+  } else {
+    std::vector<std::uint8_t> rows(rowBytes * rowCount);
+    for (std::size_t r = 0; r < rowCount; ++r) packOutputRow(r, &rows[r * rowBytes]);
+    const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+        libdeflate_alloc_compressor(level));
+    if (!compressor) return "cannot compress the picture";
+    out.resize(at + libdeflate_zlib_compress_bound(compressor.get(), rows.size()));
+    const std::size_t compressed = libdeflate_zlib_compress(
+        compressor.get(), rows.data(), rows.size(), out.data() + at, out.size() - at);
+    if (compressed == 0) return "cannot compress the picture";
+    out.resize(at + compressed);
+  }
+  closeChunk(out, chunk);
+
+  closeChunk(out, openChunk(out, "IEND"));
+  return "";
+}
+
+std::string writePng(const std::string& path, const IndexedPixels& image,
+                     const PngOptions& options) {
+  std::vector<std::uint8_t> encoded;
+  if (std::string error = encodePng(image, options, encoded); !error.empty())
+    return "cannot write " + path + ": " + error;
+  std::string error;
+  if (!writeFileAtomically(path, encoded, error)) return error;
+  return "";
+}
+
+}  // namespace zelvane::platform

@@ -1,0 +1,48 @@
+#pragma once
+// Writing indexed-colour PNG files of pictures.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files/image.h"
+
+namespace zelvane::platform {
+
+// For a file on disk: a picture at its own pixels is stored, where compressing would save a
+// fifth of its size for six times the time; scaled rows, mostly copies, are compressed.
+inline constexpr int kPngLevelForFiles = -1;
+
+struct PngOptions {
+  int scale = 1;  // each pixel becomes scale x scale
+  // The pixel's shape as a pHYs chunk, pixels per unit across and down; both 0 leave the
+  // chunk out. The unit is a metre when unitIsMetre, else unknown (the ratio alone).
+  std::uint32_t pixelsPerUnitX = 0;
+  std::uint32_t pixelsPerUnitY = 0;
+  bool unitIsMetre = false;
+  std::vector<PngText> texts;
+  // How hard to compress, 0 (stored) to 12, or kPngLevelForFiles.
+  int level = kPngLevelForFiles;
+};
+
+// The image as a palette PNG: one bit a pixel when it shows two colours or one (the
+// palette then holds just those), else the smallest bit depth that holds its palette. The
+// filtered rows are made whole and compressed at once; a scaled row's copies are "same as
+// above", so they cost a row's filter byte and almost nothing compressed.
+// Empty on success, else the reason.
+std::string encodePng(const IndexedPixels& image, const PngOptions& options,
+                      std::vector<std::uint8_t>& out);
+inline std::string encodePng(const IndexedImage& image, const PngOptions& options,
+                             std::vector<std::uint8_t>& out) {
+  return encodePng(pixelsOf(image), options, out);
+}
+
+// Writes through a temporary file in the same folder and a rename, so a failure never leaves
+// a partial file. Empty on success, else the reason.
+std::string writePng(const std::string& path, const IndexedPixels& image,
+                     const PngOptions& options = {});
+inline std::string writePng(const std::string& path, const IndexedImage& image,
+                            const PngOptions& options = {}) {
+  return writePng(path, pixelsOf(image), options);
+}
+
+}  // namespace zelvane::platform

@@ -1,0 +1,34 @@
+#pragma once
+// The front ends the zelvane binary can run on, in the order they are tried.
+#include <span>
+#include <string_view>
+
+#include "pc/front_end.h"
+
+namespace zelvane::platform {
+
+struct FrontEndEntry {
+  const char* name;
+  // Why this front end may open here, as one line for a user: checked before open.
+  const char* needs;
+  bool (*canOpen)();
+  // Null when it could not open after all (a display server that refused, say).
+  FrontEnd* (*open)();
+};
+
+std::span<const FrontEndEntry> frontEndList();
+
+// "window, terminal": the names, for messages.
+std::string frontEndNames();
+
+// The entry of that name, or null.
+const FrontEndEntry* findFrontEnd(std::string_view name);
+
+// The first front end of the list that opens here; null, after one line on standard error,
+// when none does.
+FrontEnd* openFirstFrontEnd();
+
+// That front end, or null after one line on standard error saying why it cannot open.
+FrontEnd* openNamedFrontEnd(const FrontEndEntry& entry);
+
+}  // namespace zelvane::platform

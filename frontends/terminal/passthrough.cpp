@@ -1,0 +1,32 @@
+#include "frontends/terminal/passthrough.h"
+
+namespace zelvane::platform::terminal {
+
+Multiplexer multiplexerFrom(const char* tmux, const char* sty) {
+  if (tmux != nullptr && *tmux != '\0') return Multiplexer::Tmux;
+  if (sty != nullptr && *sty != '\0') return Multiplexer::Screen;
+  return Multiplexer::None;
+}
+
+std::string tmuxPassthrough(std::string_view bytes) {
+  constexpr std::string_view kStringTerminator = "\x1b\\";
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 64 + 16);
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    // One passthrough a string: tmux holds each whole before it hands it on, and a picture's
+    // chunks stay small.
+    std::size_t end = bytes.find(kStringTerminator, start);
+    end = end == std::string_view::npos ? bytes.size() : end + kStringTerminator.size();
+    out += "\x1bPtmux;";
+    for (const char c : bytes.substr(start, end - start)) {
+      if (c == '\x1b') out += c;
+      out += c;
+    }
+    out += kStringTerminator;
+    start = end;
+  }
+  return out;
+}
+
+}  // namespace zelvane::platform::terminal

@@ -1,0 +1,37 @@
+#include "frontends/terminal/terminal.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "frontends/terminal/passthrough.h"
+#include "frontends/terminal/terminal_front_end.h"
+#include "frontends/terminal/terminal_type.h"
+
+namespace zelvane::platform {
+
+bool terminalCanOpen() {
+  return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+}
+
+FrontEnd* openTerminalFrontEnd() {
+  if (!terminalCanOpen()) return nullptr;
+  // Before any byte reaches it: a terminal that cannot place the cursor would show the
+  // escape sequences as text.
+  if (const auto reason = terminal::unusableTerminalReason(std::getenv("TERM"))) {
+    std::fprintf(stderr, "%s\n", reason->c_str());
+    std::exit(1);
+  }
+  // Lives as long as the process: it ends in exitProcess, or by a signal.
+  static FrontEnd* const frontEnd = [] {
+    terminal::TerminalSettings settings;
+    settings.inputFd = STDIN_FILENO;
+    settings.outputFd = STDOUT_FILENO;
+    settings.multiplexer = terminal::multiplexerFrom(std::getenv("TMUX"), std::getenv("STY"));
+    return terminal::TerminalFrontEnd::open(settings).release();
+  }();
+  return frontEnd;
+}
+
+}  // namespace zelvane::platform

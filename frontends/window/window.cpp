@@ -1,0 +1,330 @@
+#include "frontends/window/window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "analysis/reveal_overlay.h"
+#include "files/picture_png.h"
+#include "files/png_write.h"
+#include "files/screen_file.h"
+#include "frontends/window/window_frontend.h"
+#include "pc/adapter_names.h"
+#include "pc/display.h"
+#include "pc/library_hooks.h"
+#include "screen/final_screen.h"
+#include "screen/present.h"
+#include "screen/text_render.h"
+
+namespace zelvane::platform {
+
+namespace window {
+
+namespace {
+
+WindowFrontEnd* theWindow = nullptr;
+
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// The drivers of the display servers the environment names. Asking SDL to try every driver
+// it has would let a missing one print to stderr (libwayland does), or take over the console.
+std::string displayServerDrivers() {
+  std::string drivers;
+  if (named("DISPLAY")) drivers = "x11";
+  if (named("WAYLAND_DISPLAY") || named("WAYLAND_SOCKET"))
+    drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
+}
+
+}  // namespace
+
+WindowFrontEnd* WindowFrontEnd::open() {
+  if (theWindow != nullptr) return theWindow;
+  // A user's SDL_VIDEODRIVER is obeyed, so tests can run the window on "dummy" with no display.
+  if (!named("SDL_VIDEODRIVER")) {
+    const std::string drivers = displayServerDrivers();
+    if (drivers.empty()) return nullptr;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    SDL_Quit();
+    return nullptr;
+  }
+
+  int scale = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = initialScale(usable.w, usable.h);
+  SDL_Window* sdlWindow = SDL_CreateWindow(
+      "Zelvane", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0), 640 * scale,
+      480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (sdlWindow == nullptr) {
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_Renderer* renderer = SDL_CreateRenderer(sdlWindow, -1, 0);
+  if (renderer == nullptr) {
+    SDL_DestroyWindow(sdlWindow);
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(sdlWindow, 160, 120);
+  SDL_StartTextInput();
+  // Lives until the process ends; std::exit must not run its destructor under exitProcess.
+  theWindow = new WindowFrontEnd(sdlWindow, renderer);
+  return theWindow;
+}
+
+bool WindowFrontEnd::cursorBlinking() const {
+  return !display().graphics.open && display().text.cursorVisible;
+}
+
+void WindowFrontEnd::draw() {
+  const GraphicsState& graphics = display().graphics;
+  int sourceW = kTextPixelWidth;
+  int sourceH = kTextPixelHeight;
+  std::span<const std::uint8_t> indexed;
+  std::span<const Rgb> palette;
+  if (graphics.open && graphics.width > 0 && graphics.height > 0) {
+    sourceW = graphics.width;
+    sourceH = graphics.height;
+    indexed = graphics.colourNumbers();
+    palette = modePalette(graphics.adapter);
+  } else {
+    textPixels_.resize(std::size_t(kTextPixelWidth) * kTextPixelHeight);
+    cursorLitShown_ = cursorLitAt(SDL_GetTicks64());
+    renderTextScreen(display().text, cursorLitShown_, textPixels_);
+    indexed = textPixels_;
+    palette = textPalette();
+  }
+
+  if (texture_ == nullptr || textureW_ != sourceW || textureH_ != sourceH) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    // Indexed textures are refused, so the framebuffer is expanded to ARGB on the way in.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 sourceW, sourceH);
+    textureW_ = sourceW;
+    textureH_ = sourceH;
+    if (texture_ != nullptr) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  }
+  argb_.resize(std::size_t(sourceW) * sourceH);
+  expandToArgb(indexed, palette, argb_);
+  if (revealShown_ && graphics.open) {
+    if (revealedPixels_ != graphics.pixels || revealArgb_.size() != argb_.size()) {
+      revealedPixels_ = graphics.pixels;
+      revealArgb_ = argb_;
+      analysis::drawRevealOver(revealArgb_, sourceW, sourceH);
+    }
+    argb_ = revealArgb_;
+  }
+
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  int outputW = 0;
+  int outputH = 0;
+  if (texture_ != nullptr && SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) == 0) {
+    SDL_UpdateTexture(texture_, nullptr, argb_.data(), sourceW * 4);
+    const Rect target = presentRect(outputW, outputH, sourceW);
+    const SDL_Rect destination{target.x, target.y, target.w, target.h};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
+  }
+  dirty_ = false;
+}
+
+void WindowFrontEnd::present() {
+  draw();
+  SDL_RenderPresent(renderer_);
+  showTitle();
+}
+
+std::string WindowFrontEnd::baseTitle() const {
+  // The seed, with the letters, remakes the picture in zelvane-render.
+  std::string title = "Zelvane";
+  if (display().graphics.open) title += " - seed " + std::to_string(lastSeed());
+  if (!titleNote().empty()) title += " - " + titleNote();
+  return title;
+}
+
+void WindowFrontEnd::showTitle() {
+  std::string title = baseTitle();
+  // What Print Screen did stays in the title while that screen does.
+  if (title != saveNoteTitle_) saveNote_.clear();
+  if (!saveNote_.empty()) title += " - " + saveNote_;
+  if (title == title_) return;
+  title_ = title;
+  SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+std::vector<std::uint32_t> WindowFrontEnd::readBack(int& width, int& height) {
+  draw();
+  width = height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  std::vector<std::uint32_t> pixels(std::size_t(width) * height);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                           width * 4) != 0)
+    pixels.clear();
+  SDL_RenderPresent(renderer_);
+  return pixels;
+}
+
+void WindowFrontEnd::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      leave();
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          leave();
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+          dirty_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // The texture's contents went with the device; a new one is made at the next draw.
+      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
+      dirty_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      dirty_ = true;
+      break;
+    case SDL_KEYDOWN:
+      // The PC's BIOS kept Scroll Lock for itself: it never reached a program, so it is ours
+      // to show what the picture hides, and nothing of it goes to the key queue.
+      if (keyEventOf(event.key.keysym).key == Key::ScrollLock) {
+        if (event.key.repeat == 0 && display().graphics.open) {
+          revealShown_ = !revealShown_;
+          dirty_ = true;
+        }
+        break;
+      }
+      if (windowKey(event.key)) break;
+      [[fallthrough]];
+    default:
+      for (std::uint8_t code : keys_.translate(event)) display().keys.push_back(code);
+      break;
+  }
+}
+
+bool WindowFrontEnd::windowKey(const SDL_KeyboardEvent& key) {
+  // The BIOS kept Print Screen for itself, and DOS emulators take Alt+Enter: the program
+  // sees neither.
+  const SDL_Keycode sym = key.keysym.sym;
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+  if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt && !ctrl) {
+    if (key.repeat == 0) toggleFullScreen();
+    return true;
+  }
+  if (sym == SDLK_PRINTSCREEN) {
+    if (key.repeat == 0) saveRequested_ = true;
+    return true;
+  }
+  return false;
+}
+
+void WindowFrontEnd::toggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  // The desktop's own resolution: no mode change, and presentRect keeps 4:3 within it.
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  dirty_ = true;
+}
+
+void WindowFrontEnd::saveScreen() {
+  saveRequested_ = false;
+  const GraphicsState& graphics = display().graphics;
+  IndexedImage image;
+  PngOptions options;
+  std::string stem;
+  if (graphics.open && graphics.width > 0 && graphics.height > 0) {
+    // The framebuffer, written as zelvane-render writes the picture of that seed.
+    image = framebufferImage();
+    options =
+        picturePngOptions(image.width, image.height,
+                          {lastSeed(), pictureLetters(), std::string(adapterName(graphics.adapter)),
+                           1, pictureCrossEyed()});
+    stem = pictureFileStem(lastSeed(), pictureLetters(), titleNote());
+  } else {
+    image.width = kTextPixelWidth;
+    image.height = kTextPixelHeight;
+    image.pixels.resize(std::size_t(kTextPixelWidth) * kTextPixelHeight);
+    renderTextScreen(display().text, false, image.pixels);
+    const auto palette = textPalette();
+    image.palette.assign(palette.begin(), palette.end());
+    setMonitorDensity(options, image.width, image.height);
+    stem = "zelvane-screen";
+  }
+  std::string error;
+  const std::string name = writeNewPicture(stem, image, options, error);
+  saveNote_ = name.empty() ? "not saved: " + error : "saved " + name;
+  saveNoteTitle_ = baseTitle();
+  showTitle();
+}
+
+void WindowFrontEnd::pollKeys() {
+  // The program is between two waits, drawing: a redraw waits for the next wait too.
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle(event);
+}
+
+void WindowFrontEnd::waitForKey() {
+  const auto& queue = display().keys;
+  present();
+  while (queue.empty()) {
+    // Sleep until an event comes or the cursor's next blink is due; never spin.
+    int timeoutMs = 1000;
+    if (cursorBlinking()) timeoutMs = kCursorBlinkMs - int(SDL_GetTicks64() % kCursorBlinkMs) + 1;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeoutMs)) {
+      handle(event);
+      while (SDL_PollEvent(&event)) handle(event);
+    }
+    if (saveRequested_) saveScreen();
+    if (!queue.empty()) break;
+    if (dirty_ || (cursorBlinking() && cursorLitAt(SDL_GetTicks64()) != cursorLitShown_)) present();
+  }
+}
+
+void WindowFrontEnd::exitProcess(int status) {
+  // A PC finished its beep before anything went on.
+  speaker_.finish(1000);
+  // The window is about to vanish; what the screen said stays in the terminal instead.
+  const std::string screen = finalScreenText(display().text);
+  std::fwrite(screen.data(), 1, screen.size(), stdout);
+  std::fflush(stdout);
+  speaker_.close();
+  // The window and the display connection go with the process. SDL's own teardown can read
+  // back an X error, which Xlib prints and makes the exit status, when a wake-up SDL sent on
+  // its second connection reaches the server after the window is gone.
+  std::exit(status);
+}
+
+void WindowFrontEnd::leave() {
+  speaker_.close();
+  std::exit(1);
+}
+
+}  // namespace window
+
+bool windowCanOpen() {
+  return window::named("SDL_VIDEODRIVER") || !window::displayServerDrivers().empty();
+}
+
+FrontEnd* openWindowFrontEnd() {
+  return window::WindowFrontEnd::open();
+}
+
+}  // namespace zelvane::platform

@@ -1,0 +1,11 @@
+#pragma once
+#include "pc/front_end.h"
+
+namespace zelvane::platform {
+
+// Whether the environment names a display server (or an SDL video driver) to try.
+bool windowCanOpen();
+// A window on the display server, or null when no display server accepts one.
+FrontEnd* openWindowFrontEnd();
+
+}  // namespace zelvane::platform

@@ -1,0 +1,88 @@
+#pragma once
+// The graphics display the pictures are drawn on: the adapter that autodetection finds, one
+// mode open at a time, pixels from (0, 0) at the top left, colours 0 to getmaxcolor().
+#include <cstddef>
+#include <cstdint>
+
+#include "pc/display.h"
+
+namespace zelvane {
+
+// Drivers linked into the program: usable without a driver file once registered.
+enum class BuiltinDriver { ATT, CGA, EGAVGA, HERC, IBM8514 };
+
+// Driver numbers as initgraph takes and gives them. DETECT asks for autodetection.
+enum GraphicsDriver {
+  DETECT = 0,
+  CGA = 1,
+  MCGA = 2,
+  EGA = 3,
+  EGA64 = 4,
+  EGAMONO = 5,
+  IBM8514 = 6,
+  HERCMONO = 7,
+  ATT400 = 8,
+  VGA = 9,
+  PC3270 = 10,
+};
+
+// Codes graphresult gives.
+enum GraphicsResult {
+  grOk = 0,
+  grNoInitGraph = -1,
+  grNotDetected = -2,
+  grFileNotFound = -3,
+  grInvalidDriver = -4,
+  grNoLoadMem = -5,
+  grIOerror = -12,
+};
+
+enum FillPattern { EMPTY_FILL = 0, SOLID_FILL = 1 };
+
+// Makes a built-in driver available. Returns its driver number.
+int registerbgidriver(BuiltinDriver driver);
+// With *driver == DETECT, probes the adapter and opens its mode; both values are replaced by
+// what was opened. Drivers that are not registered are looked for as NAME.BGI under path.
+// On success every pixel is 0, drawing and fill colour are getmaxcolor(), fill is solid.
+void initgraph(int* driver, int* mode, const char* path);
+// Code of the last failure, 0 if none; reading it clears it.
+int graphresult();
+// The message for a graphresult code.
+const char* grapherrormsg(int code);
+// Back to the text mode in force at initgraph.
+void closegraph();
+
+int getmaxx();
+int getmaxy();
+int getmaxcolor();
+
+// Colour of text and outlines.
+void setcolor(int colour);
+// Fill colour of bar and fillellipse.
+void setfillstyle(int pattern, int colour);
+// Filled rectangle, edges included, no outline.
+void bar(int left, int top, int right, int bottom);
+// Filled ellipse with an outline in the drawing colour.
+void fillellipse(int x, int y, int xRadius, int yRadius);
+// 8 x 8 pixels a character, left to right, top-left corner at (x, y), in the drawing colour.
+void outtextxy(int x, int y, const char* text);
+// The pixel services are called for every dot of a picture: defined here, each compiles to
+// the write or read itself. Unsigned, a negative coordinate is past the far edge.
+
+// Off the screen draws nothing.
+inline void putpixel(int x, int y, int colour) {
+  platform::GraphicsState& g = platform::display().graphics;
+  if (unsigned(x) < unsigned(g.width) && unsigned(y) < unsigned(g.height) && g.open)
+    g.pixels.data()[std::size_t(y) * unsigned(g.width) + unsigned(x)] =
+        platform::Pixel(colour & g.maxColour);
+}
+
+// Off the screen reads 0.
+inline unsigned getpixel(int x, int y) {
+  const platform::GraphicsState& g = platform::display().graphics;
+  if (unsigned(x) < unsigned(g.width) && unsigned(y) < unsigned(g.height) && g.open)
+    return unsigned(g.pixels.data()[std::size_t(y) * unsigned(g.width) + unsigned(x)]);
+  return 0;
+}
+
+}  // namespace zelvane

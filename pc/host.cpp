@@ -1,0 +1,19 @@
+#include "pc/host.h"
+
+#include <string>
+
+#include "files/bundled_file.h"
+#include "pc/clib.h"
+
+namespace zelvane::platform {
+
+void resetDisplay() {
+  display() = Display{};
+  zelvane::srand(1);
+}
+
+void fallBackToBundledFile(std::string_view name) {
+  fallBackToFile(std::string(name), bundledFile(name));
+}
+
+}  // namespace zelvane::platform

@@ -1,0 +1,166 @@
+#include "files/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <iterator>
+
+#include "tests/harness.h"
+
+namespace zelvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t entries(const fs::path& folder) {
+  return std::size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+mode_t modeOf(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Sets the umask for the scope of a test.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : previous_(::umask(mask)) {}
+  ~Umask() { ::umask(previous_); }
+
+ private:
+  mode_t previous_;
+};
+
+TEST(AtomicFile, ReplacesAFileWhole) {
+  TempFolder folder;
+  const Umask mask(022);
+  folder.write("out.dat", {'o', 'l', 'd'});
+  const std::vector<std::uint8_t> bytes = {'n', 'e', 'w', '!'};
+  std::string error;
+  ASSERT_TRUE(platform::writeFileAtomically("out.dat", bytes, error)) << error;
+  EXPECT_EQ(readText(folder.path() / "out.dat"), "new!");
+  EXPECT_EQ(fs::status(folder.path() / "out.dat").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+  EXPECT_EQ(entries(folder.path()), 1u);
+}
+
+TEST(AtomicFile, RefusesWhatItCannotReplaceAndLeavesNothingBehind) {
+  TempFolder folder;
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  fs::create_directory("folder");
+  const struct {
+    const char* path;
+    const char* error;
+  } cases[] = {
+      {"pipe", "cannot write 'pipe': not a regular file"},
+      {"folder", "cannot write 'folder': not a regular file"},
+      {"missing/out.dat", "cannot write 'missing/out.dat': No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error;
+    EXPECT_FALSE(platform::writeFileAtomically(c.path, std::vector<std::uint8_t>{1, 2}, error));
+    EXPECT_EQ(error, c.error);
+  }
+  // A device or pipe named as the output stays what it was.
+  EXPECT_TRUE(fs::is_fifo(folder.path() / "pipe"));
+  EXPECT_TRUE(fs::is_directory(folder.path() / "folder"));
+  EXPECT_EQ(entries(folder.path()), 2u);
+}
+
+const std::vector<std::uint8_t> kNew = {'n', 'e', 'w'};
+
+TEST(AtomicFile, ANewFileTakesTheUmaskAndAReplacedOneKeepsItsMode) {
+  TempFolder folder;
+  const struct {
+    mode_t umask;
+    mode_t existing;  // 0: no file before
+    mode_t expected;
+  } cases[] = {
+      {022, 0, 0644},    {077, 0, 0600},    {0, 0, 0666},      {027, 0, 0640},
+      {022, 0600, 0600}, {022, 0755, 0755}, {077, 0664, 0664}, {0, 0400, 0400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << std::oct << "umask " << c.umask << ", existing " << c.existing);
+    const Umask mask(c.umask);
+    fs::remove("out.dat");
+    if (c.existing != 0) {
+      folder.write("out.dat", {'o', 'l', 'd'});
+      ASSERT_EQ(::chmod("out.dat", c.existing), 0);
+    }
+    std::string error;
+    ASSERT_TRUE(platform::writeFileAtomically("out.dat", kNew, error)) << error;
+    EXPECT_EQ(modeOf("out.dat"), c.expected);
+    EXPECT_EQ(readText("out.dat"), "new");
+  }
+}
+
+TEST(AtomicFile, ASymbolicLinkIsWrittenThroughAndKept) {
+  TempFolder folder;
+  fs::create_directory("real");
+  folder.write("real/target.dat", {'o', 'l', 'd'});
+  ASSERT_EQ(::chmod("real/target.dat", 0600), 0);
+  fs::create_symlink("real/target.dat", "link.dat");
+  fs::create_symlink("link.dat", "link-to-link.dat");
+  for (const char* name : {"link.dat", "link-to-link.dat"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    ASSERT_TRUE(platform::writeFileAtomically(name, kNew, error)) << error;
+    EXPECT_TRUE(fs::is_symlink(name));
+    EXPECT_EQ(readText("real/target.dat"), "new");
+    EXPECT_EQ(modeOf("real/target.dat"), 0600u);
+  }
+  EXPECT_EQ(fs::read_symlink("link.dat"), "real/target.dat");
+  EXPECT_EQ(entries(folder.path()), 3u);
+  EXPECT_EQ(entries(folder.path() / "real"), 1u);
+
+  // A link to nothing names no file to replace; writing would have to guess one.
+  fs::create_symlink("nowhere/gone.dat", "dangling.dat");
+  std::string error;
+  EXPECT_FALSE(platform::writeFileAtomically("dangling.dat", kNew, error));
+  EXPECT_EQ(error, "cannot write 'dangling.dat': it is a symbolic link to nothing");
+  EXPECT_TRUE(fs::is_symlink("dangling.dat"));
+  EXPECT_EQ(entries(folder.path()), 4u);
+}
+
+TEST(AtomicFile, ANameAsLongAsTheFileSystemAllowsIsWritten) {
+  TempFolder folder;
+  const std::string name = std::string(250, 'n') + ".png";
+  ASSERT_EQ(name.size(), 254u);
+  for (const char* round : {"new", "replaced"}) {
+    SCOPED_TRACE(round);
+    std::string error;
+    ASSERT_TRUE(platform::writeFileAtomically(name, kNew, error)) << error;
+    EXPECT_EQ(readText(name), "new");
+    EXPECT_EQ(entries(folder.path()), 1u);
+  }
+}
+
+TEST(AtomicFile, RefusesTheFileOfAnInputByAnyName) {
+  TempFolder folder;
+  folder.write("input.png", {'i', 'n'});
+  fs::create_hard_link("input.png", "hard.png");
+  fs::create_symlink("input.png", "soft.png");
+  folder.write("other.png", {'o'});
+  const std::vector<platform::FileIdentity> inputs = {*platform::identityOf("input.png")};
+  for (const char* name : {"input.png", "hard.png", "soft.png", "./input.png"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(platform::sameFileAsInput(name, inputs),
+              std::string("will not write '") + name + "': it is the file being read");
+    std::string error;
+    EXPECT_FALSE(platform::writeFileAtomically(name, kNew, error, inputs));
+    EXPECT_EQ(error, std::string("will not write '") + name + "': it is the file being read");
+    EXPECT_EQ(readText("input.png"), "in");
+  }
+  EXPECT_EQ(platform::sameFileAsInput("other.png", inputs), "");
+  EXPECT_EQ(platform::sameFileAsInput("new.png", inputs), "");
+  std::string error;
+  EXPECT_TRUE(platform::writeFileAtomically("other.png", kNew, error, inputs)) << error;
+  EXPECT_EQ(entries(folder.path()), 4u);
+}
+
+}  // namespace
+}  // namespace zelvane::testing

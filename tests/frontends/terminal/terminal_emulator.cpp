@@ -1,0 +1,169 @@
+#include "tests/frontends/terminal/terminal_emulator.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zelvane::testing {
+
+namespace {
+
+std::vector<int> numbersOf(std::string_view text) {
+  std::vector<int> values;
+  std::string current;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ';') {
+      values.push_back(current.empty() ? -1 : std::atoi(current.c_str()));
+      current.clear();
+    } else {
+      current += text[i];
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
+TerminalEmulator::TerminalEmulator(int columns, int rows, int ambiguousWidth)
+    : columns_(columns),
+      rows_(rows),
+      ambiguousWidth_(ambiguousWidth),
+      cells_(std::size_t(columns * rows)) {}
+
+const EmulatedCell& TerminalEmulator::at(int column, int row) const {
+  return cells_[std::size_t((row - 1) * columns_ + (column - 1))];
+}
+
+void TerminalEmulator::put(char32_t character) {
+  if (cursorColumn > columns_) {
+    // Pending wrap from the last column.
+    cursorColumn = 1;
+    if (cursorRow == rows_) {
+      ++scrolls;
+    } else {
+      ++cursorRow;
+    }
+  }
+  EmulatedCell cell = pen_;
+  cell.character = character;
+  cells_[std::size_t((cursorRow - 1) * columns_ + (cursorColumn - 1))] = cell;
+  const int width = character < 0x80 ? 1 : ambiguousWidth_;
+  if (cursorColumn + width > columns_) {
+    cursorColumn = autowrap ? columns_ + 1 : columns_;
+  } else {
+    cursorColumn += width;
+  }
+}
+
+void TerminalEmulator::select(std::string_view parameters) {
+  const std::vector<int> p = numbersOf(parameters);
+  longestSgr = std::max(longestSgr, int(p.size()));
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const int n = p[i];
+    if (n <= 0) {
+      pen_ = {};
+    } else if (n == 5) {
+      pen_.blink = true;
+    } else if (n == 25) {
+      pen_.blink = false;
+    } else if (n == 39) {
+      pen_.foreground.reset();
+    } else if (n == 49) {
+      pen_.background.reset();
+    } else if ((n == 38 || n == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+      const platform::Rgb colour{std::uint8_t(p[i + 2]), std::uint8_t(p[i + 3]),
+                                 std::uint8_t(p[i + 4])};
+      (n == 38 ? pen_.foreground : pen_.background) = colour;
+      i += 4;
+    } else {
+      unknown.push_back("SGR " + std::to_string(n));
+    }
+  }
+}
+
+void TerminalEmulator::control(std::string_view parameters, char final) {
+  const std::vector<int> p = numbersOf(parameters);
+  const auto first = [&](int fallback) { return p.empty() || p[0] <= 0 ? fallback : p[0]; };
+  if (final == 'H') {
+    cursorRow = std::clamp(first(1), 1, rows_);
+    cursorColumn = std::clamp(p.size() > 1 && p[1] > 0 ? p[1] : 1, 1, columns_);
+  } else if (final == 'J' && parameters == "2") {
+    std::fill(cells_.begin(), cells_.end(), EmulatedCell{' ', std::nullopt, pen_.background});
+    ++clears;
+  } else if (final == 'J' && (parameters.empty() || parameters == "0")) {
+    const auto from =
+        cells_.begin() + (cursorRow - 1) * columns_ + (std::min(cursorColumn, columns_) - 1);
+    std::fill(from, cells_.end(), EmulatedCell{' ', std::nullopt, pen_.background});
+  } else if (final == 'm') {
+    select(parameters);
+  } else if ((final == 'h' || final == 'l') && parameters == "?25") {
+    cursorVisible = final == 'h';
+  } else if ((final == 'h' || final == 'l') && parameters == "?7") {
+    autowrap = final == 'h';
+  } else {
+    unknown.push_back("CSI " + std::string(parameters) + final);
+  }
+}
+
+void TerminalEmulator::feed(std::string_view bytes) {
+  pending_.append(bytes);
+  std::size_t i = 0;
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(pending_[k]); };
+  while (i < pending_.size()) {
+    const unsigned char b = byte(i);
+    if (b == 0x1B) {
+      if (i + 1 >= pending_.size()) break;
+      const char kind = pending_[i + 1];
+      if (kind == '[') {
+        std::size_t k = i + 2;
+        while (k < pending_.size() && (byte(k) < 0x40 || byte(k) > 0x7E)) ++k;
+        if (k == pending_.size()) break;
+        control(std::string_view(pending_).substr(i + 2, k - i - 2), pending_[k]);
+        i = k + 1;
+      } else if (kind == '_' || kind == 'P') {
+        const std::size_t end = pending_.find("\x1b\\", i + 2);
+        if (end == std::string::npos) break;
+        strings.push_back(pending_.substr(i + 2, end - i - 2));
+        i = end + 2;
+      } else {
+        unknown.push_back(std::string("ESC ") + kind);
+        i += 2;
+      }
+    } else if (b == 0x07) {
+      ++bells;
+      ++i;
+    } else if (b == 0x18) {
+      ++i;
+    } else if (b == '\r') {
+      cursorColumn = 1;
+      ++i;
+    } else if (b == '\n') {
+      if (cursorRow == rows_) {
+        ++scrolls;
+      } else {
+        ++cursorRow;
+      }
+      ++i;
+    } else if (b < 0x20 || b == 0x7F) {
+      unknown.push_back("C0 " + std::to_string(b));
+      ++i;
+    } else if (b < 0x80) {
+      put(b);
+      ++i;
+    } else {
+      const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      if (length == 1) {
+        unknown.push_back("byte " + std::to_string(b));
+        ++i;
+        continue;
+      }
+      if (i + std::size_t(length) > pending_.size()) break;
+      char32_t c = b & (0x7F >> length);
+      for (int k = 1; k < length; ++k) c = (c << 6) | (byte(i + k) & 0x3F);
+      put(c);
+      i += std::size_t(length);
+    }
+  }
+  pending_.erase(0, i);
+}
+
+}  // namespace zelvane::testing

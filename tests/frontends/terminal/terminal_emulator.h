@@ -1,0 +1,54 @@
+#pragma once
+// Just enough of a terminal to read back what the front end sends: cursor moves, clears,
+// true-colour attributes, cursor visibility, autowrap and UTF-8 glyphs. Anything else it is
+// sent is kept in unknown, so a test can insist there is nothing else.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/display.h"
+
+namespace zelvane::testing {
+
+struct EmulatedCell {
+  char32_t character = ' ';
+  std::optional<platform::Rgb> foreground;  // nullopt: the terminal's default
+  std::optional<platform::Rgb> background;
+  bool blink = false;
+};
+
+class TerminalEmulator {
+ public:
+  // ambiguousWidth 2 draws every glyph beyond ASCII two columns wide, as terminals set for
+  // East Asian text do.
+  explicit TerminalEmulator(int columns = 80, int rows = 25, int ambiguousWidth = 1);
+
+  void feed(std::string_view bytes);
+  const EmulatedCell& at(int column, int row) const;
+
+  int cursorColumn = 1;
+  int cursorRow = 1;
+  bool cursorVisible = true;
+  bool autowrap = true;
+  int clears = 0;
+  int bells = 0;
+  int scrolls = 0;
+  int longestSgr = 0;                // the most parameters any one SGR sequence carried
+  std::vector<std::string> strings;  // the bodies of APC and DCS strings
+  std::vector<std::string> unknown;
+
+ private:
+  void put(char32_t character);
+  void control(std::string_view parameters, char final);
+  void select(std::string_view parameters);
+
+  int columns_;
+  int rows_;
+  int ambiguousWidth_;
+  std::vector<EmulatedCell> cells_;
+  EmulatedCell pen_;
+  std::string pending_;
+};
+
+}  // namespace zelvane::testing

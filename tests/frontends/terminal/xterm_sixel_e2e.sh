@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The real zelvane in xterm as a VT340 (sixel) under Xvfb: the picture at the done prompt must
+# be on the screen pixel for pixel, and gone again after the next key. With "tmux", zelvane
+# runs in a tmux pane that fills the xterm, and the picture goes through tmux's passthrough.
+#   xterm_sixel_e2e.sh BIN_DIR [tmux]
+# BIN_DIR holds zelvane, zlvv1.dat and zelvane_terminal_picture_check. Exit 0 passed, 1 failed,
+# 77 skipped (no xterm, Xvfb, xdotool, ImageMagick's import or tmux).
+set -euo pipefail
+
+bin_dir=$(cd "$1" && pwd)
+through=${2:-}
+
+if [ "${3:-}" != --inside ]; then
+  tools="xterm xvfb-run xdotool import"
+  [ "$through" = tmux ] && tools+=" tmux"
+  for tool in $tools; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
+  done
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$1" "$through" --inside
+fi
+
+work=$(mktemp -d)
+xterm_pid=
+source "$(dirname "${BASH_SOURCE[0]}")/../../tmux_server.sh" sixel
+cleanup() {
+  if [ "$through" = tmux ]; then stop_tmux_server; fi
+  if [ -n "$xterm_pid" ]; then kill "$xterm_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp "$bin_dir/zlvv1.dat" "$work/"
+check="$bin_dir/zelvane_terminal_picture_check"
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+run="env -u DISPLAY -u WAYLAND_DISPLAY '$bin_dir/zelvane'; echo \$? > status.txt; sleep 600"
+if [ "$through" = tmux ]; then
+  # The pane alone fills the window, at its top left; tmux passes strings on when told to.
+  printf 'set -g status off\nset -g allow-passthrough on\n' >"$work/tmux.conf"
+  printf '%s\n' "cd '$work' && $run" >"$work/pane.sh"
+  run="tmux -L '$socket' -f '$work/tmux.conf' new-session 'sh $work/pane.sh'"
+fi
+# 100 x 40 cells of DejaVu Sans Mono at 12 points: 1000 x 800 pixels, room for 640 x 480.
+xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 12 -geometry 100x40+0+0 -T zelvane-sixel \
+  -xrm 'XTerm*numColorRegisters: 256' \
+  -e sh -c "cd '$work' && '$check' window-size > pixels.txt && $run" &
+xterm_pid=$!
+
+# Only a mapped window can take the focus; one found before the map fails with BadMatch.
+window=$(timeout 20 xdotool search --sync --onlyvisible --name zelvane-sixel | head -1)
+[ -n "$window" ] || fail "the xterm window never appeared"
+xdotool windowfocus --sync "$window"
+for _ in $(seq 50); do [ -s "$work/pixels.txt" ] && break; sleep 0.1; done
+read -r width height <"$work/pixels.txt" || fail "no pixel size from xterm"
+echo "xterm reports $width x $height pixels"
+if [ "$width" -lt 640 ] || [ "$height" -lt 480 ]; then fail "xterm is too small for the picture"; fi
+
+sleep 1  # the title screen, after zelvane has asked xterm about pictures
+first=$(date +%s)
+xdotool type --delay 120 "xh i"
+xdotool key Return
+
+# The picture takes a moment to arrive; keep looking until it matches or time runs out.
+shown=no
+for _ in $(seq 20); do
+  sleep 0.5
+  import -window root "$work/shown.png"
+  if "$check" shown "$work/shown.png" "$bin_dir/zlvv1.dat" "$((first - 1))" "$(date +%s)" \
+    >"$work/check.txt"; then
+    shown=yes
+    break
+  fi
+done
+cat "$work/check.txt"
+[ $shown = yes ] || fail "the picture is not on the screen"
+
+xdotool key space
+sleep 1
+import -window root "$work/gone.png"
+"$check" gone "$work/gone.png" || fail "the picture is still there after the key"
+
+xdotool key Escape
+for _ in $(seq 50); do [ -s "$work/status.txt" ] && break; sleep 0.1; done
+[ "$(cat "$work/status.txt" 2>/dev/null)" = 1 ] || fail "zelvane did not end with status 1"
+echo PASS
