@@ -14,18 +14,19 @@ int heightAt43(int w) {
 
 }  // namespace
 
-Rect presentRect(int windowW, int windowH, int sourceW) {
-  if (windowW <= 0 || windowH <= 0 || sourceW <= 0) return {};
-  int w = 0;
-  for (int scale = 1; sourceW * scale <= windowW && heightAt43(sourceW * scale) <= windowH; ++scale)
-    w = sourceW * scale;
-  if (w == 0) {
-    // The window is smaller than the mode: the largest 4:3 rectangle, no longer an integer
-    // scale, still nearest-neighbour.
-    w = std::min(windowW, windowH * 4 / 3);
-  }
-  const int h = std::min(heightAt43(w), windowH);
-  return {(windowW - w) / 2, (windowH - h) / 2, w, h};
+Placement placeScreen(int areaW, int areaH, int sourceW) {
+  if (areaW <= 0 || areaH <= 0 || sourceW <= 0) return {};
+  int scale = 1;
+  while (sourceW * (scale + 1) <= areaW && heightAt43(sourceW * (scale + 1)) <= areaH) ++scale;
+  const int w = sourceW * scale;
+  const int h = heightAt43(w);
+  const bool fits = w <= areaW && h <= areaH;
+  // Overflowing one way, it starts at 0 that way, where scrolling starts.
+  return {{std::max(0, (areaW - w) / 2), std::max(0, (areaH - h) / 2), w, h}, scale, fits};
+}
+
+Rect onePixelEach(int sourceW) {
+  return {0, 0, sourceW, heightAt43(sourceW)};
 }
 
 int initialScale(int usableW, int usableH) {

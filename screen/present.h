@@ -1,6 +1,7 @@
 #pragma once
 // How a mode's framebuffer is placed on a device's pixels: at 4:3, as a monitor of the time
-// showed every mode, with an integer horizontal scale so each pixel keeps its exact colour.
+// showed every mode, with a whole horizontal scale so each pixel keeps its exact colour and
+// a stereogram's strips repeat exactly.
 #include <cstdint>
 #include <span>
 
@@ -16,9 +17,22 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-// The destination of a framebuffer sourceW pixels wide in a window (or drawable) of
-// windowW x windowH pixels, centred on black borders.
-Rect presentRect(int windowW, int windowH, int sourceW);
+// Where a screen sourceW pixels wide lands in an area of areaW x areaH device pixels. Every
+// source column covers the same whole number of device columns (`scale`): a stereogram's strips
+// repeat exactly only then. Rows may stretch by any amount, to the mode's 4:3 (to the nearest
+// line). The largest such picture that fits, centred on black; where even one pixel each does
+// not fit, one pixel each, larger than the area (fits false), at 0 in the direction it
+// overflows: the front end lets it scroll or pan rather than shrink it.
+struct Placement {
+  Rect rect;
+  int scale = 0;
+  bool fits = false;
+  bool operator==(const Placement&) const = default;
+};
+Placement placeScreen(int areaW, int areaH, int sourceW);
+
+// The smallest area that holds a screen sourceW pixels wide at one pixel each.
+Rect onePixelEach(int sourceW);
 
 // The window's first size is this many times 640 x 480: the largest scale that fits in about
 // 85% of the display's usable area, and at least 1.

@@ -1,5 +1,7 @@
 #include "frontends/window/window.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -72,7 +74,6 @@ WindowFrontEnd* WindowFrontEnd::open() {
     SDL_Quit();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(sdlWindow, 160, 120);
   SDL_StartTextInput();
   // Lives until the process ends; std::exit must not run its destructor under exitProcess.
   theWindow = new WindowFrontEnd(sdlWindow, renderer);
@@ -128,11 +129,32 @@ void WindowFrontEnd::draw() {
   int outputH = 0;
   if (texture_ != nullptr && SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) == 0) {
     SDL_UpdateTexture(texture_, nullptr, argb_.data(), sourceW * 4);
-    const Rect target = presentRect(outputW, outputH, sourceW);
+    const Placement placement = placeScreen(outputW, outputH, sourceW);
+    Rect target = placement.rect;
+    // Larger than the window at one pixel each: dragged into view rather than shrunk.
+    panX_ = std::clamp(panX_, 0, std::max(0, target.w - outputW));
+    panY_ = std::clamp(panY_, 0, std::max(0, target.h - outputH));
+    if (target.w > outputW) target.x = -panX_;
+    if (target.h > outputH) target.y = -panY_;
+    overflows_ = !placement.fits;
     const SDL_Rect destination{target.x, target.y, target.w, target.h};
     SDL_RenderCopy(renderer_, texture_, nullptr, &destination);
+    keepMinimumSize(sourceW, outputW);
   }
   dirty_ = false;
+}
+
+void WindowFrontEnd::keepMinimumSize(int sourceW, int outputW) {
+  if (sourceW == minimumForW_) return;
+  minimumForW_ = sourceW;
+  // In the window's own units, which on a high-density screen are larger than its pixels.
+  int windowW = 0;
+  int windowH = 0;
+  SDL_GetWindowSize(window_, &windowW, &windowH);
+  const Rect least = onePixelEach(sourceW);
+  const double pixelsPerUnit = windowW > 0 && outputW > 0 ? double(outputW) / windowW : 1.0;
+  SDL_SetWindowMinimumSize(window_, int(std::ceil(least.w / pixelsPerUnit)),
+                           int(std::ceil(least.h / pixelsPerUnit)));
 }
 
 void WindowFrontEnd::present() {
@@ -146,6 +168,7 @@ std::string WindowFrontEnd::baseTitle() const {
   std::string title = "Zelvane";
   if (display().graphics.open) title += " - seed " + std::to_string(lastSeed());
   if (!titleNote().empty()) title += " - " + titleNote();
+  if (overflows_) title += " - larger than the window: drag it to see the rest";
   return title;
 }
 
@@ -200,6 +223,17 @@ void WindowFrontEnd::handle(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
       dirty_ = true;
       break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT) dragging_ = event.type == SDL_MOUSEBUTTONDOWN;
+      break;
+    case SDL_MOUSEMOTION:
+      if (dragging_ && overflows_) {
+        panX_ -= event.motion.xrel;
+        panY_ -= event.motion.yrel;
+        dirty_ = true;
+      }
+      break;
     case SDL_KEYDOWN:
       // The PC's BIOS kept Scroll Lock for itself: it never reached a program, so it is ours
       // to show what the picture hides, and nothing of it goes to the key queue.
@@ -237,7 +271,8 @@ bool WindowFrontEnd::windowKey(const SDL_KeyboardEvent& key) {
 
 void WindowFrontEnd::toggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  // The desktop's own resolution: no mode change, and presentRect keeps 4:3 within it.
+  // The desktop's own resolution: no mode change, and placeScreen keeps 4:3 within it at the
+  // largest whole scale that fits.
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   dirty_ = true;

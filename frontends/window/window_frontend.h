@@ -46,6 +46,8 @@ class WindowFrontEnd final : public FrontEnd {
   // Acts on the keys that are the window's, not the program's; true when it took this one.
   bool windowKey(const SDL_KeyboardEvent& key);
   void toggleFullScreen();
+  // The window never gets smaller than the screen at one pixel each.
+  void keepMinimumSize(int sourceW, int outputW);
   // Print Screen: the screen as a PNG in the current folder, under a new name.
   void saveScreen();
   std::string baseTitle() const;
@@ -67,6 +69,12 @@ class WindowFrontEnd final : public FrontEnd {
   std::string saveNote_;       // what the last Print Screen did
   std::string saveNoteTitle_;  // the title of the screen it was done on
   bool dirty_ = true;
+  // Where the screen is larger than the window at one pixel each: how far it is dragged.
+  bool overflows_ = false;
+  bool dragging_ = false;
+  int panX_ = 0;
+  int panY_ = 0;
+  int minimumForW_ = 0;  // the screen width the window's minimum size was set for
   bool cursorLitShown_ = false;
   // Scroll Lock shows what the picture hides over it, until pressed again.
   bool revealShown_ = false;

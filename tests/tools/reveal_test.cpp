@@ -324,7 +324,7 @@ TEST_F(Reveal, FindsScaleAndDepthOfEveryPictureTheRendererMakes) {
 // A screenshot of the window: the picture at 4:3 on black borders, columns at a whole number,
 // rows stretched unevenly, as the window presents it.
 platform::RgbImage asInWindow(const platform::RgbImage& picture, int windowW, int windowH) {
-  const platform::Rect r = platform::presentRect(windowW, windowH, picture.width);
+  const platform::Rect r = platform::placeScreen(windowW, windowH, picture.width).rect;
   platform::RgbImage shot{windowW, windowH,
                           std::vector<std::uint32_t>(std::size_t(windowW) * windowH)};
   for (int y = 0; y < r.h; ++y)
@@ -364,7 +364,7 @@ TEST_F(Reveal, FindsThePictureInAScreenshotOfTheWindow) {
     EXPECT_EQ(found->period, screen.period);
     EXPECT_EQ(found->letterShift, screen.period + (c.crossEyed ? 5 : -5));
     // Back on the picture's own pixels, through the middle of each.
-    const platform::Rect r = platform::presentRect(c.windowW, c.windowH, screen.width);
+    const platform::Rect r = platform::placeScreen(c.windowW, c.windowH, screen.width).rect;
     std::vector<bool> white(std::size_t(screen.width) * screen.height);
     for (int y = 0; y < screen.height; ++y)
       for (int x = 0; x < screen.width; ++x) {

@@ -112,7 +112,7 @@ TEST_F(WindowOnDummy, GetchSleepsUntilAKeyComes) {
   EXPECT_LT(cpuMs, 0.3 * wallMs) << "CPU " << cpuMs << " ms in " << wallMs << " ms of waiting";
 }
 
-// What the window shows: the source framebuffer at presentRect, black around it.
+// What the window shows: the source framebuffer at placeScreen, black around it.
 void expectWindowShows(WindowFrontEnd& frontEnd, int windowW, int windowH, int sourceW, int sourceH,
                        std::span<const std::uint8_t> source, std::span<const Rgb> palette) {
   SDL_SetWindowSize(frontEnd.sdlWindow(), windowW, windowH);
@@ -124,7 +124,7 @@ void expectWindowShows(WindowFrontEnd& frontEnd, int windowW, int windowH, int s
   ASSERT_EQ(shown.size(), std::size_t(w) * h) << SDL_GetError();
   std::vector<std::uint32_t> colours(source.size());
   expandToArgb(source, palette, colours);
-  const Rect r = presentRect(w, h, sourceW);
+  const Rect r = placeScreen(w, h, sourceW).rect;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) continue;

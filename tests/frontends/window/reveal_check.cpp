@@ -33,7 +33,7 @@ std::vector<std::uint32_t> pictureIn(const std::string& path, int x, int y, int 
   RgbImage shot;
   if (!readPng(path, shot).empty() || x < 0 || y < 0 || x + w > shot.width || y + h > shot.height)
     return {};
-  const Rect r = presentRect(w, h, kWidth);
+  const Rect r = placeScreen(w, h, kWidth).rect;
   std::vector<std::uint32_t> picture(std::size_t(kWidth) * kHeight);
   for (int sy = 0; sy < kHeight; ++sy)
     for (int sx = 0; sx < kWidth; ++sx) {

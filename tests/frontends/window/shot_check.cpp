@@ -27,7 +27,7 @@ namespace {
 using namespace zelvane::platform;
 using zelvane::platform::kTextPixelHeight;
 using zelvane::platform::kTextPixelWidth;
-using zelvane::platform::presentRect;
+using zelvane::platform::placeScreen;
 using zelvane::platform::Rect;
 
 std::string failure;
@@ -331,7 +331,7 @@ int main(int argc, char** argv) {
   if (!text && mode != "picture") return 2;
   s.sourceW = 640;
   s.sourceH = text ? kTextPixelHeight : 480;
-  s.rect = presentRect(s.w, s.h, s.sourceW);
+  s.rect = placeScreen(s.w, s.h, s.sourceW).rect;
 
   bool ok = framing(s);
   if (ok && text) {

@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""Finds a picture on a screenshot as a person would see it, and says how it was placed.
+
+A stereogram survives only where every picture pixel covers the same whole number of screen
+columns, so the picture is looked for as exactly that: each of its rows repeated column by
+column a whole number of times, the rows in order, each shown on one or more screen rows.
+Nothing is taken from the program that placed it: the screenshot and the picture alone.
+
+    placed_picture.py SHOT.png PICTURE.png X Y WIDTH HEIGHT [--whole] [--cut OUT.png]
+
+X, Y, WIDTH and HEIGHT are the part of the screenshot to search (a window's inside, the page's
+stage). --whole asks for the whole picture, on black, where it fits; without it a part seen
+through a smaller area (a page that scrolls) is enough. --cut writes the part of the screen
+the picture covers, for zelvane-reveal. Exit status 0 when found, 1 with the reason when not,
+2 on bad use.
+"""
+
+import argparse
+import sys
+from dataclasses import dataclass
+
+from PIL import Image
+
+
+class NotPlaced(AssertionError):
+    """The screenshot does not show the picture with whole columns; the reason says where."""
+
+
+@dataclass
+class Placement:
+    scale: int  # screen columns each picture column covers
+    x: int  # first screen column of the picture in the area (negative: cut off on the left)
+    y: int  # first screen row showing it
+    rows: int  # screen rows showing it
+    width: int  # screen columns of it inside the area
+    first_row: int  # first and last picture row shown
+    last_row: int
+    first_column: int  # first picture column shown (0 unless cut off on the left)
+    whole: bool  # every row and column of the picture is on the screen
+
+    def describe(self):
+        return ("scale %d, %d columns at %d,%d, picture rows %d-%d on %d screen rows%s" %
+                (self.scale, self.width, self.x, self.y, self.first_row, self.last_row,
+                 self.rows, "" if self.whole else ", a part"))
+
+
+def rgb_image(path):
+    with Image.open(path) as image:
+        return image.width, image.height, image.convert("RGB").tobytes()
+
+
+def _rows(rgb, width, height, x=0, y=0, w=None, h=None, stride=None):
+    stride = width if stride is None else stride
+    w = width if w is None else w
+    h = height if h is None else h
+    return [rgb[((y + r) * stride + x) * 3:((y + r) * stride + x + w) * 3] for r in range(h)]
+
+
+def _widen(row, scale):
+    if scale == 1:
+        return row
+    return b"".join(row[i:i + 3] * scale for i in range(0, len(row), 3))
+
+
+def _is_black(row):
+    return not row.strip(b"\0")
+
+
+def _runs(rows):
+    """Consecutive equal rows as [row, first index, count]."""
+    runs = []
+    for index, row in enumerate(rows):
+        if runs and runs[-1][0] == row:
+            runs[-1][2] += 1
+        else:
+            runs.append([row, index, 1])
+    return runs
+
+
+def _find_columns(screen, picture, max_scale):
+    """(scale, x, first picture column) where some screen row is a picture row at that scale:
+    whole and widened, or (at scale 1) a part of one, as through a narrower area."""
+    probes = [picture[len(picture) * k // 6] for k in (3, 2, 4, 1, 5)]
+    for scale in range(max_scale, 0, -1):
+        for probe in probes:
+            wide = _widen(probe, scale)
+            for row in screen:
+                at = row.find(wide)
+                while at >= 0 and at % 3:
+                    at = row.find(wide, at + 1)
+                if at >= 0:
+                    return scale, at // 3, 0
+    # Narrower than the picture: the area shows a part of each row, one pixel each.
+    middle = screen[len(screen) // 2]
+    if not _is_black(middle):
+        for row in picture:
+            at = row.find(middle)
+            while at >= 0 and at % 3:
+                at = row.find(middle, at + 1)
+            if at >= 0:
+                return 1, -(at // 3), at // 3
+    return None
+
+
+def find(shot, picture_rgb, picture_w, picture_h, area=None, whole=False):
+    """The picture's placement in the area (x, y, w, h) of the screenshot (width, height, rgb)."""
+    shot_w, shot_h, shot_rgb = shot
+    ax, ay, aw, ah = area if area else (0, 0, shot_w, shot_h)
+    if ax < 0 or ay < 0 or aw <= 0 or ah <= 0 or ax + aw > shot_w or ay + ah > shot_h:
+        raise ValueError("area %dx%d at %d,%d is not inside the %dx%d screenshot" %
+                         (aw, ah, ax, ay, shot_w, shot_h))
+    screen = _rows(shot_rgb, aw, ah, ax, ay, stride=shot_w)
+    picture = _rows(picture_rgb, picture_w, picture_h)
+    found = _find_columns(screen, picture, max(1, aw // picture_w))
+    if found is None:
+        raise NotPlaced("no screen row is a row of the %dx%d picture with each of its columns "
+                        "on a whole number of screen columns" % (picture_w, picture_h))
+    scale, x, first_column = found
+    left = max(x, 0)
+    width = min(picture_w * scale - first_column, aw - left)
+    # The picture's rows as the area shows them at that scale.
+    shown = [_widen(row, scale)[first_column * 3:(first_column + width) * 3] for row in picture]
+    groups = _runs(shown)
+    where = {}
+    for number, (row, _, _) in enumerate(groups):
+        where.setdefault(row, []).append(number)
+
+    # Every screen row: black outside the picture's columns, and inside them a picture row.
+    sequence = []  # the area's runs of equal rows: [group numbers or None for black, first, count]
+    for y, row in enumerate(screen):
+        outside = row[:left * 3] + row[(left + width) * 3:]
+        if not _is_black(outside):
+            column = next(i for i in range(0, len(outside), 3) if outside[i:i + 3] != b"\0\0\0")
+            column //= 3
+            column = column if column < left else column + width
+            raise NotPlaced("screen pixel %d,%d beside the picture is not black" % (column, y))
+        inside = row[left * 3:(left + width) * 3]
+        numbers = where.get(inside)
+        if numbers is None and not _is_black(inside):
+            raise NotPlaced("screen row %d is no row of the picture at scale %d" % (y, scale))
+        if sequence and sequence[-1][0] == numbers:
+            sequence[-1][2] += 1
+        else:
+            sequence.append([numbers, y, 1])
+
+    # Black runs at either end are border where the picture has no black rows of its own.
+    while sequence and sequence[0][0] is None:
+        sequence.pop(0)
+    while sequence and sequence[-1][0] is None:
+        sequence.pop()
+    if not sequence:
+        raise NotPlaced("the picture's rows are nowhere in the area")
+    if any(numbers is None for numbers, _, _ in sequence):
+        y = next(y for numbers, y, _ in sequence if numbers is None)
+        raise NotPlaced("screen row %d is black inside the picture" % y)
+
+    # The runs must step through the picture's groups of rows one at a time, in order; the
+    # first run may be any group whose successor follows it.
+    path = []
+    for index, (numbers, y, count) in enumerate(sequence):
+        if not path:
+            following = sequence[index + 1][0] if index + 1 < len(sequence) else None
+            start = [n for n in numbers if following is None or n + 1 in following]
+            path.append((start[0] if start else numbers[0], y, count))
+        elif path[-1][0] + 1 in numbers:
+            path.append((path[-1][0] + 1, y, count))
+        else:
+            previous = groups[path[-1][0]]
+            raise NotPlaced("screen row %d shows picture rows out of order (after rows %d-%d)" %
+                            (y, previous[1], previous[1] + previous[2] - 1))
+    first_group, last_group = path[0][0], path[-1][0]
+    # Each picture row on about the same number of screen rows: one stretch for all.
+    inner = path[1:-1]
+    stretch = None
+    if inner:
+        stretch = (sum(count for _, _, count in inner) /
+                   sum(groups[number][2] for number, _, _ in inner))
+        for number, y, count in inner:
+            expected = groups[number][2] * stretch
+            if abs(count - expected) > 1.5:
+                raise NotPlaced("picture rows %d-%d take %d screen rows at %d, not about %.1f" %
+                                (groups[number][1], groups[number][1] + groups[number][2] - 1,
+                                 count, y, expected))
+    top = path[0][1]
+    bottom = path[-1][1] + path[-1][2]
+    # A black first or last row of the picture runs into a black border: its height is known
+    # from the stretch alone.
+    if stretch is not None and _is_black(groups[path[0][0]][0]):
+        top = max(top, path[1][1] - round(groups[path[0][0]][2] * stretch))
+    if stretch is not None and _is_black(groups[path[-1][0]][0]):
+        bottom = min(bottom, path[-1][1] + round(groups[path[-1][0]][2] * stretch))
+    placement = Placement(scale=scale, x=x, y=top, rows=bottom - top, width=width,
+                          first_row=groups[first_group][1],
+                          last_row=groups[last_group][1] + groups[last_group][2] - 1,
+                          first_column=first_column,
+                          whole=(first_group == 0 and last_group == len(groups) - 1 and
+                                 first_column == 0 and width == picture_w * scale))
+    if whole and not placement.whole:
+        raise NotPlaced("only a part of the picture is on the screen: " + placement.describe())
+    return placement
+
+
+def cut(shot, area, placement, path):
+    """Writes the screen pixels the picture covers as a PNG."""
+    shot_w, shot_h, shot_rgb = shot
+    ax, ay, _, _ = area if area else (0, 0, shot_w, shot_h)
+    image = Image.frombytes("RGB", (shot_w, shot_h), shot_rgb)
+    left = ax + max(placement.x, 0)
+    image.crop((left, ay + placement.y, left + placement.width,
+                ay + placement.y + placement.rows)).save(path)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("shot")
+    parser.add_argument("picture")
+    parser.add_argument("area", nargs=4, type=int, metavar="X Y WIDTH HEIGHT")
+    parser.add_argument("--whole", action="store_true")
+    parser.add_argument("--cut")
+    args = parser.parse_args()
+    try:
+        shot = rgb_image(args.shot)
+        picture_w, picture_h, picture_rgb = rgb_image(args.picture)
+        placement = find(shot, picture_rgb, picture_w, picture_h, tuple(args.area), args.whole)
+    except (OSError, ValueError) as error:
+        print(error, file=sys.stderr)
+        return 2
+    except NotPlaced as error:
+        print("not the picture with whole columns: %s" % error, file=sys.stderr)
+        return 1
+    print(placement.describe())
+    if args.cut:
+        cut(shot, tuple(args.area), placement, args.cut)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
