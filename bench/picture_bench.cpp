@@ -128,7 +128,7 @@ void encodeDonePicture(benchmark::State& state, const platform::PngOptions& opti
   const platform::IndexedImage image = donePicture();
   std::vector<std::uint8_t> out;
   for (auto _ : state) {
-    if (!platform::encodePng(image, options, out).empty()) state.SkipWithError("cannot encode");
+    if (!platform::encodePng(image, options, out)) state.SkipWithError("cannot encode");
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = double(out.size());

@@ -64,19 +64,20 @@ int createTemporary(const std::string& folder, std::string& name) {
 
 }  // namespace
 
-std::string sameFileAsInput(const std::string& path, std::span<const FileIdentity> inputs) {
+base::Status checkNotAnInput(const std::string& path, std::span<const FileIdentity> inputs) {
   const std::optional<FileIdentity> output = identityOf(path);
-  if (!output) return "";
+  if (!output) return {};
   for (const FileIdentity& input : inputs)
-    if (input == *output) return "will not write '" + path + "': it is the file being read";
-  return "";
+    if (input == *output)
+      return base::failure("will not write '" + path + "': it is the file being read");
+  return {};
 }
 
-bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                         std::string& error, std::span<const FileIdentity> inputs) {
+base::Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                                 std::span<const FileIdentity> inputs) {
   auto fail = [&](const char* what) {
-    error = std::string("cannot ") + what + " '" + path + "': " + std::strerror(errno);
-    return false;
+    return base::failure(std::string("cannot ") + what + " '" + path +
+                         "': " + std::strerror(errno));
   };
 
   // Renaming onto a symbolic link would replace the link; the file it leads to is the one meant.
@@ -86,8 +87,7 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (resolved == nullptr) {
       if (errno != ENOENT) return fail("write");
-      error = "cannot write '" + path + "': it is a symbolic link to nothing";
-      return false;
+      return base::failure("cannot write '" + path + "': it is a symbolic link to nothing");
     }
     target = resolved;
     std::free(resolved);
@@ -96,13 +96,10 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
   struct stat existing {};
   const bool replacing = ::stat(target.c_str(), &existing) == 0;
   if (replacing && !S_ISREG(existing.st_mode)) {
-    error = "cannot write '" + path + "': not a regular file";
-    return false;
+    return base::failure("cannot write '" + path + "': not a regular file");
   }
-  if (!sameFileAsInput(target, inputs).empty()) {
-    error = "will not write '" + path + "': it is the file being read";
-    return false;
-  }
+  if (!checkNotAnInput(target, inputs))
+    return base::failure("will not write '" + path + "': it is the file being read");
 
   std::string name;
   const int fd = createTemporary(folderOf(target), name);
@@ -139,7 +136,7 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     ::fsync(dirFd);
     ::close(dirFd);
   }
-  return true;
+  return {};
 }
 
 }  // namespace zelvane::platform

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "base/result.h"
 #include "files/regular_file.h"
 
 namespace zelvane::platform {
@@ -12,12 +13,12 @@ namespace zelvane::platform {
 // and its target replaced, the link kept. A new file gets the mode the umask gives, a
 // replaced one keeps its mode. Refuses a path that names something other than a regular
 // file (renaming over a device or a pipe would replace it), a link that leads nowhere, and
-// the file of any of `inputs`. False, with a one-line reason, on failure.
-bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                         std::string& error, std::span<const FileIdentity> inputs = {});
+// the file of any of `inputs`.
+base::Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                                 std::span<const FileIdentity> inputs = {});
 
 // The reason to refuse writing to path when it is the file of one of inputs, else empty: a
 // tool asks before it makes anything, so its input is never lost.
-std::string sameFileAsInput(const std::string& path, std::span<const FileIdentity> inputs);
+base::Status checkNotAnInput(const std::string& path, std::span<const FileIdentity> inputs);
 
 }  // namespace zelvane::platform

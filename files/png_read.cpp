@@ -132,22 +132,23 @@ ssize_t readFiltered(void* cookie, char* buffer, std::size_t count) {
 }
 
 // The size the header states, checked against limits before anything is allocated for it.
-std::string checkHeader(int fd, off_t size, const PngLimits& limits) {
+base::Status checkHeader(int fd, off_t size, const PngLimits& limits) {
   std::uint8_t start[33];
   if (size < off_t(sizeof start) || ::pread(fd, start, sizeof start, 0) != ssize_t(sizeof start) ||
       std::memcmp(start, kSignature.data(), kSignature.size()) != 0)
-    return "not a PNG file";
+    return base::failure("not a PNG file");
   if (bigEndian(start + 8) != 13 || std::memcmp(start + 12, "IHDR", 4) != 0)
-    return "not a PNG file: no header";
+    return base::failure("not a PNG file: no header");
   const std::uint32_t width = bigEndian(start + 16);
   const std::uint32_t height = bigEndian(start + 20);
-  if (width == 0 || height == 0) return "the header gives no size";
+  if (width == 0 || height == 0) return base::failure("the header gives no size");
   if (width > std::uint32_t(limits.maxSide) || height > std::uint32_t(limits.maxSide) ||
       std::uint64_t(width) * height > std::uint64_t(limits.maxPixels))
-    return std::to_string(width) + " x " + std::to_string(height) +
-           " pixels, larger than a picture may be (at most " + std::to_string(limits.maxSide) +
-           " a side and " + std::to_string(limits.maxPixels) + " in all)";
-  return "";
+    return base::failure(std::to_string(width) + " x " + std::to_string(height) +
+                         " pixels, larger than a picture may be (at most " +
+                         std::to_string(limits.maxSide) + " a side and " +
+                         std::to_string(limits.maxPixels) + " in all)");
+  return {};
 }
 
 // A descriptor of a file being read, closed when it goes, and the file's size.
@@ -162,35 +163,36 @@ struct ReadFile {
   }
 };
 
-// Opens path, a regular file, for reading; empty on success, else the failure naming path.
-std::string openForReading(const std::string& path, ReadFile& file) {
-  std::string reason;
-  file.fd = openRegularFile(path, reason);
-  if (file.fd < 0) return path + ": " + reason;
+// Opens path, a regular file, for reading; the failure names path.
+base::Status openForReading(const std::string& path, ReadFile& file) {
+  const base::Result<int> fd = openRegularFile(path);
+  if (!fd) return base::failure(path + ": " + fd.error());
+  file.fd = *fd;
   struct stat status {};
-  if (::fstat(file.fd, &status) != 0) return path + ": " + std::strerror(errno);
+  if (::fstat(file.fd, &status) != 0) return base::failure(path + ": " + std::strerror(errno));
   file.size = status.st_size;
-  return "";
+  return {};
 }
 
 }  // namespace
 
-std::string readPng(const std::string& path, RgbImage& image, const PngLimits& limits) {
+base::Result<RgbImage> readPng(const std::string& path, const PngLimits& limits) {
   ReadFile file;
-  if (const std::string failure = openForReading(path, file); !failure.empty()) return failure;
-  if (const std::string bad = checkHeader(file.fd, file.size, limits); !bad.empty())
-    return path + ": " + bad;
+  if (base::Status opened = openForReading(path, file); !opened)
+    return base::failure(opened.error());
+  if (base::Status header = checkHeader(file.fd, file.size, limits); !header)
+    return base::failure(path + ": " + header.error());
 
   ChunkFilter filter(file.fd, file.size);
   std::FILE* stream = ::fopencookie(&filter, "rb", {readFiltered, nullptr, nullptr, nullptr});
-  if (stream == nullptr) return path + ": " + std::strerror(errno);
+  if (stream == nullptr) return base::failure(path + ": " + std::strerror(errno));
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   auto failed = [&]() {
     std::string error = filter.error().empty() ? std::string(png.message) : filter.error();
     png_image_free(&png);
     std::fclose(stream);
-    return path + ": " + error;
+    return base::failure(path + ": " + error);
   };
   if (png_image_begin_read_from_stdio(&png, stream) == 0) return failed();
   png.format = PNG_FORMAT_RGB;
@@ -199,23 +201,25 @@ std::string readPng(const std::string& path, RgbImage& image, const PngLimits& l
   png_image_free(&png);
   std::fclose(stream);
 
+  RgbImage image;
   image.width = int(png.width);
   image.height = int(png.height);
   image.pixels.resize(std::size_t(image.width) * image.height);
   for (std::size_t i = 0; i < image.pixels.size(); ++i)
     image.pixels[i] =
         std::uint32_t(rgb[3 * i]) << 16 | std::uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-  return "";
+  return image;
 }
 
-std::string readPngInfo(const std::string& path, PngInfo& info) {
+base::Result<PngInfo> readPngInfo(const std::string& path) {
   ReadFile file;
-  if (const std::string failure = openForReading(path, file); !failure.empty()) return failure;
+  if (base::Status opened = openForReading(path, file); !opened)
+    return base::failure(opened.error());
   std::uint8_t signature[8];
   if (::pread(file.fd, signature, sizeof signature, 0) != ssize_t(sizeof signature) ||
       std::memcmp(signature, kSignature.data(), kSignature.size()) != 0)
-    return path + ": not a PNG file";
-  info = {};
+    return base::failure(path + ": not a PNG file");
+  PngInfo info;
   // Only the chunks before the pixels, where ours stand, and only short texts and a few of
   // them: a file full of texts costs no more than a glance at its chunk headers.
   constexpr std::uint32_t kLongestText = 1024;
@@ -253,7 +257,7 @@ std::string readPngInfo(const std::string& path, PngInfo& info) {
     }
     offset += off_t(length) + 12;
   }
-  return "";
+  return info;
 }
 
 }  // namespace zelvane::platform

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "files/image.h"
 
 namespace zelvane::platform {
@@ -20,8 +21,8 @@ struct PngLimits {
 };
 
 // Reads any PNG up to the limits, its colours flattened to RGB. Only a regular file is read.
-// Empty on success, else one line: the path and the reason.
-std::string readPng(const std::string& path, RgbImage& image, const PngLimits& limits = {});
+// The reason on failure is one line: the path and what is wrong.
+base::Result<RgbImage> readPng(const std::string& path, const PngLimits& limits = {});
 
 // What a PNG says of itself: its pHYs chunk (all 0 without one) and its tEXt chunks.
 struct PngInfo {
@@ -30,7 +31,6 @@ struct PngInfo {
   bool unitIsMetre = false;
   std::vector<PngText> texts;
 };
-// Empty on success, else the reason.
-std::string readPngInfo(const std::string& path, PngInfo& info);
+base::Result<PngInfo> readPngInfo(const std::string& path);
 
 }  // namespace zelvane::platform

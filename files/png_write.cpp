@@ -10,6 +10,10 @@
 
 namespace zelvane::platform {
 
+using base::failure;
+using base::Result;
+using base::Status;
+
 namespace {
 
 // Chosen by measurement on the program's pictures (docs/performance.md): scaled, the
@@ -151,136 +155,187 @@ struct CompressorFree {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-}  // namespace
+// What the file says of the picture's size and colours.
+struct Header {
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  Layout layout;
+};
 
-std::string encodePng(const IndexedPixels& image, const PngOptions& options,
-                      std::vector<std::uint8_t>& out) {
+Result<Header> headerFor(const IndexedPixels& image, const PngOptions& options) {
   const std::size_t colours = image.palette.size();
-  const std::int64_t width = std::int64_t(image.width) * options.scale;
-  const std::int64_t height = std::int64_t(image.height) * options.scale;
+  Header header;
+  header.width = std::int64_t(image.width) * options.scale;
+  header.height = std::int64_t(image.height) * options.scale;
   if (options.scale < 1 ||
       (options.level != kPngLevelForFiles && (options.level < 0 || options.level > 12)) ||
-      image.width < 1 || image.height < 1 || colours == 0 || colours > 256 || width > 0x7FFFFFFF ||
-      height > 0x7FFFFFFF ||
+      image.width < 1 || image.height < 1 || colours == 0 || colours > 256 ||
+      header.width > 0x7FFFFFFF || header.height > 0x7FFFFFFF ||
       image.pixels.size() != std::size_t(image.width) * std::size_t(image.height))
-    return "not a valid picture";
+    return failure("not a valid picture");
   const Extremes extremes = extremesOf(image.pixels);
-  if (extremes.high >= colours) return "not a valid picture";
+  if (extremes.high >= colours) return failure("not a valid picture");
   for (const PngText& text : options.texts)
     if (!validKeyword(text.keyword) || text.text.find('\0') != std::string::npos)
-      return "not a valid text for a picture: '" + text.keyword + "'";
+      return failure("not a valid text for a picture: '" + text.keyword + "'");
 
   // The program's pictures are two colours, a bit a pixel: a quarter of the bytes of sixteen
   // colours to compress, at the cost of the strips' repeats no longer falling on whole bytes.
-  Layout layout;
-  layout.extremes = extremes;
-  layout.twoColours = onlyExtremes(image.pixels, extremes);
-  layout.depth = layout.twoColours ? 1 : bitDepthFor(colours);
+  header.layout.extremes = extremes;
+  header.layout.twoColours = onlyExtremes(image.pixels, extremes);
+  header.layout.depth = header.layout.twoColours ? 1 : bitDepthFor(colours);
+  return header;
+}
 
-  out.clear();
+void appendHeader(std::vector<std::uint8_t>& out, const Header& header) {
   out.insert(out.end(), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
-
-  std::size_t chunk = openChunk(out, "IHDR");
-  appendBigEndian(out, std::uint32_t(width));
-  appendBigEndian(out, std::uint32_t(height));
+  const std::size_t chunk = openChunk(out, "IHDR");
+  appendBigEndian(out, std::uint32_t(header.width));
+  appendBigEndian(out, std::uint32_t(header.height));
   // Bit depth, colour type 3 (palette), deflate, the one filter method, no interlace.
-  out.insert(out.end(), {std::uint8_t(layout.depth), 3, 0, 0, 0});
+  out.insert(out.end(), {std::uint8_t(header.layout.depth), 3, 0, 0, 0});
   closeChunk(out, chunk);
+}
 
-  chunk = openChunk(out, "PLTE");
+// Two colours keep just those two, low first, as the packed bits count them.
+void appendPalette(std::vector<std::uint8_t>& out, std::span<const Rgb> palette,
+                   const Layout& layout) {
+  const std::size_t chunk = openChunk(out, "PLTE");
   auto appendColour = [&out](const Rgb& c) { out.insert(out.end(), {c.r, c.g, c.b}); };
   if (layout.twoColours) {
-    appendColour(image.palette[extremes.low]);
-    if (extremes.high != extremes.low) appendColour(image.palette[extremes.high]);
+    appendColour(palette[layout.extremes.low]);
+    if (layout.extremes.high != layout.extremes.low) appendColour(palette[layout.extremes.high]);
   } else {
-    for (const Rgb& c : image.palette) appendColour(c);
+    for (const Rgb& c : palette) appendColour(c);
   }
   closeChunk(out, chunk);
+}
 
+void appendNotes(std::vector<std::uint8_t>& out, const PngOptions& options) {
   if (options.pixelsPerUnitX != 0 || options.pixelsPerUnitY != 0) {
-    chunk = openChunk(out, "pHYs");
+    const std::size_t chunk = openChunk(out, "pHYs");
     appendBigEndian(out, options.pixelsPerUnitX);
     appendBigEndian(out, options.pixelsPerUnitY);
     out.push_back(options.unitIsMetre ? 1 : 0);  // else the unit is unknown: the ratio alone
     closeChunk(out, chunk);
   }
   for (const PngText& text : options.texts) {
-    chunk = openChunk(out, "tEXt");
+    const std::size_t chunk = openChunk(out, "tEXt");
     out.insert(out.end(), text.keyword.begin(), text.keyword.end());
     out.push_back(0);
     out.insert(out.end(), text.text.begin(), text.text.end());
     closeChunk(out, chunk);
   }
+}
 
-  // Output row r, filtered: a scaled row is packed once and its copies are "same as above",
-  // the zeros the row already holds.
-  const std::size_t rowBytes = 1 + (std::size_t(width) * std::size_t(layout.depth) + 7) / 8;
-  const auto rowCount = std::size_t(height);
-  const auto scale = std::size_t(options.scale);
-  std::vector<std::uint8_t> wide(scale > 1 ? std::size_t(width) : 0);
-  auto packOutputRow = [&](std::size_t r, std::uint8_t* row) {
+// Makes output row r, filtered, at row: a scaled row is packed once and its copies are "same
+// as above", the zeros the row already holds.
+class RowPacker {
+ public:
+  RowPacker(const IndexedPixels& image, const PngOptions& options, const Header& header)
+      : image_(image),
+        scale_(options.scale),
+        layout_(header.layout),
+        wide_(options.scale > 1 ? std::size_t(header.width) : 0),
+        rowBytes_(1 + (std::size_t(header.width) * std::size_t(layout_.depth) + 7) / 8),
+        rowCount_(std::size_t(header.height)) {}
+
+  std::size_t rowBytes() const { return rowBytes_; }
+  std::size_t rowCount() const { return rowCount_; }
+
+  void pack(std::size_t r, std::uint8_t* row) {
+    const auto scale = std::size_t(scale_);
     if (r % scale != 0) {
       *row = kFilterUp;
       return;
     }
-    packRow(image.pixels.data() + r / scale * std::size_t(image.width), std::size_t(image.width),
-            options.scale, layout, wide, row);
-  };
+    packRow(image_.pixels.data() + r / scale * std::size_t(image_.width), std::size_t(image_.width),
+            scale_, layout_, wide_, row);
+  }
 
+ private:
+  const IndexedPixels& image_;
+  int scale_;
+  Layout layout_;
+  std::vector<std::uint8_t> wide_;
+  std::size_t rowBytes_;
+  std::size_t rowCount_;
+};
+
+// Stored: each row packed straight into its place in the stream, a whole number of rows a
+// block, so no copy of the picture is made beside the file.
+void appendStoredData(std::vector<std::uint8_t>& out, RowPacker& rows) {
+  const std::size_t rowBytes = rows.rowBytes();
+  const std::size_t rowCount = rows.rowCount();
+  const std::size_t rowsPerBlock = kStoredBlockBytes / rowBytes;
+  const std::size_t blocks = (rowCount + rowsPerBlock - 1) / rowsPerBlock;
+  std::size_t at = out.size();
+  out.resize(at + 2 + 5 * blocks + rowCount * rowBytes + 4);
+  out[at++] = 0x78;  // deflate with a 32 KB window; with the next byte a multiple of 31
+  out[at++] = 0x01;
+  std::uint32_t adler = 1;
+  for (std::size_t first = 0; first < rowCount; first += rowsPerBlock) {
+    const std::size_t count = std::min(rowsPerBlock, rowCount - first);
+    const auto length = std::uint16_t(count * rowBytes);
+    out[at] = first + count == rowCount ? 1 : 0;  // the last block, stored
+    out[at + 1] = std::uint8_t(length);
+    out[at + 2] = std::uint8_t(length >> 8);
+    out[at + 3] = std::uint8_t(~length);
+    out[at + 4] = std::uint8_t(~length >> 8);
+    at += 5;
+    for (std::size_t k = 0; k < count; ++k) rows.pack(first + k, &out[at + k * rowBytes]);
+    adler = std::uint32_t(libdeflate_adler32(adler, &out[at], length));
+    at += length;
+  }
+  for (int i = 0; i < 4; ++i) out[at + std::size_t(i)] = std::uint8_t(adler >> (24 - 8 * i));
+}
+
+Status appendCompressedData(std::vector<std::uint8_t>& out, RowPacker& rows, int level) {
+  std::vector<std::uint8_t> filtered(rows.rowBytes() * rows.rowCount());
+  for (std::size_t r = 0; r < rows.rowCount(); ++r) rows.pack(r, &filtered[r * rows.rowBytes()]);
+  const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+      libdeflate_alloc_compressor(level));
+  if (!compressor) return failure("cannot compress the picture");
+  const std::size_t at = out.size();
+  out.resize(at + libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
+  const std::size_t compressed = libdeflate_zlib_compress(
+      compressor.get(), filtered.data(), filtered.size(), out.data() + at, out.size() - at);
+  if (compressed == 0) return failure("cannot compress the picture");
+  out.resize(at + compressed);
+  return {};
+}
+
+}  // namespace
+
+Status encodePng(const IndexedPixels& image, const PngOptions& options,
+                 std::vector<std::uint8_t>& out) {
+  const Result<Header> header = headerFor(image, options);
+  if (!header) return failure(header.error());
+  out.clear();
+  appendHeader(out, *header);
+  appendPalette(out, image.palette, header->layout);
+  appendNotes(out, options);
+
+  RowPacker rows(image, options, *header);
   const int level = options.level != kPngLevelForFiles ? options.level
                     : options.scale > 1                ? kScaledLevel
                                                        : 0;
-  chunk = openChunk(out, "IDAT");
-  std::size_t at = out.size();
-  if (level == 0 && rowBytes <= kStoredBlockBytes) {
-    // Stored: each row packed straight into its place in the stream, a whole number of rows
-    // a block, so no copy of the picture is made beside the file.
-    const std::size_t rowsPerBlock = kStoredBlockBytes / rowBytes;
-    const std::size_t blocks = (rowCount + rowsPerBlock - 1) / rowsPerBlock;
-    out.resize(at + 2 + 5 * blocks + rowCount * rowBytes + 4);
-    out[at++] = 0x78;  // deflate with a 32 KB window; with the next byte a multiple of 31
-    out[at++] = 0x01;
-    std::uint32_t adler = 1;
-    for (std::size_t first = 0; first < rowCount; first += rowsPerBlock) {
-      const std::size_t rows = std::min(rowsPerBlock, rowCount - first);
-      const auto length = std::uint16_t(rows * rowBytes);
-      out[at] = first + rows == rowCount ? 1 : 0;  // the last block, stored
-      out[at + 1] = std::uint8_t(length);
-      out[at + 2] = std::uint8_t(length >> 8);
-      out[at + 3] = std::uint8_t(~length);
-      out[at + 4] = std::uint8_t(~length >> 8);
-      at += 5;
-      for (std::size_t k = 0; k < rows; ++k) packOutputRow(first + k, &out[at + k * rowBytes]);
-      adler = std::uint32_t(libdeflate_adler32(adler, &out[at], length));
-      at += length;
-    }
-    for (int i = 0; i < 4; ++i) out[at + std::size_t(i)] = std::uint8_t(adler >> (24 - 8 * i));
-  } else {
-    std::vector<std::uint8_t> rows(rowBytes * rowCount);
-    for (std::size_t r = 0; r < rowCount; ++r) packOutputRow(r, &rows[r * rowBytes]);
-    const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
-        libdeflate_alloc_compressor(level));
-    if (!compressor) return "cannot compress the picture";
-    out.resize(at + libdeflate_zlib_compress_bound(compressor.get(), rows.size()));
-    const std::size_t compressed = libdeflate_zlib_compress(
-        compressor.get(), rows.data(), rows.size(), out.data() + at, out.size() - at);
-    if (compressed == 0) return "cannot compress the picture";
-    out.resize(at + compressed);
+  const std::size_t chunk = openChunk(out, "IDAT");
+  if (level == 0 && rows.rowBytes() <= kStoredBlockBytes) {
+    appendStoredData(out, rows);
+  } else if (Status compressed = appendCompressedData(out, rows, level); !compressed) {
+    return compressed;
   }
   closeChunk(out, chunk);
-
   closeChunk(out, openChunk(out, "IEND"));
-  return "";
+  return {};
 }
 
-std::string writePng(const std::string& path, const IndexedPixels& image,
-                     const PngOptions& options) {
+Status writePng(const std::string& path, const IndexedPixels& image, const PngOptions& options) {
   std::vector<std::uint8_t> encoded;
-  if (std::string error = encodePng(image, options, encoded); !error.empty())
-    return "cannot write " + path + ": " + error;
-  std::string error;
-  if (!writeFileAtomically(path, encoded, error)) return error;
-  return "";
+  if (Status made = encodePng(image, options, encoded); !made)
+    return failure("cannot write " + path + ": " + made.error());
+  return writeFileAtomically(path, encoded);
 }
 
 }  // namespace zelvane::platform

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "files/image.h"
 
 namespace zelvane::platform {
@@ -28,20 +29,19 @@ struct PngOptions {
 // palette then holds just those), else the smallest bit depth that holds its palette. The
 // filtered rows are made whole and compressed at once; a scaled row's copies are "same as
 // above", so they cost a row's filter byte and almost nothing compressed.
-// Empty on success, else the reason.
-std::string encodePng(const IndexedPixels& image, const PngOptions& options,
-                      std::vector<std::uint8_t>& out);
-inline std::string encodePng(const IndexedImage& image, const PngOptions& options,
-                             std::vector<std::uint8_t>& out) {
+base::Status encodePng(const IndexedPixels& image, const PngOptions& options,
+                       std::vector<std::uint8_t>& out);
+inline base::Status encodePng(const IndexedImage& image, const PngOptions& options,
+                              std::vector<std::uint8_t>& out) {
   return encodePng(pixelsOf(image), options, out);
 }
 
 // Writes through a temporary file in the same folder and a rename, so a failure never leaves
-// a partial file. Empty on success, else the reason.
-std::string writePng(const std::string& path, const IndexedPixels& image,
-                     const PngOptions& options = {});
-inline std::string writePng(const std::string& path, const IndexedImage& image,
-                            const PngOptions& options = {}) {
+// a partial file.
+base::Status writePng(const std::string& path, const IndexedPixels& image,
+                      const PngOptions& options = {});
+inline base::Status writePng(const std::string& path, const IndexedImage& image,
+                             const PngOptions& options = {}) {
   return writePng(path, pixelsOf(image), options);
 }
 

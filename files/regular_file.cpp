@@ -9,23 +9,19 @@
 
 namespace zelvane::platform {
 
-int openRegularFile(const std::string& path, std::string& reason, FileIdentity* identity) {
+base::Result<int> openRegularFile(const std::string& path, FileIdentity* identity) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return -1;
-  }
+  if (fd < 0) return base::failure(std::strerror(errno));
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
-    reason = std::strerror(errno);
+    base::Failure failed = base::failure(std::strerror(errno));
     ::close(fd);
-    return -1;
+    return failed;
   }
   if (!S_ISREG(info.st_mode)) {
-    reason = "not a regular file";
     ::close(fd);
     errno = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
-    return -1;
+    return base::failure("not a regular file");
   }
   // Only the open had to be spared a wait; reads of a regular file never block anyway.
   const int flags = ::fcntl(fd, F_GETFL);

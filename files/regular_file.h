@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 namespace zelvane::platform {
 
 // Which file a path leads to: equal identities are the same file, by whatever name.
@@ -20,7 +22,7 @@ struct FileIdentity {
 // system's text ("No such file or directory") or "not a regular file" (errno EISDIR for a
 // folder, ENODEV for anything else). `identity`,
 // when given, receives the identity of what was opened.
-int openRegularFile(const std::string& path, std::string& reason, FileIdentity* identity = nullptr);
+base::Result<int> openRegularFile(const std::string& path, FileIdentity* identity = nullptr);
 
 // The identity of the file path leads to, through any symbolic links; none when there is none.
 std::optional<FileIdentity> identityOf(const std::string& path);

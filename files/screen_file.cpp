@@ -21,8 +21,8 @@ std::string pictureFileStem(unsigned seed, std::string_view letters, std::string
   return stem;
 }
 
-std::string writeNewPicture(const std::string& stem, const IndexedImage& image,
-                            const PngOptions& options, std::string& error) {
+base::Result<std::string> writeNewPicture(const std::string& stem, const IndexedImage& image,
+                                          const PngOptions& options) {
   constexpr int kMostTries = 10000;
   for (int number = 1; number <= kMostTries; ++number) {
     const std::string name = stem + (number == 1 ? "" : "-" + std::to_string(number)) + ".png";
@@ -31,17 +31,15 @@ std::string writeNewPicture(const std::string& stem, const IndexedImage& image,
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      error = "cannot write '" + name + "': " + std::strerror(errno);
-      return "";
+      return base::failure("cannot write '" + name + "': " + std::strerror(errno));
     }
     ::close(fd);
-    error = writePng(name, image, options);
-    if (error.empty()) return name;
+    base::Status written = writePng(name, image, options);
+    if (written) return name;
     ::unlink(name.c_str());
-    return "";
+    return base::failure(written.error());
   }
-  error = "no free name for " + stem + ".png";
-  return "";
+  return base::failure("no free name for " + stem + ".png");
 }
 
 }  // namespace zelvane::platform

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "files/png_write.h"
 
 namespace zelvane::platform {
@@ -14,9 +15,8 @@ namespace zelvane::platform {
 std::string pictureFileStem(unsigned seed, std::string_view letters, std::string_view note = {});
 
 // Writes the image as STEM.png or, where something has that name already, as STEM-2.png,
-// STEM-3.png and on: never over an existing file, and never a partial one. The name written,
-// or empty with the reason in error.
-std::string writeNewPicture(const std::string& stem, const IndexedImage& image,
-                            const PngOptions& options, std::string& error);
+// STEM-3.png and on: never over an existing file, and never a partial one. The name written.
+base::Result<std::string> writeNewPicture(const std::string& stem, const IndexedImage& image,
+                                          const PngOptions& options);
 
 }  // namespace zelvane::platform

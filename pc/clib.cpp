@@ -53,12 +53,11 @@ FILE* fopen(const char* name, const char* mode) {
   name = mappedName(name);
   std::FILE* stream = nullptr;
   if (mode[0] == 'r') {
-    std::string reason;
     platform::FileIdentity identity;
-    if (const int fd = platform::openRegularFile(name, reason, &identity); fd >= 0) {
+    if (const base::Result<int> fd = platform::openRegularFile(name, &identity); fd) {
       lastOpened = identity;
-      stream = ::fdopen(fd, "rb");
-      if (stream == nullptr) ::close(fd);
+      stream = ::fdopen(*fd, "rb");
+      if (stream == nullptr) ::close(*fd);
     }
   }
   if (stream == nullptr) {

@@ -88,9 +88,9 @@ int loadDriverFile(const char* path, const char* name) {
   driverFileName = std::string(name) + ".BGI";
   std::string full = (path == nullptr || *path == '\0') ? driverFileName
                                                         : std::string(path) + "/" + driverFileName;
-  std::string reason;
-  const int fd = platform::openRegularFile(full, reason);
-  if (fd < 0) return errno == EACCES || errno == EISDIR ? grIOerror : grFileNotFound;
+  const base::Result<int> opened = platform::openRegularFile(full);
+  if (!opened) return errno == EACCES || errno == EISDIR ? grIOerror : grFileNotFound;
+  const int fd = *opened;
   char header[16];
   const bool failed = ::read(fd, header, sizeof header) < 0;
   ::close(fd);

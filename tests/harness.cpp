@@ -118,4 +118,16 @@ std::vector<std::uint8_t> numberedGlyphFile(std::size_t size) {
   return bytes;
 }
 
+platform::RgbImage readPicture(const std::string& path) {
+  auto read = platform::readPng(path);
+  EXPECT_EQ(reasonOf(read), "");
+  return read ? std::move(read).value() : platform::RgbImage{};
+}
+
+platform::PngInfo readPictureInfo(const std::string& path) {
+  auto read = platform::readPngInfo(path);
+  EXPECT_EQ(reasonOf(read), "");
+  return read ? std::move(read).value() : platform::PngInfo{};
+}
+
 }  // namespace zelvane::testing

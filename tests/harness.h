@@ -6,12 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "common/records.h"
+#include "files/png_read.h"
 #include "pc/display.h"
 #include "pc/headless.h"
 #include "pc/host.h"
 
 namespace zelvane::testing {
+
+// What an operation said, for comparing in a test: empty when it worked, else its reason.
+template <typename T>
+std::string reasonOf(const base::Result<T>& result) {
+  return result ? std::string() : result.error();
+}
+
+// The picture or the notes of the PNG at path; where it cannot be read, the test fails with
+// the reason and gets an empty one.
+platform::RgbImage readPicture(const std::string& path);
+platform::PngInfo readPictureInfo(const std::string& path);
 
 using platform::Adapter;
 using platform::display;

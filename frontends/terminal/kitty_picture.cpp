@@ -43,7 +43,7 @@ std::string kittyPicture(const IndexedImage& image) {
   std::vector<std::uint8_t> png;
   PngOptions options;
   options.level = 1;
-  if (!encodePng(image, options, png).empty()) return {};
+  if (!encodePng(image, options, png)) return {};
   const std::string payload = base64(png);
 
   std::string out;

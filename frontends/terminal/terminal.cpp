@@ -19,8 +19,8 @@ FrontEnd* openTerminalFrontEnd() {
   if (!terminalCanOpen()) return nullptr;
   // Before any byte reaches it: a terminal that cannot place the cursor would show the
   // escape sequences as text.
-  if (const auto reason = terminal::unusableTerminalReason(std::getenv("TERM"))) {
-    std::fprintf(stderr, "%s\n", reason->c_str());
+  if (const base::Status usable = terminal::checkTerminalType(std::getenv("TERM")); !usable) {
+    std::fprintf(stderr, "%s\n", usable.error().c_str());
     std::exit(1);
   }
   // Lives as long as the process: it ends in exitProcess, or by a signal.

@@ -6,9 +6,10 @@
 
 namespace zelvane::platform::terminal {
 
-std::optional<std::string> unusableTerminalReason(const char* type) {
+base::Status checkTerminalType(const char* type) {
   if (type == nullptr || *type == '\0')
-    return "zelvane: TERM is not set; set it to the terminal's type, such as xterm-256color";
+    return base::failure(
+        "zelvane: TERM is not set; set it to the terminal's type, such as xterm-256color");
   const std::string named = std::string("zelvane: the terminal type \"") + type + "\"";
   int status = 0;
   // The database is read without touching the terminal; the output descriptor only matters
@@ -16,14 +17,14 @@ std::optional<std::string> unusableTerminalReason(const char* type) {
   TERMINAL* const before = cur_term;
   if (setupterm(type, -1, &status) != OK) {
     set_curterm(before);
-    return named + " is not known here; set TERM to one that is, such as xterm";
+    return base::failure(named + " is not known here; set TERM to one that is, such as xterm");
   }
   const char* const move = tigetstr("cup");
   const bool canMove = move != nullptr && move != reinterpret_cast<const char*>(-1);
   del_curterm(cur_term);
   set_curterm(before);
-  if (!canMove) return named + " cannot move the cursor, which Zelvane needs";
-  return std::nullopt;
+  if (!canMove) return base::failure(named + " cannot move the cursor, which Zelvane needs");
+  return {};
 }
 
 }  // namespace zelvane::platform::terminal

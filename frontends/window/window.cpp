@@ -302,9 +302,8 @@ void WindowFrontEnd::saveScreen() {
     setMonitorDensity(options, image.width, image.height);
     stem = "zelvane-screen";
   }
-  std::string error;
-  const std::string name = writeNewPicture(stem, image, options, error);
-  saveNote_ = name.empty() ? "not saved: " + error : "saved " + name;
+  const base::Result<std::string> name = writeNewPicture(stem, image, options);
+  saveNote_ = name ? "saved " + *name : "not saved: " + name.error();
   saveNoteTitle_ = baseTitle();
   showTitle();
 }

@@ -37,8 +37,7 @@ TEST(AtomicFile, ReplacesAFileWhole) {
   const Umask mask(022);
   folder.write("out.dat", {'o', 'l', 'd'});
   const std::vector<std::uint8_t> bytes = {'n', 'e', 'w', '!'};
-  std::string error;
-  ASSERT_TRUE(platform::writeFileAtomically("out.dat", bytes, error)) << error;
+  ASSERT_EQ(reasonOf(platform::writeFileAtomically("out.dat", bytes)), "");
   EXPECT_EQ(readText(folder.path() / "out.dat"), "new!");
   EXPECT_EQ(fs::status(folder.path() / "out.dat").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
@@ -60,9 +59,8 @@ TEST(AtomicFile, RefusesWhatItCannotReplaceAndLeavesNothingBehind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    std::string error;
-    EXPECT_FALSE(platform::writeFileAtomically(c.path, std::vector<std::uint8_t>{1, 2}, error));
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(reasonOf(platform::writeFileAtomically(c.path, std::vector<std::uint8_t>{1, 2})),
+              c.error);
   }
   // A device or pipe named as the output stays what it was.
   EXPECT_TRUE(fs::is_fifo(folder.path() / "pipe"));
@@ -91,8 +89,7 @@ TEST(AtomicFile, ANewFileTakesTheUmaskAndAReplacedOneKeepsItsMode) {
       folder.write("out.dat", {'o', 'l', 'd'});
       ASSERT_EQ(::chmod("out.dat", c.existing), 0);
     }
-    std::string error;
-    ASSERT_TRUE(platform::writeFileAtomically("out.dat", kNew, error)) << error;
+    ASSERT_EQ(reasonOf(platform::writeFileAtomically("out.dat", kNew)), "");
     EXPECT_EQ(modeOf("out.dat"), c.expected);
     EXPECT_EQ(readText("out.dat"), "new");
   }
@@ -107,8 +104,7 @@ TEST(AtomicFile, ASymbolicLinkIsWrittenThroughAndKept) {
   fs::create_symlink("link.dat", "link-to-link.dat");
   for (const char* name : {"link.dat", "link-to-link.dat"}) {
     SCOPED_TRACE(name);
-    std::string error;
-    ASSERT_TRUE(platform::writeFileAtomically(name, kNew, error)) << error;
+    ASSERT_EQ(reasonOf(platform::writeFileAtomically(name, kNew)), "");
     EXPECT_TRUE(fs::is_symlink(name));
     EXPECT_EQ(readText("real/target.dat"), "new");
     EXPECT_EQ(modeOf("real/target.dat"), 0600u);
@@ -119,9 +115,8 @@ TEST(AtomicFile, ASymbolicLinkIsWrittenThroughAndKept) {
 
   // A link to nothing names no file to replace; writing would have to guess one.
   fs::create_symlink("nowhere/gone.dat", "dangling.dat");
-  std::string error;
-  EXPECT_FALSE(platform::writeFileAtomically("dangling.dat", kNew, error));
-  EXPECT_EQ(error, "cannot write 'dangling.dat': it is a symbolic link to nothing");
+  EXPECT_EQ(reasonOf(platform::writeFileAtomically("dangling.dat", kNew)),
+            "cannot write 'dangling.dat': it is a symbolic link to nothing");
   EXPECT_TRUE(fs::is_symlink("dangling.dat"));
   EXPECT_EQ(entries(folder.path()), 4u);
 }
@@ -132,8 +127,7 @@ TEST(AtomicFile, ANameAsLongAsTheFileSystemAllowsIsWritten) {
   ASSERT_EQ(name.size(), 254u);
   for (const char* round : {"new", "replaced"}) {
     SCOPED_TRACE(round);
-    std::string error;
-    ASSERT_TRUE(platform::writeFileAtomically(name, kNew, error)) << error;
+    ASSERT_EQ(reasonOf(platform::writeFileAtomically(name, kNew)), "");
     EXPECT_EQ(readText(name), "new");
     EXPECT_EQ(entries(folder.path()), 1u);
   }
@@ -148,17 +142,15 @@ TEST(AtomicFile, RefusesTheFileOfAnInputByAnyName) {
   const std::vector<platform::FileIdentity> inputs = {*platform::identityOf("input.png")};
   for (const char* name : {"input.png", "hard.png", "soft.png", "./input.png"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(platform::sameFileAsInput(name, inputs),
+    EXPECT_EQ(reasonOf(platform::checkNotAnInput(name, inputs)),
               std::string("will not write '") + name + "': it is the file being read");
-    std::string error;
-    EXPECT_FALSE(platform::writeFileAtomically(name, kNew, error, inputs));
-    EXPECT_EQ(error, std::string("will not write '") + name + "': it is the file being read");
+    EXPECT_EQ(reasonOf(platform::writeFileAtomically(name, kNew, inputs)),
+              std::string("will not write '") + name + "': it is the file being read");
     EXPECT_EQ(readText("input.png"), "in");
   }
-  EXPECT_EQ(platform::sameFileAsInput("other.png", inputs), "");
-  EXPECT_EQ(platform::sameFileAsInput("new.png", inputs), "");
-  std::string error;
-  EXPECT_TRUE(platform::writeFileAtomically("other.png", kNew, error, inputs)) << error;
+  EXPECT_EQ(reasonOf(platform::checkNotAnInput("other.png", inputs)), "");
+  EXPECT_EQ(reasonOf(platform::checkNotAnInput("new.png", inputs)), "");
+  EXPECT_EQ(reasonOf(platform::writeFileAtomically("other.png", kNew, inputs)), "");
   EXPECT_EQ(entries(folder.path()), 4u);
 }
 

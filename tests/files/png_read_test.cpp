@@ -69,8 +69,9 @@ class PngReader : public ::testing::Test {
  protected:
   std::string read(const Bytes& file) {
     folder.write("p.png", file);
-    image = {};
-    return platform::readPng("p.png", image);
+    auto got = platform::readPng("p.png");
+    image = got ? *got : platform::RgbImage{};
+    return reasonOf(got);
   }
 
   TempFolder folder;
@@ -164,7 +165,7 @@ TEST_F(PngReader, ReadsOnlyRegularFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(platform::readPng(c.path, image), c.error);
+    EXPECT_EQ(reasonOf(platform::readPng(c.path)), c.error);
   }
 }
 

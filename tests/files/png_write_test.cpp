@@ -63,12 +63,12 @@ class PngWriter : public ::testing::Test {
  protected:
   // Writes, checks with pngcheck and reads back with libpng.
   platform::RgbImage roundTrip(const IndexedImage& image, const PngOptions& options) {
-    EXPECT_EQ(platform::writePng((folder.path() / "p.png").string(), image, options), "");
+    EXPECT_EQ(reasonOf(platform::writePng((folder.path() / "p.png").string(), image, options)), "");
     const ToolRun check = runTool(ZELVANE_PNGCHECK, {"-q", "p.png"}, folder.path());
     EXPECT_EQ(check.status, 0) << check.out << check.err;
-    platform::RgbImage decoded;
-    EXPECT_EQ(platform::readPng((folder.path() / "p.png").string(), decoded), "");
-    return decoded;
+    const auto decoded = platform::readPng((folder.path() / "p.png").string());
+    EXPECT_EQ(reasonOf(decoded), "");
+    return decoded ? *decoded : platform::RgbImage{};
   }
 
   TempFolder folder;
@@ -192,7 +192,7 @@ TEST_F(PngWriter, RefusesWhatIsNotAPictureAndWritesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string error =
-        platform::writePng((folder.path() / "p.png").string(), c.image, c.options);
+        reasonOf(platform::writePng((folder.path() / "p.png").string(), c.image, c.options));
     EXPECT_TRUE(error.starts_with("cannot write ")) << error;
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "p.png"));
   }

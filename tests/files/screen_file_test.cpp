@@ -50,19 +50,19 @@ TEST(ScreenFile, TakesTheNextFreeNameAndLeavesWhatIsThere) {
   // A link to nowhere is a name taken too: nothing is written through it.
   fs::create_symlink("elsewhere.png", "shot-2.png");
   const platform::IndexedImage image = smallPicture();
-  std::string error;
-  EXPECT_EQ(platform::writeNewPicture("shot", image, {}, error), "shot-3.png") << error;
+  EXPECT_EQ(*platform::writeNewPicture("shot", image, {}), "shot-3.png");
   const std::string first = readText("shot-3.png");
-  EXPECT_EQ(platform::writeNewPicture("shot", image, {}, error), "shot-4.png") << error;
-  EXPECT_EQ(platform::writeNewPicture("new", image, {}, error), "new.png") << error;
+  EXPECT_EQ(*platform::writeNewPicture("shot", image, {}), "shot-4.png");
+  EXPECT_EQ(*platform::writeNewPicture("new", image, {}), "new.png");
 
   EXPECT_EQ(readText("shot.png"), "keep");
   EXPECT_TRUE(fs::is_symlink("shot-2.png"));
   EXPECT_FALSE(fs::exists("elsewhere.png"));
   EXPECT_EQ(readText("shot-3.png"), first);
   EXPECT_EQ(readText("shot-4.png"), first);
-  platform::RgbImage read;
-  ASSERT_EQ(platform::readPng("shot-3.png", read), "");
+  const auto got = platform::readPng("shot-3.png");
+  ASSERT_EQ(reasonOf(got), "");
+  const platform::RgbImage& read = *got;
   EXPECT_EQ(read.width, 3);
   EXPECT_EQ(read.height, 2);
   EXPECT_EQ(read.pixels, (std::vector<std::uint32_t>{0x000000, 0xFF5555, 0x55FFFF, 0x55FFFF,
@@ -71,15 +71,13 @@ TEST(ScreenFile, TakesTheNextFreeNameAndLeavesWhatIsThere) {
 
 TEST(ScreenFile, AFailedSaveLeavesNoFile) {
   TempFolder folder;
-  std::string error;
-  EXPECT_EQ(platform::writeNewPicture("missing/shot", smallPicture(), {}, error), "");
-  EXPECT_EQ(error, "cannot write 'missing/shot.png': No such file or directory");
+  EXPECT_EQ(reasonOf(platform::writeNewPicture("missing/shot", smallPicture(), {})),
+            "cannot write 'missing/shot.png': No such file or directory");
 
   platform::IndexedImage broken = smallPicture();
   broken.pixels.pop_back();
-  error.clear();
-  EXPECT_EQ(platform::writeNewPicture("shot", broken, {}, error), "");
-  EXPECT_FALSE(error.empty());
+  const auto written = platform::writeNewPicture("shot", broken, {});
+  EXPECT_FALSE(written);
   EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 

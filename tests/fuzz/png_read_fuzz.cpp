@@ -6,14 +6,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const zelvane::fuzz::InputFile file(data, size, ".png");
-  zelvane::platform::RgbImage image;
-  const std::string error = zelvane::platform::readPng(file.path(), image);
-  if (error.empty()) {
+  const auto read = zelvane::platform::readPng(file.path());
+  if (read) {
+    const zelvane::platform::RgbImage& image = *read;
     const std::int64_t pixels = std::int64_t(image.width) * image.height;
     if (image.width < 1 || image.height < 1 || image.width > 16384 || image.height > 16384 ||
         pixels > zelvane::platform::kMaxPngPixels || image.pixels.size() != std::size_t(pixels))
       std::abort();
-  } else if (error.find('\n') != std::string::npos) {
+  } else if (read.error().find('\n') != std::string::npos) {
     std::abort();
   }
   return 0;

@@ -111,9 +111,10 @@ TEST_F(Embedding, ThreeLettersEachStandOutWhateverTheSeed) {
     EXPECT_EQ(draws, bitCount(loaded[0]) + bitCount(loaded[1]) + bitCount(loaded[2]));
     expectStereogram();
     if (seconds == 4711 && std::getenv("ZELVANE_PICTURES") != nullptr) {
-      EXPECT_EQ(platform::writePng(std::string(std::getenv("ZELVANE_PICTURES")) + "/hiz.png",
-                                   platform::framebufferImage()),
-                "");
+      EXPECT_EQ(
+          reasonOf(platform::writePng(std::string(std::getenv("ZELVANE_PICTURES")) + "/hiz.png",
+                                      platform::framebufferImage())),
+          "");
     }
   }
 }

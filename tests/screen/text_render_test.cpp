@@ -77,7 +77,7 @@ void save(const std::string& path, const std::vector<std::uint32_t>& argb, int s
   }
   PngOptions enlarged;
   enlarged.scale = 8;
-  writePng(path, image, enlarged);
+  ASSERT_TRUE(writePng(path, image, enlarged));
 }
 
 constexpr std::uint32_t kBlack = 0xFF000000, kBlue = 0xFF0000AA, kRed = 0xFFAA0000,

@@ -166,7 +166,7 @@ TEST_P(GlyphFileFromFont, LettersAreLargeBoldCentredAndOneSize) {
   }
   Bytes file;
   const auto result = zelvane::tools::renderGlyphFile(font, file);
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error();
   ASSERT_EQ(file.size(), static_cast<std::size_t>(kGlyphFileBytes));
 
   for (int letter = 0; letter < 26; ++letter) {
@@ -224,14 +224,14 @@ INSTANTIATE_TEST_SUITE_P(Fonts, GlyphFileFromFont,
 TEST(GlyphMaker, RecordPerCharacterAndMissingCharactersFail) {
   Bytes out;
   auto result = zelvane::tools::renderGlyphs(zelvane::tools::kDefaultFontPath, U"IW", out);
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(out.size(), 2u * kGlyphRecordBytes);
 
   // The font has no CJK; the letter is named in the error and nothing is returned.
   out.assign(10, 0xFF);
   result = zelvane::tools::renderGlyphs(zelvane::tools::kDefaultFontPath, U"A\u4E00Z", out);
-  EXPECT_FALSE(result.ok);
-  EXPECT_NE(result.error.find("U+4E00"), std::string::npos) << result.error;
+  EXPECT_FALSE(result.ok());
+  EXPECT_NE(result.error().find("U+4E00"), std::string::npos) << result.error();
   EXPECT_TRUE(out.empty());
 }
 
@@ -240,8 +240,8 @@ TEST(GlyphMaker, FontWithoutLatinCapitalsFails) {
   if (!fs::exists(font)) GTEST_SKIP() << font << " not installed (fonts-droid-fallback)";
   Bytes out;
   const auto result = zelvane::tools::renderGlyphFile(font, out);
-  EXPECT_FALSE(result.ok);
-  EXPECT_NE(result.error.find("'A'"), std::string::npos) << result.error;
+  EXPECT_FALSE(result.ok());
+  EXPECT_NE(result.error().find("'A'"), std::string::npos) << result.error();
   EXPECT_TRUE(out.empty());
 }
 
@@ -252,8 +252,8 @@ TEST(WriteFileAtomically, ReplacesExistingFileAndLeavesNoTemporary) {
   const fs::path out = dir.path() / "glyphs.bin";
   writeText(out, "old contents that are longer than the new ones");
   const Bytes bytes{1, 2, 3, 0, 255};
-  std::string error;
-  ASSERT_TRUE(zelvane::tools::writeFileAtomically(out, bytes, error)) << error;
+  const auto written = zelvane::tools::writeFileAtomically(out, bytes);
+  ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(readFile(out), bytes);
   EXPECT_EQ(listing(dir.path()), std::set<std::string>{"glyphs.bin"});
   struct stat info {};
@@ -284,7 +284,7 @@ TEST(GlyphsCommand, WritesWhatTheLibraryRenders) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     Bytes expected;
-    ASSERT_TRUE(zelvane::tools::renderGlyphFile(c.font, expected).ok);
+    ASSERT_TRUE(zelvane::tools::renderGlyphFile(c.font, expected).ok());
     EXPECT_EQ(readFile(out), expected);
     EXPECT_EQ(listing(dir.path()), std::set<std::string>{"out.bin"});
   }

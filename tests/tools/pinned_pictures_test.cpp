@@ -88,8 +88,7 @@ TEST_F(PinnedPictures, SeedLettersAndAdapterFixTheFramebufferAndThePngFile) {
                                  "--scale", std::to_string(c.scale), "-o", "pinned.png", c.letters},
                                 folder.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    platform::RgbImage image;
-    ASSERT_EQ(platform::readPng((folder.path() / "pinned.png").string(), image), "");
+    const platform::RgbImage image = readPicture((folder.path() / "pinned.png").string());
     EXPECT_EQ(hex(digestOf(image)), hex(c.png));
   }
 }

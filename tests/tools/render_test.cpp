@@ -38,8 +38,7 @@ class RenderTool : public ::testing::Test {
     return runTool(executable, arguments, folder.path());
   }
   platform::RgbImage picture(const std::string& name) {
-    platform::RgbImage image;
-    EXPECT_EQ(platform::readPng((folder.path() / name).string(), image), "");
+    const platform::RgbImage image = readPicture((folder.path() / name).string());
     return image;
   }
 
@@ -206,8 +205,7 @@ TEST_F(RenderTool, EveryPictureCarriesItsMonitorShapeAndItsNotes) {
         ASSERT_EQ(render(line).status, 0);
         const std::string path = (folder.path() / "p.png").string();
         EXPECT_EQ(runTool(ZELVANE_PNGCHECK, {"-q", "p.png"}, folder.path()).status, 0);
-        platform::PngInfo info;
-        ASSERT_EQ(platform::readPngInfo(path, info), "");
+        const platform::PngInfo info = readPictureInfo(path);
         EXPECT_EQ(info.pixelsPerUnitX, dpi ? c.at300X : c.ratioX);
         EXPECT_EQ(info.pixelsPerUnitY, dpi ? c.at300Y : c.ratioY);
         EXPECT_EQ(info.unitIsMetre, dpi);
@@ -408,8 +406,7 @@ TEST_F(ProgramPicture, RenderDrawsExactlyWhatTheProgramShows) {
         {"--adapter", c.adapter, "--seed", std::to_string(c.seed), "-o", "tool.png", c.letters},
         folder.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    platform::RgbImage tool;
-    ASSERT_EQ(platform::readPng((folder.path() / "tool.png").string(), tool), "");
+    const platform::RgbImage tool = readPicture((folder.path() / "tool.png").string());
     ASSERT_EQ(tool.pixels.size(), program.size());
     const auto palette = platform::modePalette(c.model);
     for (std::size_t i = 0; i < program.size(); ++i) {

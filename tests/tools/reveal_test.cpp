@@ -79,8 +79,7 @@ class Reveal : public ::testing::Test {
                                  std::to_string(seed), "-o", name, letters},
                                 folder.path());
     EXPECT_EQ(run.status, 0) << run.err;
-    platform::RgbImage image;
-    EXPECT_EQ(platform::readPng((folder.path() / name).string(), image), "");
+    const platform::RgbImage image = readPicture((folder.path() / name).string());
     return image;
   }
 
@@ -190,8 +189,7 @@ TEST_F(Reveal, RecoversEachLetterShiftedFiveColumnsRight) {
                            std::to_string(screen.height) + ", scale 1, period " +
                            std::to_string(screen.period) + ", letters at period - 5; made from \"" +
                            c.letters + "\", seed " + std::to_string(c.seed) + "\n");
-    platform::RgbImage revealed;
-    ASSERT_EQ(platform::readPng((folder.path() / "pic-revealed.png").string(), revealed), "");
+    const platform::RgbImage revealed = readPicture((folder.path() / "pic-revealed.png").string());
     ASSERT_EQ(revealed.pixels.size(), map.shifts.size());
     int differences = 0;
     for (std::size_t i = 0; i < map.shifts.size(); ++i) {
@@ -286,8 +284,7 @@ TEST_F(Reveal, FindsScaleAndDepthOfEveryPictureTheRendererMakes) {
                            std::to_string(screen.height * s) + ", scale " + std::to_string(s) +
                            ", period " + std::to_string(screen.period) + ", letters at " + depth +
                            "; made from \"" + c.letters + "\", seed 321\n");
-    platform::RgbImage revealed;
-    ASSERT_EQ(platform::readPng((folder.path() / "pic-revealed.png").string(), revealed), "");
+    const platform::RgbImage revealed = readPicture((folder.path() / "pic-revealed.png").string());
     ASSERT_EQ(revealed.width, screen.width * s);
     ASSERT_EQ(revealed.height, screen.height * s);
     // Every screen pixel of a picture pixel tells the same; the letters are white.
@@ -315,8 +312,8 @@ TEST_F(Reveal, FindsScaleAndDepthOfEveryPictureTheRendererMakes) {
     const std::string made = std::string("; made from \"") + c.letters + "\", seed 321\n";
     ASSERT_TRUE(run.out.ends_with(made)) << run.out;
     EXPECT_EQ("pic" + bare.out.substr(4), run.out.substr(0, run.out.size() - made.size()) + "\n");
-    platform::RgbImage bareRevealed;
-    ASSERT_EQ(platform::readPng((folder.path() / "bare-revealed.png").string(), bareRevealed), "");
+    const platform::RgbImage bareRevealed =
+        readPicture((folder.path() / "bare-revealed.png").string());
     EXPECT_TRUE(bareRevealed.pixels == revealed.pixels);
   }
 }
@@ -355,8 +352,7 @@ TEST_F(Reveal, FindsThePictureInAScreenshotOfTheWindow) {
         "--glyphs", kGlyphFile, "--adapter", screen.adapter, "--seed", "9", "-o", "pic.png", "WEB"};
     if (c.crossEyed) render.push_back("--cross-eyed");
     ASSERT_EQ(runTool(kRender, render, folder.path()).status, 0);
-    platform::RgbImage picture;
-    ASSERT_EQ(platform::readPng((folder.path() / "pic.png").string(), picture), "");
+    const platform::RgbImage picture = readPicture((folder.path() / "pic.png").string());
     const platform::RgbImage shot = asInWindow(picture, c.windowW, c.windowH);
     const auto found = analysis::findHiddenPicture(shot.pixels, shot.width, shot.height);
     ASSERT_TRUE(found);
@@ -387,8 +383,7 @@ TEST_F(Reveal, TheRevealedPictureHasTheShapeOfTheOneRevealed) {
   // Its own pHYs, density and all; without one, the shape of the mode it is an enlargement
   // of; a screenshot's square pixels for anything else.
   folder.write("bare.png", without(readBytes(folder.path() / "pic.png"), "pHYs"));
-  platform::RgbImage picture;
-  ASSERT_EQ(platform::readPng((folder.path() / "pic.png").string(), picture), "");
+  const platform::RgbImage picture = readPicture((folder.path() / "pic.png").string());
   const platform::RgbImage shot = asInWindow(picture, 1400, 1000);
   platform::IndexedImage shotIndexed{shot.width, shot.height, {}, {}};
   for (const std::uint32_t colour : shot.pixels) {
@@ -403,7 +398,7 @@ TEST_F(Reveal, TheRevealedPictureHasTheShapeOfTheOneRevealed) {
           {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)});
     shotIndexed.pixels.push_back(std::uint8_t(entry));
   }
-  ASSERT_EQ(platform::writePng((folder.path() / "shot.png").string(), shotIndexed), "");
+  ASSERT_EQ(reasonOf(platform::writePng((folder.path() / "shot.png").string(), shotIndexed)), "");
   struct Case {
     const char* input;
     std::uint32_t x, y;
@@ -414,8 +409,7 @@ TEST_F(Reveal, TheRevealedPictureHasTheShapeOfTheOneRevealed) {
     SCOPED_TRACE(c.input);
     const ToolRun run = runTool(kReveal, {"-o", "out.png", c.input}, folder.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    platform::PngInfo info;
-    ASSERT_EQ(platform::readPngInfo((folder.path() / "out.png").string(), info), "");
+    const platform::PngInfo info = readPictureInfo((folder.path() / "out.png").string());
     EXPECT_EQ(info.pixelsPerUnitX, c.x);
     EXPECT_EQ(info.pixelsPerUnitY, c.y);
     EXPECT_EQ(info.unitIsMetre, c.metre);
@@ -453,7 +447,7 @@ TEST_F(Reveal, CommandLinesGiveTheirStatusMessageAndFile) {
   renderPicture(kHerc, "ABC", 3, "HERC.PNG");
   folder.write("text.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
   platform::IndexedImage grey{640, 480, std::vector<std::uint8_t>(640 * 480), {{128, 128, 128}}};
-  ASSERT_EQ(platform::writePng((folder.path() / "grey.png").string(), grey), "");
+  ASSERT_EQ(reasonOf(platform::writePng((folder.path() / "grey.png").string(), grey)), "");
   const RevealCommand cases[] = {
       {"pic.png", 0,
        "pic-revealed.png: 640 x 480, scale 1, period 106, letters at period - 5; made from "
@@ -557,7 +551,7 @@ void writeNoise(const fs::path& path, int width, int height) {
   noise.pixels.resize(std::size_t(width) * height);
   std::minstd_rand random(5);
   for (std::uint8_t& pixel : noise.pixels) pixel = std::uint8_t(random() >> 8);
-  ASSERT_EQ(platform::writePng(path.string(), noise), "");
+  ASSERT_EQ(reasonOf(platform::writePng(path.string(), noise)), "");
 }
 
 TEST_F(Reveal, AnyFileEndsInOneLineWithinItsLimitsAndLeavesTheOutputAlone) {

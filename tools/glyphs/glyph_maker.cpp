@@ -22,6 +22,10 @@
 #include FT_BBOX_H
 
 namespace zelvane::tools {
+
+using base::failure;
+using base::Result;
+using base::Status;
 namespace {
 
 // Ink must keep this far from every edge of the box.
@@ -98,14 +102,14 @@ void closeFont(FT_Stream stream) {
   delete font;
 }
 
-std::string openFace(FT_Library library, const std::string& path, FacePtr& face) {
-  std::string reason;
-  const int fd = platform::openRegularFile(path, reason);
-  if (fd < 0) return "cannot read font '" + path + "': " + reason;
+Status openFace(FT_Library library, const std::string& path, FacePtr& face) {
+  const base::Result<int> opened = platform::openRegularFile(path);
+  if (!opened) return failure("cannot read font '" + path + "': " + opened.error());
+  const int fd = *opened;
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     ::close(fd);
-    return "cannot read font '" + path + "': " + std::strerror(errno);
+    return failure("cannot read font '" + path + "': " + std::strerror(errno));
   }
   auto* font = new FontStream;
   font->fd = fd;
@@ -120,12 +124,12 @@ std::string openFace(FT_Library library, const std::string& path, FacePtr& face)
   // FreeType closes the stream itself, on failure too.
   FT_Face raw = nullptr;
   if (FT_Error error = FT_Open_Face(library, &args, 0, &raw)) {
-    if (error == FT_Err_Unknown_File_Format) return "'" + path + "' is not a font file";
-    return "cannot open font '" + path + "': " + freetypeError(error);
+    if (error == FT_Err_Unknown_File_Format) return failure("'" + path + "' is not a font file");
+    return failure("cannot open font '" + path + "': " + freetypeError(error));
   }
   face.reset(raw);
   if (!FT_IS_SCALABLE(face.get())) {
-    return "font '" + path + "' has no outlines (bitmap-only fonts are not supported)";
+    return failure("font '" + path + "' has no outlines (bitmap-only fonts are not supported)");
   }
   return {};
 }
@@ -166,29 +170,30 @@ InkBitmap thresholdAndCrop(const FT_Bitmap& bitmap) {
 }
 
 // Renders every glyph at `pixelSize`, widening strokes by `strength` pixels.
-std::string renderAll(FT_Face face, const std::vector<FT_UInt>& glyphs, int pixelSize,
-                      double strength, std::vector<InkBitmap>& out) {
+Status renderAll(FT_Face face, const std::vector<FT_UInt>& glyphs, int pixelSize, double strength,
+                 std::vector<InkBitmap>& out) {
   if (FT_Error error = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize))) {
-    return "cannot scale font to " + std::to_string(pixelSize) + " px: " + freetypeError(error);
+    return failure("cannot scale font to " + std::to_string(pixelSize) +
+                   " px: " + freetypeError(error));
   }
   out.clear();
   for (FT_UInt glyph : glyphs) {
     // Hinting is pointless at these sizes and would make the fit search less predictable.
     if (FT_Error error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING)) {
-      return "cannot load glyph " + std::to_string(glyph) + ": " + freetypeError(error);
+      return failure("cannot load glyph " + std::to_string(glyph) + ": " + freetypeError(error));
     }
     FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) {
-      return "glyph " + std::to_string(glyph) + " has no outline";
+      return failure("glyph " + std::to_string(glyph) + " has no outline");
     }
     if (strength > 0) {
       FT_Outline_Embolden(&slot->outline, static_cast<FT_Pos>(std::lround(strength * 64)));
     }
     if (FT_Error error = FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL)) {
-      return "cannot render glyph " + std::to_string(glyph) + ": " + freetypeError(error);
+      return failure("cannot render glyph " + std::to_string(glyph) + ": " + freetypeError(error));
     }
     if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
-      return "unexpected pixel mode from FreeType";
+      return failure("unexpected pixel mode from FreeType");
     }
     out.push_back(thresholdAndCrop(slot->bitmap));
   }
@@ -258,17 +263,18 @@ void packCentred(const std::vector<InkBitmap>& letters, std::vector<std::uint8_t
 
 // Unhinted outlines scale linearly with the size, so one load at kMeasureSize tells where
 // each letter's outline outgrows the box. A little slack covers rounding and the 50% threshold.
-std::string largestPossibleSize(FT_Face face, const std::vector<FT_UInt>& glyphs, int& largest) {
+Status largestPossibleSize(FT_Face face, const std::vector<FT_UInt>& glyphs, int& largest) {
   if (FT_Error error = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(kMeasureSize))) {
-    return "cannot scale font to " + std::to_string(kMeasureSize) + " px: " + freetypeError(error);
+    return failure("cannot scale font to " + std::to_string(kMeasureSize) +
+                   " px: " + freetypeError(error));
   }
   double worst = 0;  // the largest extent against the box, at kMeasureSize
   for (FT_UInt glyph : glyphs) {
     if (FT_Error error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING)) {
-      return "cannot load glyph " + std::to_string(glyph) + ": " + freetypeError(error);
+      return failure("cannot load glyph " + std::to_string(glyph) + ": " + freetypeError(error));
     }
     if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
-      return "glyph " + std::to_string(glyph) + " has no outline";
+      return failure("glyph " + std::to_string(glyph) + " has no outline");
     }
     FT_BBox box{};
     FT_Outline_Get_BBox(&face->glyph->outline, &box);
@@ -283,29 +289,23 @@ std::string largestPossibleSize(FT_Face face, const std::vector<FT_UInt>& glyphs
 
 }  // namespace
 
-GlyphFileResult renderGlyphs(const std::string& fontPath, std::u32string_view letters,
-                             std::vector<std::uint8_t>& out) {
+Result<int> renderGlyphs(const std::string& fontPath, std::u32string_view letters,
+                         std::vector<std::uint8_t>& out) {
   out.clear();
-  GlyphFileResult result;
-
   FT_Library rawLibrary = nullptr;
   if (FT_Error error = FT_Init_FreeType(&rawLibrary)) {
-    result.error = "cannot start FreeType: " + freetypeError(error);
-    return result;
+    return failure("cannot start FreeType: " + freetypeError(error));
   }
   LibraryPtr library(rawLibrary);
 
   FacePtr face;
-  if (result.error = openFace(library.get(), fontPath, face); !result.error.empty()) {
-    return result;
-  }
+  if (Status done = openFace(library.get(), fontPath, face); !done) return failure(done.error());
 
   std::vector<FT_UInt> glyphs;
   for (char32_t letter : letters) {
     const FT_UInt glyph = FT_Get_Char_Index(face.get(), letter);
     if (glyph == 0) {
-      result.error = "font '" + fontPath + "' has no glyph for " + describeLetter(letter);
-      return result;
+      return failure("font '" + fontPath + "' has no glyph for " + describeLetter(letter));
     }
     glyphs.push_back(glyph);
   }
@@ -315,24 +315,20 @@ GlyphFileResult renderGlyphs(const std::string& fontPath, std::u32string_view le
   // it can fit; and no bitmap larger than about a box is ever made, whatever the font's
   // letters measure against its em.
   int largest = 0;
-  if (result.error = largestPossibleSize(face.get(), glyphs, largest); !result.error.empty()) {
-    return result;
-  }
+  if (Status done = largestPossibleSize(face.get(), glyphs, largest); !done)
+    return failure(done.error());
   if (largest < 1) {
-    result.error = "the letters of font '" + fontPath + "' do not fit the glyph box at any size";
-    return result;
+    return failure("the letters of font '" + fontPath + "' do not fit the glyph box at any size");
   }
   const int measureSize = std::min(kMeasureSize, largest);
 
   std::vector<InkBitmap> rendered;
-  if (result.error = renderAll(face.get(), glyphs, measureSize, 0, rendered);
-      !result.error.empty()) {
-    return result;
-  }
+  if (Status done = renderAll(face.get(), glyphs, measureSize, 0, rendered); !done)
+    return failure(done.error());
   for (std::size_t i = 0; i < rendered.size(); ++i) {
     if (rendered[i].width == 0) {
-      result.error = "font '" + fontPath + "' has an empty glyph for " + describeLetter(letters[i]);
-      return result;
+      return failure("font '" + fontPath + "' has an empty glyph for " +
+                     describeLetter(letters[i]));
     }
   }
   const double strokePerPixelSize = typicalStroke(rendered) / measureSize;
@@ -344,10 +340,8 @@ GlyphFileResult renderGlyphs(const std::string& fontPath, std::u32string_view le
   int best = 0;
   for (int low = 1, high = largest; low <= high;) {
     const int size = low + (high - low) / 2;
-    if (result.error = renderAll(face.get(), glyphs, size, strengthAt(size), rendered);
-        !result.error.empty()) {
-      return result;
-    }
+    if (Status done = renderAll(face.get(), glyphs, size, strengthAt(size), rendered); !done)
+      return failure(done.error());
     if (allFit(rendered)) {
       best = size;
       low = size + 1;
@@ -356,21 +350,16 @@ GlyphFileResult renderGlyphs(const std::string& fontPath, std::u32string_view le
     }
   }
   if (best == 0) {
-    result.error = "the letters of font '" + fontPath + "' do not fit the glyph box at any size";
-    return result;
+    return failure("the letters of font '" + fontPath + "' do not fit the glyph box at any size");
   }
 
-  if (result.error = renderAll(face.get(), glyphs, best, strengthAt(best), rendered);
-      !result.error.empty()) {
-    return result;
-  }
+  if (Status done = renderAll(face.get(), glyphs, best, strengthAt(best), rendered); !done)
+    return failure(done.error());
   packCentred(rendered, out);
-  result.ok = true;
-  result.pixelSize = best;
-  return result;
+  return best;
 }
 
-GlyphFileResult renderGlyphFile(const std::string& fontPath, std::vector<std::uint8_t>& out) {
+Result<int> renderGlyphFile(const std::string& fontPath, std::vector<std::uint8_t>& out) {
   return renderGlyphs(fontPath, U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", out);
 }
 

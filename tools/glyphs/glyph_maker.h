@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "common/records.h"
 #include "files/atomic_file.h"
 
@@ -22,19 +23,13 @@ inline constexpr int kBoxHeight = kGlyphRows;
 inline constexpr const char* kDefaultFontPath =
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-struct GlyphFileResult {
-  bool ok = false;
-  std::string error;  // one line, no program name; empty when ok
-  int pixelSize = 0;  // the size every letter was rendered at, when ok
-};
-
-// Renders A to Z from the font into `out` (resized to kGlyphFileBytes). On failure `out` is
-// left empty.
-GlyphFileResult renderGlyphFile(const std::string& fontPath, std::vector<std::uint8_t>& out);
+// Renders A to Z from the font into `out` (resized to kGlyphFileBytes): the pixel size every
+// letter was rendered at. On failure `out` is left empty.
+base::Result<int> renderGlyphFile(const std::string& fontPath, std::vector<std::uint8_t>& out);
 
 // As renderGlyphFile, for any list of characters: one record per character, in order.
-GlyphFileResult renderGlyphs(const std::string& fontPath, std::u32string_view letters,
-                             std::vector<std::uint8_t>& out);
+base::Result<int> renderGlyphs(const std::string& fontPath, std::u32string_view letters,
+                               std::vector<std::uint8_t>& out);
 
 using platform::writeFileAtomically;
 

@@ -68,14 +68,13 @@ int main(int argc, char** argv) {
   // Writing the glyph file over the font it is made from would lose the font.
   std::vector<zelvane::platform::FileIdentity> inputs;
   if (const auto font = zelvane::platform::identityOf(fontPath)) inputs.push_back(*font);
-  if (const std::string same = zelvane::platform::sameFileAsInput(outPath, inputs); !same.empty())
-    return failure(same);
+  if (const auto notInput = zelvane::platform::checkNotAnInput(outPath, inputs); !notInput)
+    return failure(notInput.error());
 
   std::vector<std::uint8_t> bytes;
-  const zelvane::tools::GlyphFileResult result = zelvane::tools::renderGlyphFile(fontPath, bytes);
-  if (!result.ok) return failure(result.error);
-
-  std::string error;
-  if (!zelvane::platform::writeFileAtomically(outPath, bytes, error, inputs)) return failure(error);
+  if (const auto made = zelvane::tools::renderGlyphFile(fontPath, bytes); !made)
+    return failure(made.error());
+  if (const auto written = zelvane::platform::writeFileAtomically(outPath, bytes, inputs); !written)
+    return failure(written.error());
   return 0;
 }

@@ -73,14 +73,13 @@ int main(int argc, char** argv) {
     zelvane::platform::fallBackToBundledFile("zlvv1.dat");
   } else {
     // The program would only say that "zlvv1.dat" is missing; the user named another file.
-    std::string reason;
-    const int fd = zelvane::platform::openRegularFile(options.glyphFile, reason);
-    if (fd < 0) {
+    const auto opened = zelvane::platform::openRegularFile(options.glyphFile);
+    if (!opened) {
       std::fprintf(stderr, "zelvane-render: cannot read glyph file '%s': %s\n",
-                   options.glyphFile.c_str(), reason.c_str());
+                   options.glyphFile.c_str(), opened.error().c_str());
       return 1;
     }
-    ::close(fd);
+    ::close(*opened);
   }
   const zelvane::render::RenderedPicture picture = zelvane::render::renderPicture(options);
   if (!picture.ok) {
@@ -91,9 +90,9 @@ int main(int argc, char** argv) {
   }
   // The glyph file the program read, wherever its name led.
   if (const auto glyphs = zelvane::platform::lastOpenedFile()) {
-    const std::string same = zelvane::platform::sameFileAsInput(options.output, {&*glyphs, 1});
-    if (!same.empty()) {
-      std::fprintf(stderr, "zelvane-render: %s\n", same.c_str());
+    const auto notInput = zelvane::platform::checkNotAnInput(options.output, {&*glyphs, 1});
+    if (!notInput) {
+      std::fprintf(stderr, "zelvane-render: %s\n", notInput.error().c_str());
       return 1;
     }
   }
@@ -103,9 +102,9 @@ int main(int argc, char** argv) {
       {picture.seed, options.letters, std::string(zelvane::platform::adapterName(options.adapter)),
        options.scale, options.crossEyed},
       options.dpi);
-  const std::string error = zelvane::platform::writePng(options.output, picture.pixels(), png);
-  if (!error.empty()) {
-    std::fprintf(stderr, "zelvane-render: %s\n", error.c_str());
+  const auto written = zelvane::platform::writePng(options.output, picture.pixels(), png);
+  if (!written) {
+    std::fprintf(stderr, "zelvane-render: %s\n", written.error().c_str());
     return 1;
   }
   std::printf("%s: %d x %d, letters \"%s\", seed %u%s\n", options.output.c_str(),

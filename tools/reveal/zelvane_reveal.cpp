@@ -43,21 +43,21 @@ int main(int argc, char** argv) {
 
   const auto& options = parsed.options;
   if (const auto input = zelvane::platform::identityOf(options.input)) {
-    const std::string same = zelvane::platform::sameFileAsInput(options.output, {&*input, 1});
-    if (!same.empty()) {
-      std::fprintf(stderr, "zelvane-reveal: %s\n", same.c_str());
+    const auto notInput = zelvane::platform::checkNotAnInput(options.output, {&*input, 1});
+    if (!notInput) {
+      std::fprintf(stderr, "zelvane-reveal: %s\n", notInput.error().c_str());
       return 1;
     }
   }
-  zelvane::platform::RgbImage picture;
-  if (const std::string error = zelvane::platform::readPng(options.input, picture);
-      !error.empty()) {
-    std::fprintf(stderr, "zelvane-reveal: cannot read %s\n", error.c_str());
+  auto read = zelvane::platform::readPng(options.input);
+  if (!read) {
+    std::fprintf(stderr, "zelvane-reveal: cannot read %s\n", read.error().c_str());
     return 1;
   }
+  const zelvane::platform::RgbImage picture = std::move(read).value();
   // What zelvane-render recorded helps where the picture is as it was made; nothing needs it.
-  zelvane::platform::PngInfo info;
-  zelvane::platform::readPngInfo(options.input, info);
+  const auto readInfo = zelvane::platform::readPngInfo(options.input);
+  const zelvane::platform::PngInfo info = readInfo ? *readInfo : zelvane::platform::PngInfo{};
   const zelvane::reveal::Recorded recorded = zelvane::reveal::recordedFacts(info.texts);
   std::optional<int> period = options.period;
   if (!period) period = zelvane::reveal::recordedPeriod(recorded, picture.width, picture.height);
@@ -72,12 +72,12 @@ int main(int argc, char** argv) {
                    options.input.c_str());
     return 1;
   }
-  const std::string error =
+  const zelvane::base::Status written =
       zelvane::platform::writePng(options.output, zelvane::reveal::depthPicture(*found),
                                   zelvane::reveal::revealedPngOptions(
                                       info, picture.width, picture.height, found->groups.scale));
-  if (!error.empty()) {
-    std::fprintf(stderr, "zelvane-reveal: %s\n", error.c_str());
+  if (!written) {
+    std::fprintf(stderr, "zelvane-reveal: %s\n", written.error().c_str());
     return 1;
   }
   std::string made;

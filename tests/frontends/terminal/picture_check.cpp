@@ -154,12 +154,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if ((mode == "shown" && argc == 6) || (mode == "gone" && argc == 3)) {
-    RgbImage shot;
-    const std::string error = zelvane::platform::readPng(argv[2], shot);
-    if (!error.empty()) {
-      std::printf("cannot read %s: %s\n", argv[2], error.c_str());
+    const auto read = zelvane::platform::readPng(argv[2]);
+    if (!read) {
+      std::printf("cannot read %s: %s\n", argv[2], read.error().c_str());
       return 1;
     }
+    const RgbImage& shot = *read;
     if (shot.width < kWidth + kMaxOffset || shot.height < kHeight + kMaxOffset) {
       std::puts("the screenshot is too small");
       return 1;

@@ -381,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(Types, Unusable, ::testing::ValuesIn(kUnusableTerminals
 
 TEST(TerminalType, CursorAddressingTerminalsAreUsable) {
   for (const char* type : {"xterm", "xterm-256color", "tmux-256color", "screen", "linux", "vt100"})
-    EXPECT_EQ(unusableTerminalReason(type), std::nullopt) << type;
+    EXPECT_TRUE(checkTerminalType(type).ok()) << type;
 }
 
 TEST(ControllingTerminal, CtrlCIsAKeyAndNothingIsEchoed) {

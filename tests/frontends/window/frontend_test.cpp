@@ -330,8 +330,9 @@ TEST_F(WindowOnDummy, PrintScreenAndAltEnterAreTheWindowsAndNeverReachTheProgram
   }
   for (const char* name : {"zelvane-4711-H_I.png", "zelvane-4711-H_I-2.png"}) {
     SCOPED_TRACE(name);
-    RgbImage saved;
-    ASSERT_EQ(readPng(name, saved), "");
+    const auto read = readPng(name);
+    ASSERT_TRUE(read) << read.error();
+    const RgbImage& saved = *read;
     EXPECT_EQ(saved.width, 640);
     EXPECT_EQ(saved.height, 480);
     EXPECT_EQ(saved.pixels, expected);

@@ -30,9 +30,10 @@ constexpr int kHeight = 480;
 // The window pixel through the middle of each picture pixel: any nearest-neighbour scaling
 // gives it that pixel's colour. Empty when the file cannot be read.
 std::vector<std::uint32_t> pictureIn(const std::string& path, int x, int y, int w, int h) {
-  RgbImage shot;
-  if (!readPng(path, shot).empty() || x < 0 || y < 0 || x + w > shot.width || y + h > shot.height)
-    return {};
+  const auto read = readPng(path);
+  if (!read) return {};
+  const RgbImage& shot = *read;
+  if (x < 0 || y < 0 || x + w > shot.width || y + h > shot.height) return {};
   const Rect r = placeScreen(w, h, kWidth).rect;
   std::vector<std::uint32_t> picture(std::size_t(kWidth) * kHeight);
   for (int sy = 0; sy < kHeight; ++sy)

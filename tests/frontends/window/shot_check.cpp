@@ -313,10 +313,12 @@ int main(int argc, char** argv) {
   }
   const std::string mode = argv[1];
   Shot s;
-  if (const std::string error = readPng(argv[2], s.image); !error.empty()) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  auto read = readPng(argv[2]);
+  if (!read) {
+    std::fprintf(stderr, "%s\n", read.error().c_str());
     return 2;
   }
+  s.image = std::move(read).value();
   s.x = std::atoi(argv[3]);
   s.y = std::atoi(argv[4]);
   s.w = std::atoi(argv[5]);
