@@ -36,15 +36,4 @@ int initialScale(int usableW, int usableH) {
   return scale;
 }
 
-void expandToArgb(std::span<const std::uint8_t> indexed, std::span<const Rgb> palette,
-                  std::span<std::uint32_t> out) {
-  std::array<std::uint32_t, 256> table;
-  table.fill(0xFF000000u);
-  for (std::size_t i = 0; i < palette.size() && i < table.size(); ++i)
-    table[i] = 0xFF000000u | std::uint32_t(palette[i].r) << 16 | std::uint32_t(palette[i].g) << 8 |
-               palette[i].b;
-  const std::size_t count = std::min(indexed.size(), out.size());
-  for (std::size_t i = 0; i < count; ++i) out[i] = table[indexed[i]];
-}
-
 }  // namespace zelvane::platform

@@ -38,8 +38,4 @@ Rect onePixelEach(int sourceW);
 // 85% of the display's usable area, and at least 1.
 int initialScale(int usableW, int usableH);
 
-// Expands colour numbers through the palette to 0xAARRGGBB; numbers beyond it show black.
-void expandToArgb(std::span<const std::uint8_t> indexed, std::span<const Rgb> palette,
-                  std::span<std::uint32_t> out);
-
 }  // namespace zelvane::platform

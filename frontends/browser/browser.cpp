@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/reveal_overlay.h"
 #include "frontends/browser/browser_keys.h"
 #include "pc/adapter_names.h"
 #include "pc/library_hooks.h"
 #include "pc/pc_keyboard.h"
+#include "screen/frame.h"
 #include "screen/text_render.h"
 
 namespace zelvane::platform {
@@ -84,13 +84,10 @@ class BrowserFrontEnd final : public FrontEnd {
   double lastPollMs_ = 0;             // when the program last looked for keys without waiting
   bool ended_ = false;
   bool cursorLitShown_ = false;
-  std::vector<std::uint8_t> textPixels_;
-  std::vector<std::uint32_t> rgba_;
   // Scroll Lock (or the page's Reveal) shows what the picture hides over it, until pressed
-  // again; worked out once a picture.
+  // again.
   bool revealShown_ = false;
-  std::vector<Pixel> revealedPixels_;
-  std::vector<std::uint32_t> revealRgba_;
+  FrameMaker frames_{PixelOrder::Rgba};
 };
 
 BrowserFrontEnd* thePage = nullptr;
@@ -99,47 +96,15 @@ bool cursorBlinkPhase() {
   return cursorLitAt(std::uint64_t(emscripten_get_now()));
 }
 
-// Bytes R, G, B, A as canvas ImageData holds them; wasm is little-endian.
-void expandToRgba(std::span<const std::uint8_t> indexed, std::span<const Rgb> palette,
-                  std::vector<std::uint32_t>& out) {
-  std::array<std::uint32_t, 256> table;
-  table.fill(0xFF000000u);
-  for (std::size_t i = 0; i < palette.size() && i < table.size(); ++i)
-    table[i] = 0xFF000000u | std::uint32_t(palette[i].b) << 16 | std::uint32_t(palette[i].g) << 8 |
-               palette[i].r;
-  out.resize(indexed.size());
-  for (std::size_t i = 0; i < indexed.size(); ++i) out[i] = table[indexed[i]];
-}
-
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   return thePage != nullptr && thePage->keyDown(*event);
 }
 
 void BrowserFrontEnd::present(bool cursorLit) {
-  const GraphicsState& graphics = display().graphics;
-  const bool picture = graphics.open && graphics.width > 0 && graphics.height > 0;
-  int width = kTextPixelWidth;
-  int height = kTextPixelHeight;
-  if (picture) {
-    width = graphics.width;
-    height = graphics.height;
-    expandToRgba(graphics.colourNumbers(), modePalette(graphics.adapter), rgba_);
-    if (revealShown_) {
-      if (revealedPixels_ != graphics.pixels || revealRgba_.size() != rgba_.size()) {
-        revealedPixels_ = graphics.pixels;
-        revealRgba_ = rgba_;
-        // Alpha is the top byte here too, which is all the overlay asks of the colours.
-        analysis::drawRevealOver(revealRgba_, width, height);
-      }
-      rgba_ = revealRgba_;
-    }
-  } else {
-    textPixels_.resize(std::size_t(kTextPixelWidth) * kTextPixelHeight);
-    renderTextScreen(display().text, cursorLit, textPixels_);
-    expandToRgba(textPixels_, textPalette(), rgba_);
-  }
+  const Frame frame = frames_.make(cursorLit, revealShown_);
   cursorLitShown_ = cursorLit;
-  pagePresent(reinterpret_cast<const std::uint8_t*>(rgba_.data()), width, height, picture);
+  pagePresent(reinterpret_cast<const std::uint8_t*>(frame.pixels.data()), frame.width, frame.height,
+              frame.picture);
 }
 
 void BrowserFrontEnd::takeArrivedKeys() {

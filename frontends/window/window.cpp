@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis/reveal_overlay.h"
 #include "files/picture_png.h"
 #include "files/png_write.h"
 #include "files/screen_file.h"
@@ -85,23 +84,10 @@ bool WindowFrontEnd::cursorBlinking() const {
 }
 
 void WindowFrontEnd::draw() {
-  const GraphicsState& graphics = display().graphics;
-  int sourceW = kTextPixelWidth;
-  int sourceH = kTextPixelHeight;
-  std::span<const std::uint8_t> indexed;
-  std::span<const Rgb> palette;
-  if (graphics.open && graphics.width > 0 && graphics.height > 0) {
-    sourceW = graphics.width;
-    sourceH = graphics.height;
-    indexed = graphics.colourNumbers();
-    palette = modePalette(graphics.adapter);
-  } else {
-    textPixels_.resize(std::size_t(kTextPixelWidth) * kTextPixelHeight);
-    cursorLitShown_ = cursorLitAt(SDL_GetTicks64());
-    renderTextScreen(display().text, cursorLitShown_, textPixels_);
-    indexed = textPixels_;
-    palette = textPalette();
-  }
+  cursorLitShown_ = cursorLitAt(SDL_GetTicks64());
+  const Frame frame = frames_.make(cursorLitShown_, revealShown_);
+  const int sourceW = frame.width;
+  const int sourceH = frame.height;
 
   if (texture_ == nullptr || textureW_ != sourceW || textureH_ != sourceH) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -112,23 +98,13 @@ void WindowFrontEnd::draw() {
     textureH_ = sourceH;
     if (texture_ != nullptr) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   }
-  argb_.resize(std::size_t(sourceW) * sourceH);
-  expandToArgb(indexed, palette, argb_);
-  if (revealShown_ && graphics.open) {
-    if (revealedPixels_ != graphics.pixels || revealArgb_.size() != argb_.size()) {
-      revealedPixels_ = graphics.pixels;
-      revealArgb_ = argb_;
-      analysis::drawRevealOver(revealArgb_, sourceW, sourceH);
-    }
-    argb_ = revealArgb_;
-  }
 
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   int outputW = 0;
   int outputH = 0;
   if (texture_ != nullptr && SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) == 0) {
-    SDL_UpdateTexture(texture_, nullptr, argb_.data(), sourceW * 4);
+    SDL_UpdateTexture(texture_, nullptr, frame.pixels.data(), sourceW * 4);
     const Placement placement = placeScreen(outputW, outputH, sourceW);
     Rect target = placement.rect;
     // Larger than the window at one pixel each: dragged into view rather than shrunk.

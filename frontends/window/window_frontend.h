@@ -10,6 +10,7 @@
 #include "frontends/window/keys.h"
 #include "frontends/window/speaker.h"
 #include "pc/front_end.h"
+#include "screen/frame.h"
 
 namespace zelvane::platform::window {
 
@@ -60,8 +61,7 @@ class WindowFrontEnd final : public FrontEnd {
   SDL_Texture* texture_ = nullptr;
   int textureW_ = 0;
   int textureH_ = 0;
-  std::vector<std::uint8_t> textPixels_;
-  std::vector<std::uint32_t> argb_;
+  FrameMaker frames_{PixelOrder::Argb};
   KeyTranslator keys_;
   Speaker speaker_;
   std::string title_;
@@ -78,9 +78,6 @@ class WindowFrontEnd final : public FrontEnd {
   bool cursorLitShown_ = false;
   // Scroll Lock shows what the picture hides over it, until pressed again.
   bool revealShown_ = false;
-  // The picture the reveal was worked out for, and the reveal: worked out once a picture.
-  std::vector<Pixel> revealedPixels_;
-  std::vector<std::uint32_t> revealArgb_;
 };
 
 }  // namespace zelvane::platform::window

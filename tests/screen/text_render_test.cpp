@@ -13,6 +13,7 @@
 
 #include "files/png_write.h"
 #include "pc/cp437.h"
+#include "screen/frame.h"
 #include "screen/present.h"
 
 namespace zelvane::platform {
@@ -51,7 +52,7 @@ std::vector<std::uint32_t> windowPixels(const TextScreen& text, bool cursorLit) 
   std::vector<std::uint8_t> indexed(std::size_t(kTextPixelWidth) * kTextPixelHeight);
   renderTextScreen(text, cursorLit, indexed);
   std::vector<std::uint32_t> argb(indexed.size());
-  expandToArgb(indexed, textPalette(), argb);
+  expandColours(indexed, textPalette(), PixelOrder::Argb, argb);
   return argb;
 }
 

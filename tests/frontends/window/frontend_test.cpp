@@ -20,6 +20,7 @@
 #include "pc/display.h"
 #include "pc/graphics.h"
 #include "pc/host.h"
+#include "screen/frame.h"
 #include "screen/present.h"
 #include "screen/text_render.h"
 #include "tests/frontends/window/sdl_events.h"
@@ -123,7 +124,7 @@ void expectWindowShows(WindowFrontEnd& frontEnd, int windowW, int windowH, int s
   ASSERT_EQ(h, windowH);
   ASSERT_EQ(shown.size(), std::size_t(w) * h) << SDL_GetError();
   std::vector<std::uint32_t> colours(source.size());
-  expandToArgb(source, palette, colours);
+  expandColours(source, palette, PixelOrder::Argb, colours);
   const Rect r = placeScreen(w, h, sourceW).rect;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
