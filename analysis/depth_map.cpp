@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "stereo/geometry.h"
+
 namespace zelvane::analysis {
 
 ShiftSearch searchNear(int period) {
-  return {std::max(1, period - 10), std::max(1, period), 12};
+  return {std::max(1, period - 2 * kLetterShift), std::max(1, period), 12};
 }
 
 DepthMap findShifts(std::span<const std::uint32_t> colours, int width, int height,
@@ -88,7 +90,7 @@ std::vector<Depth> classify(const DepthMap& map, int period) {
   std::vector<Depth> depths(map.shifts.size(), Depth::Other);
   for (std::size_t i = 0; i < depths.size(); ++i) {
     if (map.shifts[i] == period) depths[i] = Depth::RepeatsAtP;
-    if (map.shifts[i] == period - 5) depths[i] = Depth::RepeatsAtPMinus5;
+    if (map.shifts[i] == period - kLetterShift) depths[i] = Depth::RepeatsAtPMinus5;
   }
   return depths;
 }

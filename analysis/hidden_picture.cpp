@@ -4,6 +4,8 @@
 #include <numeric>
 #include <utility>
 
+#include "stereo/geometry.h"
+
 namespace zelvane::analysis {
 
 namespace {
@@ -115,27 +117,29 @@ std::optional<HiddenPicture> findHiddenPicture(std::span<const std::uint32_t> co
   } else {
     return std::nullopt;
   }
-  if (found.period < 1 || found.period + 10 >= shrunkWidth) return std::nullopt;
+  if (found.period < 1 || found.period + 2 * kLetterShift >= shrunkWidth) return std::nullopt;
 
   // Both depths at once tell which one holds the letters; the other finds only what chance
   // makes.
-  const ShiftSearch both = {std::max(1, found.period - 10), found.period + 10, 12};
+  const ShiftSearch both = {std::max(1, found.period - 2 * kLetterShift),
+                            found.period + 2 * kLetterShift, 12};
   long nearer = 0;
   long farther = 0;
   {
     const DepthMap bothMap = findShifts(shrunk, shrunkWidth, height, both);
     for (const int shift : bothMap.shifts) {
-      nearer += shift == found.period - 5;
-      farther += shift == found.period + 5;
+      nearer += shift == found.period - kLetterShift;
+      farther += shift == found.period + kLetterShift;
     }
   }
   const long enough = std::max(50L, long(shrunkWidth) * height / 1000);
-  if (nearer >= enough && nearer > 2 * farther) found.letterShift = found.period - 5;
-  if (farther >= enough && farther > 2 * nearer) found.letterShift = found.period + 5;
+  if (nearer >= enough && nearer > 2 * farther) found.letterShift = found.period - kLetterShift;
+  if (farther >= enough && farther > 2 * nearer) found.letterShift = found.period + kLetterShift;
   // The map from the letters' side alone: a shift searched is a column lost at the right,
   // and a chance stretch more.
-  found.search = found.letterShift > found.period ? ShiftSearch{found.period, found.period + 10, 12}
-                                                  : searchNear(found.period);
+  found.search = found.letterShift > found.period
+                     ? ShiftSearch{found.period, found.period + 2 * kLetterShift, 12}
+                     : searchNear(found.period);
   DepthMap shrunkMap = findShifts(shrunk, shrunkWidth, height, found.search);
   if (!enlarged) {
     found.map = std::move(shrunkMap);

@@ -5,6 +5,7 @@
 #include "files/picture_png.h"
 #include "pc/adapter_modes.h"
 #include "pc/adapter_names.h"
+#include "stereo/geometry.h"
 #include "tools/common/arguments.h"
 
 namespace zelvane::reveal {
@@ -64,7 +65,7 @@ std::optional<int> recordedPeriod(const Recorded& recorded, int width, int heigh
   if (!adapter) return std::nullopt;
   const std::optional<platform::ModeSize> mode = platform::detectedModeSize(*adapter);
   if (mode && mode->width * recorded.scale == width && mode->height * recorded.scale == height)
-    return (mode->width - 1) / 6;
+    return stripPeriod(mode->width - 1);
   return std::nullopt;
 }
 
