@@ -17,9 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
-  const auto render = zelvane::render::parseRenderArguments(arguments);
-  if (render.outcome == decltype(render.outcome)::Error && render.error.empty()) std::abort();
-  const auto reveal = zelvane::reveal::parseRevealArguments(arguments);
-  if (reveal.outcome == decltype(reveal.outcome)::Error && reveal.error.empty()) std::abort();
+  using zelvane::tools::Outcome;
+  zelvane::render::RenderOptions render;
+  const auto rendered =
+      zelvane::tools::parseCommandLine(zelvane::render::renderCommandLine(render), arguments);
+  if (rendered.outcome == Outcome::Error &&
+      (rendered.error.empty() || rendered.error.find('\n') != std::string::npos))
+    std::abort();
+  zelvane::reveal::RevealOptions reveal;
+  const auto revealed =
+      zelvane::tools::parseCommandLine(zelvane::reveal::revealCommandLine(reveal), arguments);
+  if (revealed.outcome == Outcome::Error &&
+      (revealed.error.empty() || revealed.error.find('\n') != std::string::npos))
+    std::abort();
   return 0;
 }

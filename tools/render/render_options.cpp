@@ -1,94 +1,108 @@
 #include "tools/render/render_options.h"
 
+#include <memory>
+
 #include "pc/adapter_names.h"
-#include "tools/common/arguments.h"
 
 namespace zelvane::render {
 
-namespace {
+using base::failure;
+using base::Status;
 
-using platform::Adapter;
+tools::CommandLine renderCommandLine(RenderOptions& options) {
+  auto letters = std::make_shared<std::optional<std::string>>();
+  auto number = [](std::string_view option, long low, long high, auto store) {
+    return [=](std::string_view, std::string_view value) -> Status {
+      const base::Result<long> n = tools::wholeNumberIn(option, value, low, high);
+      if (!n) return failure(n.error());
+      store(*n);
+      return {};
+    };
+  };
+  auto fileName = [](std::string& into) {
+    return [&into](std::string_view name, std::string_view value) -> Status {
+      if (value.empty()) return failure(std::string(name) + " needs a file name");
+      into = value;
+      return {};
+    };
+  };
 
-ParsedArguments failed(std::string message) {
-  ParsedArguments parsed;
-  parsed.outcome = ParsedArguments::Outcome::Error;
-  parsed.error = std::move(message);
-  return parsed;
-}
-
-}  // namespace
-
-ParsedArguments parseRenderArguments(std::span<const std::string_view> arguments) {
-  ParsedArguments parsed;
-  RenderOptions& options = parsed.options;
-  std::optional<std::string_view> letters;
-
-  tools::ArgumentReader reader(
-      arguments, {"--clean", "--cross-eyed"},
-      {"--adapter", "--seed", "--glyphs", "--scale", "--dpi", "-o", "--output"});
-  for (tools::ArgumentReader::Item item; reader.next(item);) {
-    using Kind = tools::ArgumentReader::Kind;
-    const std::string_view name = item.name;
-    const std::string_view value = item.value;
-    if (item.kind == Kind::Error) return failed(item.error);
-    if (item.kind == Kind::Help) {
-      parsed.outcome = ParsedArguments::Outcome::Help;
-      return parsed;
+  tools::CommandLine line;
+  line.program = "zelvane-render";
+  line.usage = kUsage;
+  line.about =
+      "Writes the picture Zelvane shows at its done prompt for LETTERS (one to three, each a\n"
+      "letter of either case or a space) as an indexed-colour PNG.";
+  line.options = {
+      {{"--adapter"},
+       "NAME",
+       "what autodetection finds (default vga), one of:\n" + platform::adapterNameList(),
+       [&options](std::string_view, std::string_view value) -> Status {
+         const auto adapter = platform::adapterNamed(value);
+         if (!adapter)
+           return failure("unknown adapter '" + std::string(value) + "' (" +
+                          platform::adapterNameList() + ")");
+         options.adapter = *adapter;
+         return {};
+       }},
+      {{"--seed"},
+       "N",
+       "the clock's value, 0 to 65535 (default: the real clock)",
+       number("--seed", 0, 65535, [&options](long n) { options.seed = std::uint16_t(n); })},
+      {{"--glyphs"},
+       "FILE",
+       "the glyph file (default zlvv1.dat in the current directory, else\n"
+       "the one that came with Zelvane)",
+       fileName(options.glyphFile)},
+      {{"--scale"},
+       "N",
+       "enlarge each pixel N x N, 1 (default) to 8",
+       number("--scale", 1, 8, [&options](long n) { options.scale = int(n); })},
+      {{"--clean"},
+       "",
+       "leave out the done prompt",
+       [&options](std::string_view, std::string_view) -> Status {
+         options.clean = true;
+         return {};
+       }},
+      {{"--cross-eyed"},
+       "",
+       "hide the letters for crossed eyes: they stand in front when\n"
+       "each eye looks at the strip beyond the other's",
+       [&options](std::string_view, std::string_view) -> Status {
+         options.crossEyed = true;
+         return {};
+       }},
+      {{"--dpi"},
+       "N",
+       "the density to print at, N pixels an inch across; the PNG\n"
+       "always gives its pixels the shape they had on the monitor",
+       number("--dpi", 1, 100000, [&options](long n) { options.dpi = int(n); })},
+      {{"-o", "--output"},
+       "FILE",
+       "the PNG to write (default stereogram.png)",
+       fileName(options.output)},
+  };
+  line.operand = [letters](std::string_view operand) -> Status {
+    if (*letters) return failure("only one LETTERS argument may be given");
+    *letters = std::string(operand);
+    return {};
+  };
+  line.finish = [letters, &options]() -> Status {
+    if (!*letters) return failure("no LETTERS given");
+    const std::string& given = **letters;
+    if (given.empty() || given.size() > 3)
+      return failure("LETTERS is one to three characters, not " + std::to_string(given.size()));
+    for (std::size_t slot = 0; slot < given.size(); ++slot) {
+      char c = given[slot];
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+      if (c != ' ' && (c < 'A' || c > 'Z'))
+        return failure("LETTERS may hold only letters A to Z (either case) and spaces");
+      options.letters[slot] = c;
     }
-    if (item.kind == Kind::Version) {
-      parsed.outcome = ParsedArguments::Outcome::Version;
-      return parsed;
-    }
-    if (item.kind == Kind::Operand) {
-      if (letters) return failed("only one LETTERS argument may be given");
-      letters = value;
-    } else if (name == "--clean") {
-      options.clean = true;
-    } else if (name == "--cross-eyed") {
-      options.crossEyed = true;
-    } else if (name == "--adapter") {
-      const auto adapter = platform::adapterNamed(value);
-      if (!adapter)
-        return failed("unknown adapter '" + std::string(value) + "' (" +
-                      platform::adapterNameList() + ")");
-      options.adapter = *adapter;
-    } else if (name == "--seed") {
-      const auto seed = tools::wholeNumber(value);
-      if (!seed || *seed < 0 || *seed > 65535)
-        return failed("--seed takes a whole number from 0 to 65535, not '" + std::string(value) +
-                      "'");
-      options.seed = std::uint16_t(*seed);
-    } else if (name == "--glyphs") {
-      if (value.empty()) return failed("--glyphs needs a file name");
-      options.glyphFile = value;
-    } else if (name == "--scale") {
-      const auto scale = tools::wholeNumber(value);
-      if (!scale || *scale < 1 || *scale > 8)
-        return failed("--scale takes a whole number from 1 to 8, not '" + std::string(value) + "'");
-      options.scale = int(*scale);
-    } else if (name == "--dpi") {
-      const auto dpi = tools::wholeNumber(value);
-      if (!dpi || *dpi < 1 || *dpi > 100000)
-        return failed("--dpi takes a whole number from 1 to 100000, not '" + std::string(value) +
-                      "'");
-      options.dpi = int(*dpi);
-    } else {
-      if (value.empty()) return failed(std::string(name) + " needs a file name");
-      options.output = value;
-    }
-  }
-
-  if (!letters) return failed("no LETTERS given");
-  if (letters->empty() || letters->size() > 3)
-    return failed("LETTERS is one to three characters, not " + std::to_string(letters->size()));
-  for (std::size_t slot = 0; slot < letters->size(); ++slot) {
-    char c = (*letters)[slot];
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    if (c != ' ' && (c < 'A' || c > 'Z'))
-      return failed("LETTERS may hold only letters A to Z (either case) and spaces");
-    options.letters[slot] = c;
-  }
-  return parsed;
+    return {};
+  };
+  return line;
 }
 
 }  // namespace zelvane::render

@@ -2,11 +2,10 @@
 // The command line of zelvane-render.
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 
 #include "pc/display.h"
+#include "tools/common/command_line.h"
 
 namespace zelvane::render {
 
@@ -27,13 +26,7 @@ struct RenderOptions {
   std::string letters = "   ";
 };
 
-struct ParsedArguments {
-  enum class Outcome { Run, Help, Version, Error } outcome = Outcome::Run;
-  RenderOptions options;
-  std::string error;  // one line, without the program name, when Error
-};
-
-// The arguments after the program name.
-ParsedArguments parseRenderArguments(std::span<const std::string_view> arguments);
+// zelvane-render's command line, each option filling options.
+tools::CommandLine renderCommandLine(RenderOptions& options);
 
 }  // namespace zelvane::render

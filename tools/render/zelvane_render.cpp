@@ -14,35 +14,10 @@
 #include "pc/adapter_names.h"
 #include "pc/cp437.h"
 #include "pc/host.h"
-#include "tools/common/arguments.h"
 #include "tools/render/render_options.h"
 #include "tools/render/render_picture.h"
 
 namespace {
-
-using zelvane::render::ParsedArguments;
-
-void printHelp() {
-  std::printf(
-      "%s\n"
-      "Writes the picture Zelvane shows at its done prompt for LETTERS (one to three, each a\n"
-      "letter of either case or a space) as an indexed-colour PNG.\n"
-      "  --adapter NAME     what autodetection finds (default vga), one of:\n"
-      "                     %s\n"
-      "  --seed N           the clock's value, 0 to 65535 (default: the real clock)\n"
-      "  --glyphs FILE      the glyph file (default zlvv1.dat in the current directory, else\n"
-      "                     the one that came with Zelvane)\n"
-      "  --scale N          enlarge each pixel N x N, 1 (default) to 8\n"
-      "  --clean            leave out the done prompt\n"
-      "  --cross-eyed       hide the letters for crossed eyes: they stand in front when\n"
-      "                     each eye looks at the strip beyond the other's\n"
-      "  --dpi N            the density to print at, N pixels an inch across; the PNG\n"
-      "                     always gives its pixels the shape they had on the monitor\n"
-      "  -o, --output FILE  the PNG to write (default stereogram.png)\n"
-      "  -h, --help         show this and stop\n"
-      "  --version          show the version and stop\n",
-      zelvane::render::kUsage, zelvane::platform::adapterNameList().c_str());
-}
 
 std::string utf8(const std::string& cp437) {
   std::string text;
@@ -53,22 +28,11 @@ std::string utf8(const std::string& cp437) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  const ParsedArguments parsed = zelvane::render::parseRenderArguments(arguments);
-  if (parsed.outcome == ParsedArguments::Outcome::Help) {
-    printHelp();
-    return 0;
-  }
-  if (parsed.outcome == ParsedArguments::Outcome::Version) {
-    std::printf("zelvane-render %s\n", zelvane::tools::kVersion);
-    return 0;
-  }
-  if (parsed.outcome == ParsedArguments::Outcome::Error) {
-    std::fprintf(stderr, "zelvane-render: %s\n%s\n", parsed.error.c_str(), zelvane::render::kUsage);
-    return 2;
-  }
+  zelvane::render::RenderOptions options;
+  if (const auto done =
+          zelvane::tools::runCommandLine(zelvane::render::renderCommandLine(options), argc, argv))
+    return *done;
 
-  const zelvane::render::RenderOptions& options = parsed.options;
   if (options.glyphFile.empty()) {
     zelvane::platform::fallBackToBundledFile("zlvv1.dat");
   } else {

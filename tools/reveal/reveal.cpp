@@ -1,12 +1,12 @@
 #include "tools/reveal/reveal.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "files/picture_png.h"
 #include "pc/adapter_modes.h"
 #include "pc/adapter_names.h"
 #include "stereo/geometry.h"
-#include "tools/common/arguments.h"
 
 namespace zelvane::reveal {
 
@@ -98,47 +98,50 @@ std::string defaultOutputName(const std::string& input) {
   return stem + "-revealed.png";
 }
 
-ParsedArguments parseRevealArguments(std::span<const std::string_view> arguments) {
-  ParsedArguments parsed;
-  auto failed = [&parsed](std::string message) {
-    parsed.outcome = ParsedArguments::Outcome::Error;
-    parsed.error = std::move(message);
-    return parsed;
+tools::CommandLine revealCommandLine(RevealOptions& options) {
+  auto haveInput = std::make_shared<bool>(false);
+  tools::CommandLine line;
+  line.program = "zelvane-reveal";
+  line.usage = kUsage;
+  line.about =
+      "Writes a picture of the depths PICTURE.png hides, and says what it found: the strip\n"
+      "period, how many screen pixels across one picture pixel takes (a picture enlarged by\n"
+      "a whole number, or a screenshot of the window), and whether the letters were hidden\n"
+      "for eyes that look through the screen (period - 5) or for crossed eyes (period + 5).\n"
+      "The field shows dark grey, the letters white, what repeats at no single shift black.";
+  line.options = {
+      {{"--period"},
+       "P",
+       "the strip period in the picture's own pixels (default: found)",
+       [&options](std::string_view name, std::string_view value) -> base::Status {
+         const base::Result<long> period = tools::wholeNumberIn(name, value, 11, 4096);
+         if (!period) return base::failure(period.error());
+         options.period = int(*period);
+         return {};
+       }},
+      {{"-o", "--output"},
+       "FILE",
+       "the PNG to write (default: PICTURE with its .png ending\n"
+       "replaced by -revealed.png)",
+       [&options](std::string_view name, std::string_view value) -> base::Status {
+         if (value.empty()) return base::failure(std::string(name) + " needs a file name");
+         options.output = value;
+         return {};
+       }},
   };
-  bool haveInput = false;
-  tools::ArgumentReader reader(arguments, {}, {"--period", "-o", "--output"});
-  for (tools::ArgumentReader::Item item; reader.next(item);) {
-    using Kind = tools::ArgumentReader::Kind;
-    const std::string_view value = item.value;
-    if (item.kind == Kind::Error) return failed(item.error);
-    if (item.kind == Kind::Help) {
-      parsed.outcome = ParsedArguments::Outcome::Help;
-      return parsed;
-    }
-    if (item.kind == Kind::Version) {
-      parsed.outcome = ParsedArguments::Outcome::Version;
-      return parsed;
-    }
-    if (item.kind == Kind::Operand) {
-      if (haveInput) return failed("only one PICTURE may be given");
-      if (value.empty()) return failed("the PICTURE name is empty");
-      parsed.options.input = value;
-      haveInput = true;
-    } else if (item.name == "--period") {
-      const auto period = tools::wholeNumber(value);
-      if (!period || *period < 11 || *period > 4096)
-        return failed("--period takes a whole number from 11 to 4096, not '" + std::string(value) +
-                      "'");
-      parsed.options.period = int(*period);
-    } else {
-      if (value.empty()) return failed(std::string(item.name) + " needs a file name");
-      parsed.options.output = value;
-    }
-  }
-  if (!haveInput) return failed("no PICTURE given");
-  if (parsed.options.output.empty())
-    parsed.options.output = defaultOutputName(parsed.options.input);
-  return parsed;
+  line.operand = [haveInput, &options](std::string_view operand) -> base::Status {
+    if (*haveInput) return base::failure("only one PICTURE may be given");
+    if (operand.empty()) return base::failure("the PICTURE name is empty");
+    options.input = operand;
+    *haveInput = true;
+    return {};
+  };
+  line.finish = [haveInput, &options]() -> base::Status {
+    if (!*haveInput) return base::failure("no PICTURE given");
+    if (options.output.empty()) options.output = defaultOutputName(options.input);
+    return {};
+  };
+  return line;
 }
 
 }  // namespace zelvane::reveal

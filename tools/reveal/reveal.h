@@ -9,6 +9,7 @@
 #include "analysis/hidden_picture.h"
 #include "files/png_read.h"
 #include "files/png_write.h"
+#include "tools/common/command_line.h"
 
 namespace zelvane::reveal {
 
@@ -48,13 +49,9 @@ struct RevealOptions {
   std::string input;
 };
 
-struct ParsedArguments {
-  enum class Outcome { Run, Help, Version, Error } outcome = Outcome::Run;
-  RevealOptions options;
-  std::string error;
-};
-
-ParsedArguments parseRevealArguments(std::span<const std::string_view> arguments);
+// zelvane-reveal's command line, each option filling options; without -o, the output is named
+// after the input.
+tools::CommandLine revealCommandLine(RevealOptions& options);
 
 // "a/b.png" -> "a/b-revealed.png"; a name without ".png" (any case) keeps its whole name.
 std::string defaultOutputName(const std::string& input);

@@ -9,39 +9,14 @@
 #include "files/atomic_file.h"
 #include "files/png_read.h"
 #include "files/png_write.h"
-#include "tools/common/arguments.h"
 #include "tools/reveal/reveal.h"
 
 int main(int argc, char** argv) {
-  using zelvane::reveal::ParsedArguments;
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  const ParsedArguments parsed = zelvane::reveal::parseRevealArguments(arguments);
-  if (parsed.outcome == ParsedArguments::Outcome::Help) {
-    std::printf(
-        "%s\n"
-        "Writes a picture of the depths PICTURE.png hides, and says what it found: the strip\n"
-        "period, how many screen pixels across one picture pixel takes (a picture enlarged by\n"
-        "a whole number, or a screenshot of the window), and whether the letters were hidden\n"
-        "for eyes that look through the screen (period - 5) or for crossed eyes (period + 5).\n"
-        "The field shows dark grey, the letters white, what repeats at no single shift black.\n"
-        "  --period P         the strip period in the picture's own pixels (default: found)\n"
-        "  -o, --output FILE  the PNG to write (default: PICTURE with its .png ending\n"
-        "                     replaced by -revealed.png)\n"
-        "  -h, --help         show this and stop\n"
-        "  --version          show the version and stop\n",
-        zelvane::reveal::kUsage);
-    return 0;
-  }
-  if (parsed.outcome == ParsedArguments::Outcome::Version) {
-    std::printf("zelvane-reveal %s\n", zelvane::tools::kVersion);
-    return 0;
-  }
-  if (parsed.outcome == ParsedArguments::Outcome::Error) {
-    std::fprintf(stderr, "zelvane-reveal: %s\n%s\n", parsed.error.c_str(), zelvane::reveal::kUsage);
-    return 2;
-  }
+  zelvane::reveal::RevealOptions options;
+  if (const auto done =
+          zelvane::tools::runCommandLine(zelvane::reveal::revealCommandLine(options), argc, argv))
+    return *done;
 
-  const auto& options = parsed.options;
   if (const auto input = zelvane::platform::identityOf(options.input)) {
     const auto notInput = zelvane::platform::checkNotAnInput(options.output, {&*input, 1});
     if (!notInput) {

@@ -1,0 +1,108 @@
+// The one command-line table every tool parses through.
+#include "tools/common/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvane::tools {
+namespace {
+
+// A tool with a flag, a valued option under two names and operands, recording what it took.
+struct Recorder {
+  std::vector<std::string> taken;
+  CommandLine line() {
+    CommandLine line;
+    line.program = "zelvane-test";
+    line.usage = "usage: zelvane-test [--flag] [-o FILE] [--count N] THING...";
+    line.options = {
+        {{"--flag"},
+         "",
+         "a flag",
+         [this](std::string_view name, std::string_view) -> base::Status {
+           taken.push_back(std::string(name));
+           return {};
+         }},
+        {{"-o", "--output"},
+         "FILE",
+         "a file",
+         [this](std::string_view name, std::string_view value) -> base::Status {
+           taken.push_back(std::string(name) + "=" + std::string(value));
+           return {};
+         }},
+        {{"--count"},
+         "N",
+         "a number",
+         [this](std::string_view name, std::string_view value) -> base::Status {
+           const base::Result<long> n = wholeNumberIn(name, value, 1, 9);
+           if (!n) return base::failure(n.error());
+           taken.push_back("count " + std::to_string(*n));
+           return {};
+         }},
+    };
+    line.operand = [this](std::string_view operand) -> base::Status {
+      taken.push_back("operand " + std::string(operand));
+      return {};
+    };
+    line.finish = [this]() -> base::Status {
+      if (taken.empty()) return base::failure("nothing given");
+      return {};
+    };
+    return line;
+  }
+};
+
+TEST(CommandLine, ReadsEachArgumentByTheTable) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    Outcome outcome;
+    std::vector<std::string> taken;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--flag", "a", "-o", "f.png", "b"},
+       Outcome::Run,
+       {"--flag", "operand a", "-o=f.png", "operand b"},
+       ""},
+      {{"--output=x=y", "--count", "3"}, Outcome::Run, {"--output=x=y", "count 3"}, ""},
+      {{"--", "--flag", "-"}, Outcome::Run, {"operand --flag", "operand -"}, ""},
+      {{"-o", ""}, Outcome::Run, {"-o="}, ""},
+      {{"a", "--help", "--bogus"}, Outcome::Help, {"operand a"}, ""},
+      {{"--version"}, Outcome::Version, {}, ""},
+      {{"--bogus"}, Outcome::Error, {}, "unknown option '--bogus'"},
+      {{"--flag=1"}, Outcome::Error, {}, "unknown option '--flag=1'"},
+      {{"-o"}, Outcome::Error, {}, "-o needs a value"},
+      {{"--count", "0"}, Outcome::Error, {}, "--count takes a whole number from 1 to 9, not '0'"},
+      {{"--count", "+3"}, Outcome::Error, {}, "--count takes a whole number from 1 to 9, not '+3'"},
+      {{}, Outcome::Error, {}, "nothing given"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? std::string("(none)") : std::string(c.arguments[0]));
+    Recorder recorder;
+    const Parsed parsed = parseCommandLine(recorder.line(), c.arguments);
+    EXPECT_EQ(parsed.outcome, c.outcome);
+    EXPECT_EQ(parsed.error, c.error);
+    EXPECT_EQ(recorder.taken, c.taken);
+  }
+}
+
+TEST(CommandLine, HelpListsEveryOptionInOneColumn) {
+  Recorder recorder;
+  CommandLine line = recorder.line();
+  line.about = "Tests.";
+  line.options[1].help = "a file\nover two lines";
+  EXPECT_EQ(helpText(line),
+            "usage: zelvane-test [--flag] [-o FILE] [--count N] THING...\n"
+            "Tests.\n"
+            "  --flag             a flag\n"
+            "  -o, --output FILE  a file\n"
+            "                     over two lines\n"
+            "  --count N          a number\n"
+            "  -h, --help         show this and stop\n"
+            "  --version          show the version and stop\n");
+}
+
+}  // namespace
+}  // namespace zelvane::tools
