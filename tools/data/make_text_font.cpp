@@ -1,12 +1,13 @@
 // Build tool: writes the text screen's 8 x 16 font, one unifont glyph for each code page 437
 // code, as an initialiser list to include.
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
 
+#include "files/atomic_file.h"
 #include "pc/cp437.h"
 
 namespace {
@@ -65,22 +66,11 @@ int main(int argc, char** argv) {
     out += "}},  // " + std::string(name) + "\n";
   }
 
-  // Through a temporary file, so a failed run never leaves a partial font for the next build.
-  const std::filesystem::path target = argv[2];
-  std::filesystem::path temporary = target;
-  temporary += ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << out;
-    if (!file.flush()) {
-      std::cerr << argv[0] << ": cannot write " << temporary << "\n";
-      return 1;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, target, error);
-  if (error) {
-    std::cerr << argv[0] << ": cannot write " << target << ": " << error.message() << "\n";
+  // Whole or not at all, so a failed run never leaves a partial font for the next build.
+  const auto written = zelvane::platform::writeFileAtomically(
+      argv[2], {reinterpret_cast<const std::uint8_t*>(out.data()), out.size()});
+  if (!written) {
+    std::cerr << argv[0] << ": " << written.error() << "\n";
     return 1;
   }
   return 0;
