@@ -1,11 +1,9 @@
-#include <libdeflate.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <memory>
 
 #include "files/atomic_file.h"
+#include "files/deflate.h"
 #include "files/png_write.h"
 
 namespace zelvane::platform {
@@ -41,7 +39,7 @@ std::size_t openChunk(std::vector<std::uint8_t>& out, const char (&type)[5]) {
 void closeChunk(std::vector<std::uint8_t>& out, std::size_t start) {
   const std::size_t length = out.size() - start - 8;
   for (int i = 0; i < 4; ++i) out[start + std::size_t(i)] = std::uint8_t(length >> (24 - 8 * i));
-  appendBigEndian(out, libdeflate_crc32(0, out.data() + start + 4, length + 4));
+  appendBigEndian(out, deflate::crc32(0, out.data() + start + 4, length + 4));
 }
 
 int bitDepthFor(std::size_t colours) {
@@ -150,10 +148,6 @@ void packRow(const std::uint8_t* source, std::size_t width, int scale, const Lay
       std::copy_n(source, width, row);
   }
 }
-
-struct CompressorFree {
-  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
 
 // What the file says of the picture's size and colours.
 struct Header {
@@ -284,7 +278,7 @@ void appendStoredData(std::vector<std::uint8_t>& out, RowPacker& rows) {
     out[at + 4] = std::uint8_t(~length >> 8);
     at += 5;
     for (std::size_t k = 0; k < count; ++k) rows.pack(first + k, &out[at + k * rowBytes]);
-    adler = std::uint32_t(libdeflate_adler32(adler, &out[at], length));
+    adler = deflate::adler32(adler, &out[at], length);
     at += length;
   }
   for (int i = 0; i < 4; ++i) out[at + std::size_t(i)] = std::uint8_t(adler >> (24 - 8 * i));
@@ -293,15 +287,8 @@ void appendStoredData(std::vector<std::uint8_t>& out, RowPacker& rows) {
 Status appendCompressedData(std::vector<std::uint8_t>& out, RowPacker& rows, int level) {
   std::vector<std::uint8_t> filtered(rows.rowBytes() * rows.rowCount());
   for (std::size_t r = 0; r < rows.rowCount(); ++r) rows.pack(r, &filtered[r * rows.rowBytes()]);
-  const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
-      libdeflate_alloc_compressor(level));
-  if (!compressor) return failure("cannot compress the picture");
-  const std::size_t at = out.size();
-  out.resize(at + libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
-  const std::size_t compressed = libdeflate_zlib_compress(
-      compressor.get(), filtered.data(), filtered.size(), out.data() + at, out.size() - at);
-  if (compressed == 0) return failure("cannot compress the picture");
-  out.resize(at + compressed);
+  if (!deflate::appendZlibStream(level, filtered.data(), filtered.size(), out))
+    return failure("cannot compress the picture");
   return {};
 }
 

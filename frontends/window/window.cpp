@@ -6,15 +6,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/picture_png.h"
-#include "files/png_write.h"
 #include "files/screen_file.h"
 #include "frontends/window/window_frontend.h"
-#include "pc/adapter_names.h"
 #include "pc/display.h"
 #include "pc/library_hooks.h"
 #include "screen/final_screen.h"
 #include "screen/present.h"
+#include "screen/saved_screen.h"
 #include "screen/text_render.h"
 
 namespace zelvane::platform {
@@ -256,29 +254,8 @@ void WindowFrontEnd::toggleFullScreen() {
 
 void WindowFrontEnd::saveScreen() {
   saveRequested_ = false;
-  const GraphicsState& graphics = display().graphics;
-  IndexedImage image;
-  PngOptions options;
-  std::string stem;
-  if (graphics.open && graphics.width > 0 && graphics.height > 0) {
-    // The framebuffer, written as zelvane-render writes the picture of that seed.
-    image = framebufferImage();
-    options =
-        picturePngOptions(image.width, image.height,
-                          {lastSeed(), pictureLetters(), std::string(adapterName(graphics.adapter)),
-                           1, pictureCrossEyed()});
-    stem = pictureFileStem(lastSeed(), pictureLetters(), titleNote());
-  } else {
-    image.width = kTextPixelWidth;
-    image.height = kTextPixelHeight;
-    image.pixels.resize(std::size_t(kTextPixelWidth) * kTextPixelHeight);
-    renderTextScreen(display().text, false, image.pixels);
-    const auto palette = textPalette();
-    image.palette.assign(palette.begin(), palette.end());
-    setMonitorDensity(options, image.width, image.height);
-    stem = "zelvane-screen";
-  }
-  const base::Result<std::string> name = writeNewPicture(stem, image, options);
+  const SavedScreen saved = screenToSave(false);
+  const base::Result<std::string> name = writeNewPicture(saved.stem, saved.image, saved.options);
   saveNote_ = name ? "saved " + *name : "not saved: " + name.error();
   saveNoteTitle_ = baseTitle();
   showTitle();

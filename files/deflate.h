@@ -1,0 +1,20 @@
+#pragma once
+// What the PNG writer asks of a deflate library: the two checksums, and compression. Natively
+// libdeflate gives all three; the page has no compression library and needs none, since a
+// picture at its own pixels is stored, so it has checksums of our own and no compressor.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zelvane::platform::deflate {
+
+// Each continues a running value: crc32 from 0, adler32 from 1.
+std::uint32_t crc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t size);
+std::uint32_t adler32(std::uint32_t adler, const std::uint8_t* bytes, std::size_t size);
+
+// Appends `size` bytes as one zlib stream at level (1 to 12) to out; false when they cannot
+// be compressed here.
+bool appendZlibStream(int level, const std::uint8_t* bytes, std::size_t size,
+                      std::vector<std::uint8_t>& out);
+
+}  // namespace zelvane::platform::deflate
