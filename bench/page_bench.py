@@ -17,7 +17,7 @@ import tempfile
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
-                                "browser"))
+                                "frontends", "browser"))
 import zelvane_page  # noqa: E402
 
 BLANK_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>blank</title>

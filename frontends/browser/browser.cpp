@@ -9,15 +9,20 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "files/png_write.h"
+#include "files/screen_file.h"
 #include "frontends/browser/browser_keys.h"
+#include "frontends/browser/picture_link.h"
 #include "pc/adapter_names.h"
 #include "pc/library_hooks.h"
 #include "pc/pc_keyboard.h"
 #include "screen/frame.h"
+#include "screen/saved_screen.h"
 #include "screen/text_render.h"
 
 namespace zelvane::platform {
@@ -33,15 +38,28 @@ EM_JS(void, pagePresent, (const std::uint8_t* rgba, int width, int height, int i
 EM_JS(void, pageWaiting, (), { Module.page.waiting(); });
 EM_JS(void, pageBell, (), { Module.page.bell(); });
 EM_JS(void, pageEnded, (int status), { Module.page.ended(status); });
-EM_JS(void, pageShowPicture, (int seed, const char* adapter, const char* letters),
-      { Module.page.showPicture(seed, UTF8ToString(adapter), UTF8ToString(letters)); });
+EM_JS(void, pageShowPicture,
+      (int seed, const char* adapter, const char* letters, const char* fileName), {
+        Module.page.showPicture(seed, UTF8ToString(adapter), UTF8ToString(letters),
+                                UTF8ToString(fileName));
+      });
 EM_JS(void, pageOfferAdapter, (const char* name, int chosen),
       { Module.page.offerAdapter(UTF8ToString(name), chosen != 0); });
 EM_JS(void, pageNotice, (const char* text), { Module.page.notice(UTF8ToString(text)); });
-EM_JS(void, pageSave, (), { Module.page.save(); });
+EM_JS(void, pageDownload, (const std::uint8_t* bytes, int size, const char* name),
+      { Module.page.download(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name)); });
 EM_JS(int, pageControlHasFocus, (), { return Module.page.controlHasFocus() ? 1 : 0; });
 EM_JS(void, pageAdapterQuery, (char* out, int size),
       { stringToUTF8(Module.page.adapterQuery(), out, size); });
+// The address's parameter of that name into out; false when the address has none.
+EM_JS(int, pageParameter, (const char* name, char* out, int size), {
+  const value = new URLSearchParams(location.search).get(UTF8ToString(name));
+  if (value == null) return 0;
+  stringToUTF8(value, out, size);
+  return 1;
+});
+EM_JS(void, pageLeaveScreen, (), { Module.page.leaveScreen(); });
+EM_JS(void, pageRevealShown, (int shown), { Module.page.revealShown(shown != 0); });
 // The program sleeps, the browser runs, until a key wakes it or the time is up.
 EM_ASYNC_JS(void, pageSleep, (int ms), {
   await new Promise(function(resolve) {
@@ -70,14 +88,21 @@ class BrowserFrontEnd final : public FrontEnd {
   void bell() override { pageBell(); }
   [[noreturn]] void exitProcess(int status) override;
   // A new mode, or none: whatever was revealed belonged to the picture before.
-  void graphicsChanged() override { revealShown_ = false; }
+  void graphicsChanged() override { showReveal(false); }
+
+  // A link's picture: the keys that make it are typed at the program's first waits, one a
+  // wait, and its clock reads the link's seed until then.
+  void followLink(const browser::PictureLink& link);
 
   // A keydown on the page; true when the program takes the key, so the page must not act.
   bool keyDown(const EmscriptenKeyboardEvent& event);
+  // The screen as it stands, as the window's Print Screen writes it, to the page's downloads.
+  void saveScreen();
 
  private:
   void present(bool cursorLit);
   void takeArrivedKeys();
+  void showReveal(bool shown);
 
   Adapter adapter_;
   std::deque<std::uint8_t> arrived_;  // keys the page has delivered, not yet in the model
@@ -88,6 +113,8 @@ class BrowserFrontEnd final : public FrontEnd {
   // again.
   bool revealShown_ = false;
   FrameMaker frames_{PixelOrder::Rgba};
+  std::deque<std::uint8_t> linkKeys_;
+  bool linkClock_ = false;
 };
 
 BrowserFrontEnd* thePage = nullptr;
@@ -120,11 +147,38 @@ void BrowserFrontEnd::pollKeys() {
   takeArrivedKeys();
 }
 
+void BrowserFrontEnd::followLink(const browser::PictureLink& link) {
+  // As zelvane-render types them: a key for the title, one a slot, Enter for the dialog.
+  linkKeys_.push_back('\r');
+  linkKeys_.insert(linkKeys_.end(), link.letters.begin(), link.letters.end());
+  linkKeys_.push_back('\r');
+  setClock([seed = std::int32_t{link.seed}] { return seed; });
+  linkClock_ = true;
+}
+
+void BrowserFrontEnd::showReveal(bool shown) {
+  if (shown == revealShown_) return;
+  revealShown_ = shown;
+  pageRevealShown(shown);
+}
+
 void BrowserFrontEnd::waitForKey() {
+  // Nothing is shown of the waits a link's keys answer: the page opens on the picture.
+  if (!linkKeys_.empty()) {
+    display().keys.push_back(linkKeys_.front());
+    linkKeys_.pop_front();
+    return;
+  }
+  if (linkClock_) {
+    setClock(nullptr);
+    linkClock_ = false;
+  }
   const GraphicsState& graphics = display().graphics;
   if (graphics.open) {
+    const std::string fileName =
+        pictureFileStem(lastSeed(), pictureLetters(), titleNote()) + ".png";
     pageShowPicture(int(lastSeed()), std::string(adapterName(adapter_)).c_str(),
-                    pictureLetters().c_str());
+                    pictureLetters().c_str(), fileName.c_str());
   }
   present(cursorBlinkPhase());
   pageWaiting();
@@ -146,14 +200,20 @@ bool BrowserFrontEnd::keyDown(const EmscriptenKeyboardEvent& event) {
       KeyModifiers{bool(event.shiftKey), bool(event.ctrlKey), bool(event.altKey)},
       bool(event.metaKey)};
   const KeyEvent keyEvent = browser::keyEventFromBrowser(key);
+  // The PC's back-tab is not worth trapping a keyboard user on the screen for: Shift+Tab is
+  // the page's way to its controls. Tab alone still reaches the program.
+  if (keyEvent.key == Key::Tab && keyEvent.modifiers == KeyModifiers{true, false, false}) {
+    pageLeaveScreen();
+    return true;
+  }
   if (keyEvent.key == Key::PrintScreen) {
-    pageSave();
+    saveScreen();
     return true;
   }
   // The BIOS kept Scroll Lock for itself, so the program never sees it.
   if (keyEvent.key == Key::ScrollLock) {
     if (display().graphics.open) {
-      revealShown_ = !revealShown_;
+      showReveal(!revealShown_);
       present(cursorLitShown_);
     }
     return true;
@@ -167,6 +227,16 @@ bool BrowserFrontEnd::keyDown(const EmscriptenKeyboardEvent& event) {
     pageWake();
   }
   return true;
+}
+
+void BrowserFrontEnd::saveScreen() {
+  const SavedScreen saved = screenToSave(revealShown_);
+  std::vector<std::uint8_t> png;
+  if (const base::Status made = encodePng(saved.image, saved.options, png); !made) {
+    pageNotice(("The screen was not saved: " + made.error() + ".").c_str());
+    return;
+  }
+  pageDownload(png.data(), int(png.size()), (saved.stem + ".png").c_str());
 }
 
 void BrowserFrontEnd::exitProcess(int status) {
@@ -205,8 +275,26 @@ FrontEnd* openBrowserFrontEnd() {
     pageOfferAdapter(std::string(entry.name).c_str(), entry.adapter == adapter);
   // Lives until the page goes; exit must not run its destructor.
   thePage = new BrowserFrontEnd(adapter);
+  std::array<char, 64> seed{};
+  std::array<char, 64> letters{};
+  const auto parameter = [](const char* name, std::array<char, 64>& out) {
+    return pageParameter(name, out.data(), int(out.size())) != 0
+               ? std::optional<std::string_view>(out.data())
+               : std::nullopt;
+  };
+  const auto link =
+      browser::readPictureLink(parameter("seed", seed), parameter("letters", letters));
+  if (!link)
+    pageNotice(link.error().c_str());
+  else if (*link)
+    thePage->followLink(**link);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, onKeyDown);
   return thePage;
 }
 
 }  // namespace zelvane::platform
+
+// The page's Save, also once the program has ended: its last screen is still there.
+extern "C" EMSCRIPTEN_KEEPALIVE void zelvane_save_screen() {
+  if (zelvane::platform::thePage != nullptr) zelvane::platform::thePage->saveScreen();
+}

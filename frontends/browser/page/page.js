@@ -10,7 +10,9 @@
   const adapterChoice = document.getElementById('adapter');
   const crossEyedChoice = document.getElementById('cross-eyed');
   const query = new URLSearchParams(location.search);
-  const crossEyed = query.has('cross-eyed') && query.get('cross-eyed') !== '0';
+  const crossEyed = ['cross-eyed', 'crosseyed'].some(function (name) {
+    return query.has(name) && query.get(name) !== '0';
+  });
   crossEyedChoice.checked = crossEyed;
 
   // The PC AT's bell: its timer's 1,193,182 Hz divided by 1331, for 31/64 of a second.
@@ -18,7 +20,6 @@
   const kBellSeconds = 31 / 64;
 
   let audio = null;
-  let picture = null;  // {seed, adapter, letters} while a picture is on the canvas
   let waits = 0;
   let bells = 0;
   let lastKeyMs = null;
@@ -46,40 +47,19 @@
     return '"' + letters + '"';
   }
 
-  function pictureFileName() {
-    if (picture === null) return 'zelvane-screen.png';
-    return 'zelvane-' + picture.seed + '-' + picture.letters.replace(/ /g, '_') + '.png';
-  }
+  const typing = document.getElementById('typing');
+  // Where typed keys go: the screen, or the box over it once a touch has asked for a keyboard.
+  let typingTarget = canvas;
 
   function focusScreen() {
-    canvas.focus({preventScroll: true});
+    typingTarget.focus({preventScroll: true});
   }
 
-  // The PNG with a pHYs chunk after its header that shows it at 4:3, as the monitor showed the
-  // mode: pixels a unit across and down as 3 width : 4 height, no unit, as every PNG of
-  // Zelvane's has.
-  function crc32(bytes) {
-    let crc = 0xFFFFFFFF;
-    for (const byte of bytes) {
-      crc ^= byte;
-      for (let k = 0; k < 8; ++k) crc = (crc >>> 1) ^ (0xEDB88320 & -(crc & 1));
-    }
-    return (crc ^ 0xFFFFFFFF) >>> 0;
-  }
-  async function withMonitorShape(blob, width, height) {
-    const png = new Uint8Array(await blob.arrayBuffer());
-    const gcd = function (a, b) { return b === 0 ? a : gcd(b, a % b); };
-    const common = gcd(3 * width, 4 * height);
-    const chunk = new Uint8Array(21);
-    const view = new DataView(chunk.buffer);
-    view.setUint32(0, 9);
-    chunk.set([0x70, 0x48, 0x59, 0x73], 4);  // pHYs
-    view.setUint32(8, 3 * width / common);
-    view.setUint32(12, 4 * height / common);
-    chunk[16] = 0;  // the unit unknown: the shape alone
-    view.setUint32(17, crc32(chunk.subarray(4, 17)));
-    // The signature and the header chunk come first, 33 bytes in all.
-    return new Blob([png.subarray(0, 33), chunk, png.subarray(33)], {type: 'image/png'});
+  // A key as the page's keyboard gives it, through the same PC keyboard: from the keys beside
+  // the screen, a phone's keyboard, and Reveal.
+  function pressKey(key, code) {
+    focusScreen();
+    document.dispatchEvent(new KeyboardEvent('keydown', {key: key, code: code || ''}));
   }
 
   const page = {
@@ -89,7 +69,6 @@
         canvas.height = height;
       }
       context.putImageData(new ImageData(rgba, width, height), 0, 0);
-      if (!isPicture) picture = null;
       setState('screen', isPicture ? 'picture' : 'text');
       const now = performance.now();
       if (timings.firstScreenMs === null) timings.firstScreenMs = now;
@@ -118,10 +97,10 @@
       tone.start(start);
       tone.stop(start + kBellSeconds);
     },
-    showPicture(seed, adapter, letters) {
-      picture = {seed: seed, adapter: adapter, letters: letters};
+    showPicture(seed, adapter, letters, fileName) {
+      linkToPicture({seed: seed, adapter: adapter, letters: letters});
       const command = 'zelvane-render --adapter ' + adapter + ' --seed ' + seed +
-                      (crossEyed ? ' --cross-eyed' : '') + ' -o ' + pictureFileName() + ' ' +
+                      (crossEyed ? ' --cross-eyed' : '') + ' -o ' + fileName + ' ' +
                       quoteLetters(letters);
       seedLine.textContent = 'Seed ' + seed + '. The same picture: ';
       const code = document.createElement('code');
@@ -141,13 +120,22 @@
     },
     notice(text) {
       const notice = document.getElementById('notice');
-      notice.textContent = text;
+      notice.textContent = notice.hidden ? text : notice.textContent + ' ' + text;
       notice.hidden = false;
     },
+    // Keys go to the program unless the page has given the focus to something of its own.
     controlHasFocus() {
       const focused = document.activeElement;
-      return focused !== null && focused !== canvas && focused !== body &&
-             focused.closest('#panel') !== null;
+      return focused !== null && focused !== canvas && focused !== typing && focused !== body &&
+             focused !== document.documentElement;
+    },
+    leaveScreen() {
+      const first = firstControl();
+      if (first) first.focus();
+    },
+    revealShown(shown) {
+      document.getElementById('reveal').setAttribute('aria-pressed', String(shown));
+      setState('revealed', shown);
     },
     ended(status) {
       document.getElementById('ended-text').textContent =
@@ -155,31 +143,31 @@
       document.getElementById('ended').hidden = false;
       setState('ended', status);
     },
+    // The program writes the file, as zelvane-render would; the page hands it over.
     save() {
-      const name = pictureFileName();
-      const width = canvas.width;
-      const height = canvas.height;
-      canvas.toBlob(async function (canvasBlob) {
-        const blob = await withMonitorShape(canvasBlob, width, height);
-        const link = document.createElement('a');
-        link.href = URL.createObjectURL(blob);
-        link.download = name;
-        document.body.appendChild(link);
-        link.click();
-        link.remove();
-        setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
-      }, 'image/png');
+      if (Module._zelvane_save_screen) Module._zelvane_save_screen();
+    },
+    download(bytes, name) {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([bytes], {type: 'image/png'}));
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
     },
     // Set while the program sleeps in its key wait: a key calls it to wake the program.
     wake: null,
     timings: timings,
   };
 
-  // A choice the program takes at its start: the page starts again with it.
+  // A choice the program takes at its start: the page starts again with it, at the title.
   function restartWith(name, value) {
     const next = new URLSearchParams(location.search);
-    if (value === null) next.delete(name);
-    else next.set(name, value);
+    next.delete('seed');
+    next.delete('letters');
+    if (name !== null && value === null) next.delete(name);
+    else if (name !== null) next.set(name, value);
     location.search = next.toString();
   }
   adapterChoice.addEventListener('change', function () {
@@ -200,14 +188,134 @@
   });
   // As Scroll Lock does, through the same keyboard.
   document.getElementById('reveal').addEventListener('click', function () {
-    focusScreen();
-    document.dispatchEvent(new KeyboardEvent('keydown', {code: 'ScrollLock', key: 'ScrollLock'}));
+    pressKey('ScrollLock', 'ScrollLock');
   });
   document.getElementById('restart').addEventListener('click', function () {
-    location.reload();
+    restartWith(null, null);
   });
-  // A click on the screen gives the keys back to the program.
-  canvas.addEventListener('pointerdown', focusScreen);
+  // A click on the screen gives the keys back to the program; a touch asks for a keyboard.
+  canvas.addEventListener('pointerdown', function (event) {
+    if (event.pointerType !== 'mouse') {
+      typingTarget = typing;
+      setState('touch', true);
+    }
+    // The focus moves once the pointer's own default has run.
+    event.preventDefault();
+    focusScreen();
+  });
+
+  // Links: after each picture the address names it, so a copy of it opens on it again.
+  function linkToPicture(shown) {
+    const next = new URLSearchParams(location.search);
+    next.delete('crosseyed');
+    if (crossEyed) next.set('cross-eyed', '1');
+    next.set('adapter', shown.adapter);
+    next.set('seed', String(shown.seed));
+    next.set('letters', shown.letters);
+    history.replaceState(null, '', '?' + next.toString());
+    document.getElementById('link').hidden = false;
+    document.getElementById('copied').textContent = '';
+  }
+  document.getElementById('copy-link').addEventListener('click', function () {
+    const said = document.getElementById('copied');
+    const address = location.href;
+    const copied = navigator.clipboard ? navigator.clipboard.writeText(address)
+                                       : Promise.reject(new Error('no clipboard'));
+    copied.then(function () {
+      said.textContent = 'Copied.';
+    }, function () {
+      said.textContent = 'Copy this: ' + address;
+    });
+  });
+
+  // The keyboard's way round the page: the controls in the order they are shown.
+  function firstControl() {
+    const within = document.fullscreenElement || document;
+    const candidates = within.querySelectorAll(
+        'button, select, input, textarea, a[href], [tabindex]:not([tabindex="-1"])');
+    for (const element of candidates) {
+      if (element === canvas || element.tabIndex < 0 || element.disabled ||
+          element.closest('[hidden], dialog'))
+        continue;
+      if (element.getClientRects().length > 0) return element;
+    }
+    return null;
+  }
+
+  // A phone's keyboard types into the box over the screen; each character it puts there goes
+  // to the program, and the box is emptied again. While a word is being composed the box
+  // holds it, and only what is new in it is sent.
+  let typingSent = 0;
+  typing.addEventListener('input', function (event) {
+    const text = typing.value;
+    if (text.length < typingSent) {
+      for (let k = text.length; k < typingSent; ++k) pressKey('Backspace', 'Backspace');
+    } else {
+      for (const character of text.slice(typingSent)) {
+        if (character === '\n') pressKey('Enter', 'Enter');
+        else pressKey(character, character === ' ' ? 'Space' : '');
+      }
+    }
+    typingSent = text.length;
+    if (!event.isComposing) {
+      typing.value = '';
+      typingSent = 0;
+    }
+  });
+  typing.addEventListener('compositionend', function () {
+    typing.value = '';
+    typingSent = 0;
+  });
+  for (const key of document.querySelectorAll('#keys button')) {
+    // Pressed with the finger, the key keeps the focus where typing goes, and a phone's
+    // keyboard stays open.
+    key.addEventListener('pointerdown', function (event) { event.preventDefault(); });
+    key.addEventListener('click', function () {
+      pressKey(key.dataset.key, key.dataset.code || key.dataset.key);
+    });
+  }
+
+  const guide = document.getElementById('guide');
+  document.getElementById('guide-open').addEventListener('click', function () {
+    drawPracticeFigure(document.getElementById('practice'));
+    guide.showModal();
+  });
+  guide.addEventListener('close', focusScreen);
+
+  // Random dots that repeat every strip, closer together over a square: the square stands in
+  // front of them for eyes that see the two marks above as three. Dots of whole device pixels,
+  // so the repeats stay exact on the glass.
+  function drawPracticeFigure(figure) {
+    const dot = Math.max(1, Math.round(window.devicePixelRatio || 1));
+    const strip = 64;
+    const width = 4 * strip;
+    const height = 128;
+    const marksHeight = 12;
+    figure.width = width * dot;
+    figure.height = (height + marksHeight) * dot;
+    figure.style.width = (width * dot / (window.devicePixelRatio || 1)) + 'px';
+    const drawing = figure.getContext('2d');
+    drawing.fillStyle = '#000';
+    drawing.fillRect(0, 0, figure.width, figure.height);
+    drawing.fillStyle = '#fff';
+    for (const x of [width / 2 - strip / 2, width / 2 + strip / 2])
+      drawing.fillRect((x - 3) * dot, 2 * dot, 6 * dot, 6 * dot);
+    const row = new Uint8Array(width);
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const inSquare = y >= 32 && y < 96 && x >= 96 && x < 176;
+        const period = inSquare ? strip - 4 : strip;
+        row[x] = x < period ? (Math.random() < 0.5 ? 1 : 0) : row[x - period];
+        if (row[x]) drawing.fillRect(x * dot, (y + marksHeight) * dot, dot, dot);
+      }
+    }
+  }
+
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('sw.js').catch(function (error) {
+      console.info('Zelvane works without its offline copy here: ' + error.message);
+    });
+  }
 
   setState('waits', 0);
   setState('bells', 0);

@@ -3,6 +3,7 @@
 pixel for pixel against zelvane-render, the seed line, the end, and the site's size."""
 
 import argparse
+import hashlib
 import os
 import re
 import shlex
@@ -10,8 +11,10 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import urllib.parse
 
 from PIL import Image
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -32,6 +35,11 @@ def render(*arguments):
 def rendered_rgb(path):
     with Image.open(path) as picture:
         return picture.width, picture.height, picture.convert("RGB").tobytes()
+
+
+def site_version():
+    with open(os.path.join(ARGS.site, "sw.js"), encoding="utf-8") as worker:
+        return re.search(r"const version = '([0-9a-f]{16})';", worker.read()).group(1)
 
 
 def rgb_of(rgba):
@@ -68,7 +76,7 @@ class Page(unittest.TestCase):
         return self.cells
 
     def assert_no_console_errors(self):
-        self.assertEqual(self.browser.console_errors(), [])
+        self.assertEqual([e["message"] for e in self.browser.console_errors()], [])
 
     def play_to_picture(self, letters):
         """From the title: a key, the letters, and the key that confirms them."""
@@ -197,8 +205,12 @@ class Page(unittest.TestCase):
         self.play_to_picture("HIX")
         waits = self.browser.waits()
         _, _, picture = self.browser.canvas()
-        # The page's button, then Scroll Lock itself, as the keyboard sends it.
-        self.browser.driver.find_element(By.ID, "reveal").click()
+        # The page's button, then Scroll Lock itself, as the keyboard sends it; the button
+        # says which is shown.
+        reveal = self.browser.driver.find_element(By.ID, "reveal")
+        self.assertEqual(reveal.get_attribute("aria-pressed"), "false")
+        reveal.click()
+        self.assertEqual(reveal.get_attribute("aria-pressed"), "true")
         _, _, revealed = self.browser.canvas()
         letters = dimmed = wrong = 0
         for i in range(0, len(picture), 4):
@@ -216,28 +228,65 @@ class Page(unittest.TestCase):
             "document.dispatchEvent(new KeyboardEvent('keydown', "
             "{code: 'ScrollLock', key: 'ScrollLock'}));")
         self.assertEqual(self.browser.canvas()[2], picture)
+        self.assertEqual(reveal.get_attribute("aria-pressed"), "false")
         self.assertEqual(self.browser.waits(), waits)
         self.assertEqual(self.browser.state("screen"), "picture")
-        # The done prompt still waits for its key.
+        # The done prompt still waits for its key; a reveal left on ends with its picture.
+        reveal.click()
         self.browser.press(" ")
         self.assertEqual(self.browser.state("screen"), "text")
+        self.assertEqual(reveal.get_attribute("aria-pressed"), "false")
         self.assert_no_console_errors()
 
-    def test_save_gives_the_picture_at_its_own_pixels_named_by_seed_and_letters(self):
-        self.open("?adapter=herc", clock_s=65536 + 77)
-        self.play_to_picture("a c")
+    def saved(self, name):
+        """Save, and the bytes of the file the browser downloaded under that name."""
+        path = os.path.join(self.downloads, name)
+        if os.path.exists(path):
+            os.remove(path)
         self.browser.driver.find_element(By.ID, "save").click()
-        saved = os.path.join(self.downloads, "zelvane-77-A_C.png")
-        self.browser.wait_for(lambda: os.path.exists(saved), "the saved picture")
-        out = os.path.join(self.work.name, "herc-77.png")
-        self.assertEqual(render("--adapter", "herc", "--seed", "77", "-o", out, "A C")[0], 0)
-        self.assertEqual(rendered_rgb(saved), rendered_rgb(out))
-        # Shown at 4:3, as the Hercules card's monitor showed its 720 x 348.
-        with Image.open(saved) as picture:
-            self.assertEqual(picture.info.get("aspect"), (45, 29))
-        self.assertEqual(subprocess.run(["pngcheck", "-q", saved]).returncode, 0)
-        self.assertIs(self.browser.driver.execute_script(
-            "return document.activeElement === document.getElementById('screen');"), True)
+        self.browser.wait_for(lambda: os.path.exists(path), "the saved " + name)
+        # The browser writes to a temporary name, then renames it into place.
+        with open(path, "rb") as saved:
+            return saved.read()
+
+    def test_save_writes_the_file_zelvane_render_writes(self):
+        for adapter, clock_s, letters, query, options, name in (
+                ("herc", 65536 + 77, "a c", "", (), "zelvane-77-A_C.png"),
+                ("vga", 4711, "XYZ", "&cross-eyed=1", ("--cross-eyed",),
+                 "zelvane-4711-XYZ-cross-eyed.png"),
+                ("cga", 5, "Q", "", (), "zelvane-5-Q__.png")):
+            with self.subTest(adapter=adapter):
+                self.open("?adapter=" + adapter + query, clock_s=clock_s)
+                self.play_to_picture(letters.ljust(3))
+                out = os.path.join(self.work.name, "render.png")
+                status, error = render("--adapter", adapter, "--seed", str(clock_s % 65536),
+                                       *options, "-o", out, letters.upper())
+                self.assertEqual(status, 0, error)
+                with open(out, "rb") as rendered:
+                    self.assertEqual(self.saved(name), rendered.read())
+                self.assertEqual(self.focused_id(), "screen")
+
+    def test_save_of_a_reveal_is_named_as_one_and_of_text_the_screen(self):
+        self.open("?adapter=ega", clock_s=1234)
+        # The title screen, as shown, at 4:3.
+        path = os.path.join(self.downloads, "zelvane-screen.png")
+        self.saved("zelvane-screen.png")
+        width, height, rgba = self.browser.canvas()
+        self.assertEqual(rendered_rgb(path), (width, height, rgb_of(rgba)))
+        with Image.open(path) as screen:
+            self.assertEqual(screen.info.get("aspect"), (6, 5))
+        self.play_to_picture("KLM")
+        self.browser.driver.find_element(By.ID, "reveal").click()
+        self.saved("zelvane-1234-KLM-revealed.png")
+        path = os.path.join(self.downloads, "zelvane-1234-KLM-revealed.png")
+        width, height, rgba = self.browser.canvas()
+        self.assertEqual(rendered_rgb(path), (width, height, rgb_of(rgba)))
+        with Image.open(path) as revealed:
+            self.assertEqual(revealed.mode, "P")
+            self.assertEqual(revealed.info.get("aspect"), (48, 35))  # 640 x 350 at 4:3
+            self.assertEqual(revealed.text.get("Zelvane:seed"), "1234")
+            self.assertEqual(revealed.text.get("Zelvane:letters"), "KLM")
+        self.assertEqual(subprocess.run(["pngcheck", "-q", path]).returncode, 0)
 
     def test_graphics_failure_shows_the_programs_message(self):
         for adapter in ("none", "pc3270"):
@@ -298,14 +347,291 @@ class Page(unittest.TestCase):
         self.browser.press("g", chord=Keys.CONTROL)
         self.assertEqual(self.browser.state("bells"), "1")
 
+    def address(self):
+        return urllib.parse.parse_qs(urllib.parse.urlsplit(self.browser.driver.current_url).query)
+
+    def test_link_opens_on_its_picture_and_each_picture_makes_the_address(self):
+        # Opened straight on the picture: the first wait the page shows is the picture's.
+        self.open("?adapter=herc&seed=77&letters=a+c", clock_s=1_700_000_000)
+        self.assertEqual(self.browser.state("screen"), "picture")
+        self.assertEqual(self.browser.waits(), 1)
+        self.assert_canvas_is_render("herc", 77, "A C")
+        self.assert_seed_line_makes_the_picture("herc", 77, "A C")
+        self.assertEqual(self.address(), {"adapter": ["herc"], "seed": ["77"],
+                                          "letters": ["A C"]})
+        # The next picture is the clock's again, and the address follows it.
+        self.browser.press(" ")
+        self.browser.press(*"qrs", Keys.ENTER)
+        seed = 1_700_000_000 % 65536
+        self.assert_canvas_is_render("herc", seed, "QRS")
+        self.assertEqual(self.address()["seed"], [str(seed)])
+        self.assertEqual(self.address()["letters"], ["QRS"])
+        copied = self.browser.driver.current_url
+        self.open_address_again(copied)
+        self.assert_canvas_is_render("herc", seed, "QRS")
+        # Cross-eyed, as the address has said so far, and by the issue's spelling too.
+        for choice in ("cross-eyed=1", "crosseyed=1"):
+            with self.subTest(choice=choice):
+                self.open("?%s&seed=5&letters=XY" % choice, clock_s=99)
+                self.assert_canvas_is_render("vga", 5, "XY ", "--cross-eyed")
+                self.assertEqual(self.address()["cross-eyed"], ["1"])
+                self.assertTrue(self.browser.driver.find_element(By.ID, "cross-eyed")
+                                .is_selected())
+        self.assert_no_console_errors()
+
+    def open_address_again(self, address):
+        """The address in a new load, at another time, as someone sent it would open."""
+        self.browser.load(address, clock_ms=1_234_567_000)
+        self.browser.wait_for_waits(1)
+        self.assertEqual(self.browser.state("screen"), "picture")
+
+    def test_wrong_link_says_why_and_starts_at_the_title(self):
+        self.open("?seed=70000&letters=ABC&adapter=vga3")
+        notice = self.browser.driver.find_element(By.ID, "notice")
+        self.assertTrue(notice.is_displayed())
+        self.assertIn("70000", notice.text)
+        self.assertIn("vga3", notice.text)
+        self.read_text_screen()
+        self.assertEqual(self.text_rows()[18].strip(), "Hit any key to continue")
+
+    def test_copy_link_puts_the_pictures_address_on_the_clipboard(self):
+        self.browser.driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": self.url.rstrip("/"),
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        self.open(clock_s=4242)
+        self.assertFalse(self.browser.driver.find_element(By.ID, "copy-link").is_displayed())
+        self.play_to_picture("LMN")
+        self.browser.driver.find_element(By.ID, "copy-link").click()
+        self.browser.wait_for(lambda: self.browser.driver.find_element(By.ID, "copied").text,
+                              "the copy's confirmation")
+        self.assertEqual(self.browser.driver.find_element(By.ID, "copied").text, "Copied.")
+        copied = self.browser.driver.execute_async_script(
+            "navigator.clipboard.readText().then(arguments[0]);")
+        self.assertEqual(copied, self.browser.driver.current_url)
+        self.open_address_again(copied)
+        self.assert_canvas_is_render("vga", 4242, "LMN")
+
+    def focused_id(self):
+        return self.browser.driver.execute_script("return document.activeElement.id;")
+
+    def test_shift_tab_leaves_the_screen_and_every_control_is_reached_and_shown(self):
+        self.open()
+        self.play_to_picture("ABC")
+        waits = self.browser.waits()
+        ActionChains(self.browser.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(
+            Keys.SHIFT).perform()
+        self.assertEqual(self.focused_id(), "adapter")
+        reached = []
+        for _ in range(20):
+            focused = self.focused_id()
+            if focused in reached:
+                break
+            reached.append(focused)
+            # Seen where it is: a ring of its own, not the browser's default or none.
+            self.assertEqual(self.browser.driver.execute_script(
+                "return getComputedStyle(document.activeElement).outlineColor;"),
+                "rgb(85, 255, 255)", focused)
+            ActionChains(self.browser.driver).send_keys(Keys.TAB).perform()
+            if self.focused_id() in ("", "screen"):
+                break
+        for control in ("adapter", "fullscreen", "save", "reveal", "key-esc", "key-enter",
+                        "key-backspace", "key-space", "cross-eyed", "guide-open", "copy-link"):
+            self.assertIn(control, reached)
+        # None of it reached the program, and Shift+Tab from the first control goes back.
+        self.assertEqual(self.browser.waits(), waits)
+        self.browser.driver.find_element(By.ID, "adapter").click()
+        self.browser.driver.find_element(By.ID, "adapter").send_keys(Keys.ESCAPE)
+        ActionChains(self.browser.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(
+            Keys.SHIFT).perform()
+        self.assertEqual(self.focused_id(), "screen")
+        self.browser.press(" ")
+        self.assertEqual(self.browser.state("screen"), "text")
+        help_line = self.browser.driver.find_element(By.ID, "help").text
+        self.assertIn("Shift+Tab", help_line)
+
+    def test_keys_beside_the_screen_reach_the_program(self):
+        self.open(clock_s=31)
+        keys = {key.text: key for key in
+                self.browser.driver.find_elements(By.CSS_SELECTOR, "#keys button")}
+        self.assertEqual(sorted(keys), ["Backspace", "Enter", "Esc", "Space"])
+
+        def click(name):
+            before = self.browser.waits()
+            keys[name].click()
+            self.browser.wait_for_waits(before + 1)
+
+        click("Space")
+        self.browser.press(*"mwx")
+        click("Backspace")
+        self.browser.press("b")
+        click("Enter")
+        self.assert_canvas_is_render("vga", 31, "MWB")
+        self.assertEqual(self.focused_id(), "screen")
+        click("Space")
+        keys["Esc"].click()
+        self.browser.wait_for(lambda: self.browser.state("ended") is not None, "the end")
+
+    def test_guide_opens_over_the_page_and_its_figure_is_a_stereogram(self):
+        self.open()
+        waits = self.browser.waits()
+        self.browser.driver.find_element(By.ID, "guide-open").click()
+        guide = self.browser.driver.find_element(By.ID, "guide")
+        self.assertTrue(guide.is_displayed())
+        for words in ("two marks", "three", "Wall-eyed", "Cross-eyed", "Reveal"):
+            self.assertIn(words, guide.text)
+        # Dots that repeat at the strip, but for the square, which repeats closer.
+        width, repeats, closer = self.browser.driver.execute_script("""
+            const figure = document.getElementById('practice');
+            const dot = figure.width / 256;
+            const pixels = figure.getContext('2d').getImageData(0, 0, figure.width,
+                                                                figure.height).data;
+            const at = (x, y) => pixels[((y * dot + 6 * dot) * figure.width + x * dot) * 4];
+            let repeats = true, closer = 0;
+            for (let x = 64; x < 256; ++x) {
+              if (at(x, 12 + 10) !== at(x - 64, 12 + 10)) repeats = false;
+              if (x >= 100 && x < 176 && at(x, 12 + 60) === at(x - 60, 12 + 60)) closer++;
+            }
+            return [figure.width, repeats, closer];""")
+        self.assertGreater(width, 0)
+        self.assertTrue(repeats)
+        self.assertEqual(closer, 76)
+        # Keys while it is open are the guide's: Esc closes it, the program sees nothing.
+        ActionChains(self.browser.driver).send_keys(Keys.ESCAPE).perform()
+        self.browser.wait_for(lambda: not guide.is_displayed(), "the guide to close")
+        self.assertEqual(self.browser.waits(), waits)
+        self.assertEqual(self.focused_id(), "screen")
+
+    def test_installs_and_a_reload_offline_shows_the_title(self):
+        with zelvane_page.serve(ARGS.site) as url:
+            # An earlier build's copy, made where no service worker runs yet.
+            self.browser.load(url + "manifest.webmanifest")
+            self.browser.driver.execute_async_script(
+                "caches.open('zelvane-0123456789abcdef').then(c => c.put('old', "
+                "new Response('old'))).then(arguments[0]);")
+            self.browser.console_errors()  # the browser's look for that file's favicon.ico
+            self.browser.load(url + "?seed=3&letters=ABC")
+            self.browser.wait_for_waits(1)
+            errors = self.browser.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+            self.assertEqual(errors["installabilityErrors"], [])
+            manifest = self.browser.driver.execute_cdp_cmd("Page.getAppManifest", {})
+            self.assertEqual(manifest["errors"], [])
+            icon = self.browser.driver.execute_script(
+                "return document.querySelector('link[rel=icon]').href;")
+            self.assertTrue(icon.endswith("/icon-192.png"), icon)
+            # The page's own icon is the desktop entry's: the same picture, cut the same way.
+            with Image.open(os.path.join(ARGS.site, "icon-512.png")) as large, \
+                    Image.open(os.path.join(ARGS.site, "icon-192.png")) as small:
+                self.assertEqual(large.size, (512, 512))
+                self.assertEqual(large.convert("1").resize((192, 192), Image.NEAREST).tobytes(),
+                                 small.convert("1").tobytes())
+            caches = self.browser.driver.execute_async_script("""
+                const done = arguments[0];
+                function kept() { caches.keys().then(done); }
+                navigator.serviceWorker.ready.then(function () {
+                  if (navigator.serviceWorker.controller) kept();
+                  else navigator.serviceWorker.addEventListener('controllerchange', kept);
+                });""")
+            # An earlier build's copy is gone once this one is in place.
+            self.assertEqual(caches, ["zelvane-" + site_version()])
+        # The server is gone: everything comes from the copy, under any picture's address.
+        self.browser.driver.get(url + "?seed=3&letters=XYZ")
+        self.browser.wait_for_waits(1)
+        self.assertEqual(self.browser.state("screen"), "picture")
+        self.browser.driver.get(url)
+        self.browser.wait_for_waits(1)
+        self.read_text_screen()
+        self.assertEqual(self.text_rows()[18].strip(), "Hit any key to continue")
+        self.assert_no_console_errors()
+
+    def test_offline_copy_is_named_by_what_the_site_holds(self):
+        with open(os.path.join(ARGS.site, "sw.js"), encoding="utf-8") as worker:
+            source = worker.read()
+        version = site_version()
+        listed = re.findall(r"^  '([^']+)',$", source, re.M)
+        self.assertEqual(sorted(listed), sorted(["./", *set(os.listdir(ARGS.site)) - {"sw.js"}]))
+        contents = ""
+        for name in listed[1:]:
+            with open(os.path.join(ARGS.site, name), "rb") as listed_file:
+                contents += "%s %s\n" % (name, hashlib.sha256(listed_file.read()).hexdigest())
+        self.assertEqual(version, hashlib.sha256(contents.encode()).hexdigest()[:16])
+
     def test_site_is_small_static_files(self):
         names = sorted(os.listdir(ARGS.site))
-        self.assertEqual(names, ["index.html", "page.css", "page.js", "zelvane.data",
-                                 "zelvane.js", "zelvane.wasm"])
+        self.assertEqual(names, ["icon-192.png", "icon-512.png", "index.html",
+                                 "manifest.webmanifest", "page.css", "page.js", "sw.js",
+                                 "zelvane.data", "zelvane.js", "zelvane.wasm"])
         total = sum(os.path.getsize(os.path.join(ARGS.site, name)) for name in names)
         self.assertLessEqual(total, SITE_LIMIT_BYTES)
         with open(os.path.join(ARGS.site, "index.html"), encoding="utf-8") as page:
             self.assertTrue(re.search(r'<canvas id="screen"', page.read()))
+
+
+class Phone(unittest.TestCase):
+    """The page on a phone held upright: touch only, and the phone's own keyboard."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = zelvane_page.serve(ARGS.site)
+        cls.url = cls.server.__enter__()
+        cls.work = tempfile.TemporaryDirectory(prefix="zelvane-phone-test-")
+        cls.browser = zelvane_page.Browser()
+        cls.browser.emulate_phone()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.__exit__(None, None, None)
+        cls.work.cleanup()
+
+    def type_on_phone(self, text):
+        """What a phone's keyboard does: text put into the focused box, no keydown."""
+        for character in text:
+            before = self.browser.waits()
+            self.browser.driver.execute_cdp_cmd("Input.insertText", {"text": character})
+            self.browser.wait_for_waits(before + 1)
+
+    def tap_key(self, name, waits_again=True):
+        """A tap on the key of that name beside the screen."""
+        before = self.browser.waits()
+        self.browser.tap("key-" + name)
+        if waits_again:
+            self.browser.wait_for_waits(before + 1)
+
+    def test_a_tap_brings_a_keyboard_whose_letters_make_the_picture(self):
+        self.browser.load(self.url, clock_ms=8_765_000)
+        self.browser.wait_for_waits(1)
+        self.assertIs(self.browser.driver.execute_script(
+            "return matchMedia('(pointer: coarse)').matches && navigator.maxTouchPoints > 0;"),
+            True)
+        self.browser.tap("screen")
+        # A phone opens its keyboard for an editable element a tap focused; it lies over the
+        # screen, and nothing typed stays in it.
+        focused = self.browser.driver.execute_script("""
+            const e = document.activeElement, box = e.getBoundingClientRect();
+            const screen = document.getElementById('screen').getBoundingClientRect();
+            const x = screen.left + screen.width / 2, y = screen.top + screen.height / 2;
+            return [e.id, e.tagName, e.readOnly, e.disabled,
+                    box.left <= x && x <= box.right && box.top <= y && y <= box.bottom];""")
+        self.assertEqual(focused, ["typing", "TEXTAREA", False, False, True])
+        self.type_on_phone(" ")
+        self.type_on_phone("mwx")
+        self.tap_key("backspace")
+        self.type_on_phone("b")
+        self.tap_key("enter")
+        self.assertEqual(self.browser.state("screen"), "picture")
+        out = os.path.join(self.work.name, "phone.png")
+        self.assertEqual(render("--seed", str(8765 % 65536), "-o", out, "MWB")[0], 0)
+        width, height, rgba = self.browser.canvas()
+        self.assertEqual((width, height, rgb_of(rgba)), rendered_rgb(out))
+        self.assertEqual(self.browser.driver.execute_script(
+            "return document.getElementById('typing').value;"), "")
+        # The keys beside the screen keep the phone's keyboard: the box keeps the focus.
+        self.assertEqual(self.browser.driver.execute_script("return document.activeElement.id;"),
+                         "typing")
+        self.tap_key("space")
+        self.tap_key("esc", waits_again=False)
+        self.browser.wait_for(lambda: self.browser.state("ended") is not None, "the end")
+        self.assertEqual([e["message"] for e in self.browser.console_errors()], [])
 
 
 def main():
