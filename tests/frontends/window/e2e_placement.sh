@@ -73,10 +73,13 @@ see() {
 
 # The picture shown whole at the largest whole scale, and its letters found by zelvane-reveal.
 whole_at_largest_scale() {
-  local name=$1 found k
-  found=$(see "$name" --whole) || fail "$found"
+  local name=$1 found k deadline=$((SECONDS + 10))
   k=$(largest_scale "$WIDTH" "$HEIGHT")
-  [[ $found =~ ^scale\ $k, ]] || fail "$name: $found; the largest whole scale is $k"
+  # A screenshot taken between the resize and the redraw still shows the last placement.
+  until found=$(see "$name" --whole) && [[ $found =~ ^scale\ $k, ]]; do
+    ((SECONDS < deadline)) || fail "$name: $found; the largest whole scale is $k"
+    sleep 0.2
+  done
   local letters
   letters=$("$reveal" "$name-cut.png" 2>&1) || fail "zelvane-reveal failed on $name: $letters"
   [[ $letters =~ ", scale $k, period 106, letters at period - 5"$ ]] ||
