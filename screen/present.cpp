@@ -25,6 +25,16 @@ Placement placeScreen(int areaW, int areaH, int sourceW) {
   return {{std::max(0, (areaW - w) / 2), std::max(0, (areaH - h) / 2), w, h}, scale, fits};
 }
 
+Placement fillScreen(int areaW, int areaH, int sourceW) {
+  Placement placement = placeScreen(areaW, areaH, sourceW);
+  if (!placement.fits) return placement;
+  const int w = std::min(areaW, areaH * 4 / 3);
+  const int h = std::min(heightAt43(w), areaH);
+  placement.rect = {(areaW - w) / 2, (areaH - h) / 2, w, h};
+  placement.scale = w / sourceW;
+  return placement;
+}
+
 Rect onePixelEach(int sourceW) {
   return {0, 0, sourceW, heightAt43(sourceW)};
 }

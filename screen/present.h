@@ -31,6 +31,11 @@ struct Placement {
 };
 Placement placeScreen(int areaW, int areaH, int sourceW);
 
+// For a text screen where device pixels are too fine to see one by one (a phone): the largest
+// 4:3 rectangle that fits, each source column on `scale` or `scale` + 1 device columns, never
+// fewer than one, so no column of a glyph is lost; otherwise as placeScreen.
+Placement fillScreen(int areaW, int areaH, int sourceW);
+
 // The smallest area that holds a screen sourceW pixels wide at one pixel each.
 Rect onePixelEach(int sourceW);
 

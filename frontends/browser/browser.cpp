@@ -22,6 +22,7 @@
 #include "pc/library_hooks.h"
 #include "pc/pc_keyboard.h"
 #include "screen/frame.h"
+#include "screen/present.h"
 #include "screen/saved_screen.h"
 #include "screen/text_render.h"
 
@@ -262,7 +263,19 @@ Adapter chosenAdapter() {
   return Adapter::VGA;
 }
 
+EM_JS(void, pagePlaced, (int x, int y, int w, int h, int scale, int fits),
+      { Module.placed = {x : x, y : y, w : w, h : h, scale : scale, fits : fits != 0}; });
+
 }  // namespace
+
+// The page places the canvas by the same rule as the window, in device pixels: it asks here
+// and finds the answer in Module.placed. fill: a text screen on pixels too fine to see.
+extern "C" EMSCRIPTEN_KEEPALIVE void zelvanePlaceScreen(int areaW, int areaH, int sourceW,
+                                                        int fill) {
+  const Placement p =
+      fill != 0 ? fillScreen(areaW, areaH, sourceW) : placeScreen(areaW, areaH, sourceW);
+  pagePlaced(p.rect.x, p.rect.y, p.rect.w, p.rect.h, p.scale, p.fits);
+}
 
 bool browserCanOpen() {
   return true;

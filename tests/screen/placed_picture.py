@@ -77,29 +77,35 @@ def _runs(rows):
     return runs
 
 
-def _find_columns(screen, picture, max_scale):
+def _column_candidates(screen, picture, max_scale):
     """(scale, x, first picture column) where some screen row is a picture row at that scale:
-    whole and widened, or (at scale 1) a part of one, as through a narrower area."""
-    probes = [picture[len(picture) * k // 6] for k in (3, 2, 4, 1, 5)]
+    whole and widened, or (at scale 1) a part of one, as through a narrower area. A row that
+    repeats (a text screen's shading) matches at several places: each is a candidate."""
+    # The rows with the most changes of colour are the least likely to match by chance.
+    def changes(row):
+        return sum(row[i:i + 3] != row[i + 3:i + 6] for i in range(0, len(row) - 3, 3))
+    probes = sorted(set(picture), key=changes, reverse=True)[:5]
     for scale in range(max_scale, 0, -1):
         for probe in probes:
             wide = _widen(probe, scale)
             for row in screen:
                 at = row.find(wide)
-                while at >= 0 and at % 3:
+                found = at >= 0
+                while at >= 0:
+                    if at % 3 == 0:
+                        yield scale, at // 3, 0
                     at = row.find(wide, at + 1)
-                if at >= 0:
-                    return scale, at // 3, 0
+                if found:
+                    break
     # Narrower than the picture: the area shows a part of each row, one pixel each.
     middle = screen[len(screen) // 2]
     if not _is_black(middle):
         for row in picture:
             at = row.find(middle)
-            while at >= 0 and at % 3:
+            while at >= 0:
+                if at % 3 == 0:
+                    yield 1, -(at // 3), at // 3
                 at = row.find(middle, at + 1)
-            if at >= 0:
-                return 1, -(at // 3), at // 3
-    return None
 
 
 def find(shot, picture_rgb, picture_w, picture_h, area=None, whole=False):
@@ -111,11 +117,23 @@ def find(shot, picture_rgb, picture_w, picture_h, area=None, whole=False):
                          (aw, ah, ax, ay, shot_w, shot_h))
     screen = _rows(shot_rgb, aw, ah, ax, ay, stride=shot_w)
     picture = _rows(picture_rgb, picture_w, picture_h)
-    found = _find_columns(screen, picture, max(1, aw // picture_w))
-    if found is None:
-        raise NotPlaced("no screen row is a row of the %dx%d picture with each of its columns "
-                        "on a whole number of screen columns" % (picture_w, picture_h))
-    scale, x, first_column = found
+    first_failure = None
+    for tried, candidate in enumerate(_column_candidates(screen, picture,
+                                                         max(1, aw // picture_w))):
+        try:
+            return _placed_at(screen, picture, picture_w, aw, whole, *candidate)
+        except NotPlaced as failure:
+            first_failure = first_failure or failure
+        if tried >= 64:
+            break
+    if first_failure is not None:
+        raise first_failure
+    raise NotPlaced("no screen row is a row of the %dx%d picture with each of its columns on "
+                    "a whole number of screen columns" % (picture_w, picture_h))
+
+
+def _placed_at(screen, picture, picture_w, aw, whole, scale, x, first_column):
+    picture_h = len(picture)
     left = max(x, 0)
     width = min(picture_w * scale - first_column, aw - left)
     # The picture's rows as the area shows them at that scale.
@@ -198,6 +216,35 @@ def find(shot, picture_rgb, picture_w, picture_h, area=None, whole=False):
     if whole and not placement.whole:
         raise NotPlaced("only a part of the picture is on the screen: " + placement.describe())
     return placement
+
+
+def _distinct_runs(rows):
+    """The first index of each run of equal consecutive rows."""
+    return [i for i in range(len(rows)) if i == 0 or rows[i] != rows[i - 1]]
+
+
+def _reduced(image):
+    """The image with each run of equal rows, then of equal columns, kept once."""
+    rows = _rows(image.tobytes(), image.width, image.height)
+    keep_rows = _distinct_runs(rows)
+    columns = _rows(image.transpose(Image.Transpose.ROTATE_90).tobytes(), image.height,
+                    image.width)
+    keep_columns = _distinct_runs(columns[::-1])
+    return [b"".join(rows[y][x * 3:x * 3 + 3] for x in keep_columns) for y in keep_rows]
+
+
+def shows_every_pixel(box, picture):
+    """Whether the box (a PIL image) shows the picture scaled by any amount of at least one
+    screen pixel each: every row and column of it, in order, none lost. Raises NotPlaced."""
+    if box.width < picture.width or box.height < picture.height:
+        raise NotPlaced("%dx%d screen pixels cannot hold every pixel of the %dx%d picture" %
+                        (box.width, box.height, picture.width, picture.height))
+    shown, wanted = _reduced(box), _reduced(picture)
+    if shown != wanted:
+        raise NotPlaced("the %dx%d box is not the picture with every row and column in it "
+                        "(%d x %d distinct against %d x %d)" %
+                        (box.width, box.height, len(shown[0]) // 3 if shown else 0, len(shown),
+                         len(wanted[0]) // 3 if wanted else 0, len(wanted)))
 
 
 def cut(shot, area, placement, path):

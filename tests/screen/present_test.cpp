@@ -98,6 +98,26 @@ TEST(PlaceScreen, NothingToShowInAnEmptyArea) {
   EXPECT_EQ(placeScreen(640, 0, 640), Placement{});
 }
 
+TEST(FillScreen, TheLargest43ThatFitsNeverBelowOnePixelEach) {
+  struct Case {
+    Size area;
+    Placement placement;
+  };
+  const Case cases[] = {
+      {{1170, 877}, {{0, 0, 1169, 877}, 1, true}},  // a phone at density 3
+      {{1280, 960}, {{0, 0, 1280, 960}, 2, true}},
+      {{2000, 900}, {{400, 0, 1200, 900}, 1, true}},
+      {{640, 480}, {{0, 0, 640, 480}, 1, true}},
+      {{500, 800}, {{0, 160, 640, 480}, 1, false}},  // as placeScreen: one pixel each, scrolled
+  };
+  for (const Case& c : cases) {
+    const Placement p = fillScreen(c.area.w, c.area.h, 640);
+    EXPECT_EQ(p, c.placement) << c.area.w << "x" << c.area.h << ": " << p.rect.x << "," << p.rect.y
+                              << " " << p.rect.w << "x" << p.rect.h;
+    EXPECT_GE(p.rect.w, 640);
+  }
+}
+
 TEST(PlaceScreen, OnePixelEachIsTheSmallestAreaThatFits) {
   for (const Size& source : kSources) {
     const Rect least = onePixelEach(source.w);

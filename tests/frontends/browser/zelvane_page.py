@@ -52,7 +52,9 @@ def serve(site):
 class Browser:
     """Headless Chromium with a profile of its own, through chromedriver."""
 
-    def __init__(self, download_dir=None):
+    def __init__(self, download_dir=None, density=None):
+        """density: the screen's device pixels per CSS pixel, as a real screen has them; the
+        emulated one (Emulation.setDeviceMetricsOverride) lays out on whole CSS pixels."""
         self.profile = tempfile.mkdtemp(prefix="zelvane-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
@@ -61,6 +63,8 @@ class Browser:
                      "--disable-sync", "--disable-dev-shm-usage", "--window-size=1280,800",
                      "--user-data-dir=" + self.profile):
             options.add_argument(flag)
+        if density is not None:
+            options.add_argument("--force-device-scale-factor=%g" % density)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
