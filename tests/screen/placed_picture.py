@@ -108,8 +108,10 @@ def _column_candidates(screen, picture, max_scale):
                 at = row.find(middle, at + 1)
 
 
-def find(shot, picture_rgb, picture_w, picture_h, area=None, whole=False):
-    """The picture's placement in the area (x, y, w, h) of the screenshot (width, height, rgb)."""
+def find(shot, picture_rgb, picture_w, picture_h, area=None, whole=False, black_around=True):
+    """The picture's placement in the area (x, y, w, h) of the screenshot (width, height, rgb).
+    black_around: nothing but black beside the picture (a window); else anything may stand
+    there (a page's focus ring), as long as it does not cover the picture."""
     shot_w, shot_h, shot_rgb = shot
     ax, ay, aw, ah = area if area else (0, 0, shot_w, shot_h)
     if ax < 0 or ay < 0 or aw <= 0 or ah <= 0 or ax + aw > shot_w or ay + ah > shot_h:
@@ -121,7 +123,7 @@ def find(shot, picture_rgb, picture_w, picture_h, area=None, whole=False):
     for tried, candidate in enumerate(_column_candidates(screen, picture,
                                                          max(1, aw // picture_w))):
         try:
-            return _placed_at(screen, picture, picture_w, aw, whole, *candidate)
+            return _placed_at(screen, picture, picture_w, aw, whole, black_around, *candidate)
         except NotPlaced as failure:
             first_failure = first_failure or failure
         if tried >= 64:
@@ -132,7 +134,7 @@ def find(shot, picture_rgb, picture_w, picture_h, area=None, whole=False):
                     "a whole number of screen columns" % (picture_w, picture_h))
 
 
-def _placed_at(screen, picture, picture_w, aw, whole, scale, x, first_column):
+def _placed_at(screen, picture, picture_w, aw, whole, black_around, scale, x, first_column):
     picture_h = len(picture)
     left = max(x, 0)
     width = min(picture_w * scale - first_column, aw - left)
@@ -144,38 +146,40 @@ def _placed_at(screen, picture, picture_w, aw, whole, scale, x, first_column):
         where.setdefault(row, []).append(number)
 
     # Every screen row: black outside the picture's columns, and inside them a picture row.
-    sequence = []  # the area's runs of equal rows: [group numbers or None for black, first, count]
+    sequence = []  # the area's runs of equal rows: [group numbers or None, first, count, row]
     for y, row in enumerate(screen):
         outside = row[:left * 3] + row[(left + width) * 3:]
-        if not _is_black(outside):
+        if black_around and not _is_black(outside):
             column = next(i for i in range(0, len(outside), 3) if outside[i:i + 3] != b"\0\0\0")
             column //= 3
             column = column if column < left else column + width
             raise NotPlaced("screen pixel %d,%d beside the picture is not black" % (column, y))
         inside = row[left * 3:(left + width) * 3]
         numbers = where.get(inside)
-        if numbers is None and not _is_black(inside):
+        if numbers is None and not _is_black(inside) and black_around:
             raise NotPlaced("screen row %d is no row of the picture at scale %d" % (y, scale))
-        if sequence and sequence[-1][0] == numbers:
+        if sequence and sequence[-1][0] == numbers and sequence[-1][3] == inside:
             sequence[-1][2] += 1
         else:
-            sequence.append([numbers, y, 1])
+            sequence.append([numbers, y, 1, inside])
 
-    # Black runs at either end are border where the picture has no black rows of its own.
-    while sequence and sequence[0][0] is None:
+    # Runs at either end that are black or no picture row are border (black, or a page's
+    # focus ring); the picture's own black rows there are counted in below.
+    while sequence and (sequence[0][0] is None or _is_black(sequence[0][3])):
         sequence.pop(0)
-    while sequence and sequence[-1][0] is None:
+    while sequence and (sequence[-1][0] is None or _is_black(sequence[-1][3])):
         sequence.pop()
     if not sequence:
         raise NotPlaced("the picture's rows are nowhere in the area")
-    if any(numbers is None for numbers, _, _ in sequence):
-        y = next(y for numbers, y, _ in sequence if numbers is None)
-        raise NotPlaced("screen row %d is black inside the picture" % y)
+    for numbers, y, _, content in sequence:
+        if numbers is None:
+            raise NotPlaced("screen row %d is %s inside the picture" %
+                            (y, "black" if _is_black(content) else "no row of the picture"))
 
     # The runs must step through the picture's groups of rows one at a time, in order; the
     # first run may be any group whose successor follows it.
     path = []
-    for index, (numbers, y, count) in enumerate(sequence):
+    for index, (numbers, y, count, _) in enumerate(sequence):
         if not path:
             following = sequence[index + 1][0] if index + 1 < len(sequence) else None
             start = [n for n in numbers if following is None or n + 1 in following]
@@ -186,27 +190,30 @@ def _placed_at(screen, picture, picture_w, aw, whole, scale, x, first_column):
             previous = groups[path[-1][0]]
             raise NotPlaced("screen row %d shows picture rows out of order (after rows %d-%d)" %
                             (y, previous[1], previous[1] + previous[2] - 1))
-    first_group, last_group = path[0][0], path[-1][0]
+
     # Each picture row on about the same number of screen rows: one stretch for all.
-    inner = path[1:-1]
-    stretch = None
-    if inner:
-        stretch = (sum(count for _, _, count in inner) /
-                   sum(groups[number][2] for number, _, _ in inner))
-        for number, y, count in inner:
-            expected = groups[number][2] * stretch
-            if abs(count - expected) > 1.5:
-                raise NotPlaced("picture rows %d-%d take %d screen rows at %d, not about %.1f" %
-                                (groups[number][1], groups[number][1] + groups[number][2] - 1,
-                                 count, y, expected))
+    inner = path[1:-1] or path
+    stretch = (sum(count for _, _, count in inner) /
+               sum(groups[number][2] for number, _, _ in inner))
+    for number, y, count in path[1:-1]:
+        expected = groups[number][2] * stretch
+        if abs(count - expected) > 1.5:
+            raise NotPlaced("picture rows %d-%d take %d screen rows at %d, not about %.1f" %
+                            (groups[number][1], groups[number][1] + groups[number][2] - 1,
+                             count, y, expected))
+    # Black rows of the picture above and below what was matched run into the border: where
+    # the area has room for them at that stretch, they count as shown.
+    first_group, last_group = path[0][0], path[-1][0]
     top = path[0][1]
     bottom = path[-1][1] + path[-1][2]
-    # A black first or last row of the picture runs into a black border: its height is known
-    # from the stretch alone.
-    if stretch is not None and _is_black(groups[path[0][0]][0]):
-        top = max(top, path[1][1] - round(groups[path[0][0]][2] * stretch))
-    if stretch is not None and _is_black(groups[path[-1][0]][0]):
-        bottom = min(bottom, path[-1][1] + round(groups[path[-1][0]][2] * stretch))
+    if all(_is_black(groups[n][0]) for n in range(first_group)):
+        above = round(sum(groups[n][2] for n in range(first_group)) * stretch)
+        if top - above >= -1:
+            top, first_group = max(0, top - above), 0
+    if all(_is_black(groups[n][0]) for n in range(last_group + 1, len(groups))):
+        below = round(sum(groups[n][2] for n in range(last_group + 1, len(groups))) * stretch)
+        if bottom + below <= len(screen) + 1:
+            bottom, last_group = min(len(screen), bottom + below), len(groups) - 1
     placement = Placement(scale=scale, x=x, y=top, rows=bottom - top, width=width,
                           first_row=groups[first_group][1],
                           last_row=groups[last_group][1] + groups[last_group][2] - 1,

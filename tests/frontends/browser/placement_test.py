@@ -130,7 +130,8 @@ class Placement(unittest.TestCase):
         area = self.stage_area()
         width, height, rgb = self.picture_size_rgb
         try:
-            found = placed_picture.find(shot, rgb, width, height, area, whole=True)
+            found = placed_picture.find(shot, rgb, width, height, area, whole=True,
+                                             black_around=False)
         except placed_picture.NotPlaced as error:
             self.fail("%s, %s stage: %s" % (name, area, error))
         scale = largest_scale(area[2], area[3])
@@ -164,7 +165,8 @@ class Placement(unittest.TestCase):
         density = self.driver.execute_script("return devicePixelRatio;")
         if density < 2:
             try:
-                found = placed_picture.find(shot, rgb, width, height, area, whole=True)
+                found = placed_picture.find(shot, rgb, width, height, area, whole=True,
+                                             black_around=False)
             except placed_picture.NotPlaced as error:
                 self.fail("%s: the text screen: %s" % (name, error))
             self.assertEqual(found.scale, largest_scale(area[2], area[3]), found.describe())
@@ -213,7 +215,8 @@ class Placement(unittest.TestCase):
         """Too small for one pixel each: one pixel each, a part at a time, and a note."""
         shot, (width, height, rgb) = self.text_screenshot(name + " title")
         try:
-            found = placed_picture.find(shot, rgb, width, height, self.stage_area())
+            found = placed_picture.find(shot, rgb, width, height, self.stage_area(),
+                                        black_around=False)
         except placed_picture.NotPlaced as error:
             self.fail("%s: the text screen: %s" % (name, error))
         self.assertEqual(found.scale, 1, found.describe())
@@ -227,7 +230,8 @@ class Placement(unittest.TestCase):
                 "document.getElementById('stage').scrollTo(%s);" % corner)
             shot = self.screenshot(name + " " + corner)
             try:
-                found = placed_picture.find(shot, rgb, width, height, self.stage_area())
+                found = placed_picture.find(shot, rgb, width, height, self.stage_area(),
+                                                black_around=False)
             except placed_picture.NotPlaced as error:
                 self.fail("%s scrolled to %s: %s" % (name, corner, error))
             self.assertEqual(found.scale, 1, found.describe())
@@ -271,6 +275,7 @@ class Placement(unittest.TestCase):
             self.driver.find_element(By.ID, "screen"), 10, 10).perform()
         self.browser.wait_for(bar.is_displayed, "the bar on a move of the pointer")
         self.assertIn("Seed %d" % SEED, bar.text)
+        self.screenshot("full screen bar")
 
         # Its Reveal and Save are the panel's.
         _, _, picture = self.browser.canvas()
