@@ -16,7 +16,7 @@ packages=(
 )
 web_packages=(emscripten python3)
 test_packages=(
-  xvfb xauth xdotool python3-xlib openbox tmux xterm mlterm
+  xvfb xauth xdotool python3-xlib openbox tmux screen xterm mlterm qterminal stterm
   desktop-file-utils appstream mandoc man-db lintian dpkg-dev file
   hyperfine libjpeg-dev libx11-dev
   "${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil

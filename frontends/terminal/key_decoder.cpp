@@ -261,6 +261,11 @@ Step parseSs3(std::string_view s, bool final, bool alt, Events& events) {
   modifiers.alt = modifiers.alt || alt;
   if (last == 'M') {
     events.push_back({Key::Enter, modifiers});  // keypad Enter in application mode
+  } else if ((last >= 'j' && last <= 'y') || last == 'X') {
+    // The keypad's other keys in application mode (keypad transmit mode is on): * + , - . /
+    // 0 to 9, and =.
+    const char32_t character = last == 'X' ? U'=' : char32_t("*+,-./0123456789"[last - 'j']);
+    events.push_back({keyOfCharacter(character), modifiers, character});
   } else if (auto arrow = rxvtArrow(last)) {
     modifiers.ctrl = true;
     events.push_back({*arrow, modifiers});

@@ -2,12 +2,6 @@
 
 namespace zelvane::platform::terminal {
 
-Multiplexer multiplexerFrom(const char* tmux, const char* sty) {
-  if (tmux != nullptr && *tmux != '\0') return Multiplexer::Tmux;
-  if (sty != nullptr && *sty != '\0') return Multiplexer::Screen;
-  return Multiplexer::None;
-}
-
 std::string tmuxPassthrough(std::string_view bytes) {
   constexpr std::string_view kStringTerminator = "\x1b\\";
   std::string out;

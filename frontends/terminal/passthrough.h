@@ -8,9 +8,6 @@ namespace zelvane::platform::terminal {
 // What stands between the program and the terminal that shows it.
 enum class Multiplexer { None, Tmux, Screen };
 
-// From the variables tmux (TMUX) and screen (STY) give the programs they run; null when unset.
-Multiplexer multiplexerFrom(const char* tmux, const char* sty);
-
 // bytes in tmux's passthrough strings (ESC Ptmux; ... ESC \, each ESC inside doubled), one
 // for each escape string in bytes and one for what follows the last, so that tmux hands them
 // unread to the terminal it runs in (where its allow-passthrough option lets it).

@@ -1,6 +1,8 @@
 #pragma once
 // Asking the terminal at start which picture protocol it speaks.
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,9 +33,22 @@ class ReplyScanner {
   void finish();
   PictureProtocol protocol() const;
   const std::string& otherBytes() const { return other_; }
+  // The first parameter of the secondary device attributes reply (tmux 84, screen 83),
+  // and the row of the cursor position report; 0 when none came.
+  int terminalKind() const { return kind_; }
+  int cursorRow() const { return cursorRow_; }
 
  private:
-  enum class State { Ground, Escape, Csi, Attributes, Graphics, GraphicsEscape };
+  enum class State {
+    Ground,
+    Escape,
+    Csi,
+    Attributes,
+    Secondary,
+    Numbers,
+    Graphics,
+    GraphicsEscape
+  };
   void step(char byte);
   void keep(char byte);
   void handOn();
@@ -50,11 +65,39 @@ class ReplyScanner {
   bool finished_ = false;
   bool kitty_ = false;
   bool sixel_ = false;
+  int firstParameter_ = -1;  // of the secondary attributes, and the row of a position report
+  int kind_ = 0;
+  int cursorRow_ = 0;
 };
 
-// Sends the query and reads until the device attributes reply or timeoutMs. Bytes that are
-// no reply go to otherBytes.
-PictureProtocol probePictures(int inputFd, int outputFd, int timeoutMs, std::string& otherBytes,
-                              Multiplexer multiplexer = Multiplexer::None);
+struct ProbeSettings {
+  // Every terminal answers the device attributes request, a slow link late: the longest wait.
+  int timeoutMs = 3000;
+  // The environment (TMUX, STY, TERM) tells of a multiplexer, which may or may not be the
+  // terminal the program talks to (a terminal started from a tmux shell inherits TMUX): the
+  // terminal's own secondary attributes decide, before anything a multiplexer would read as
+  // a title or a status line is sent.
+  bool mayBeMultiplexed = false;
+  // Inside tmux: whether it passes strings on to the terminal outside (allow-passthrough);
+  // nullopt or unset when it cannot say, and then the outside's answer is waited for.
+  std::function<std::optional<bool>()> tmuxPassesStrings;
+};
+
+struct ProbeResult {
+  PictureProtocol protocol = PictureProtocol::None;
+  Multiplexer multiplexer = Multiplexer::None;  // what answered as one
+  bool passthroughRefused = false;              // tmux said it passes nothing on
+  int roundTripMs = -1;                         // query to answer; -1 when none came
+  int cursorRow = 0;                            // where the cursor stood; 0 when not said
+  std::string otherBytes;                       // keys typed meanwhile
+};
+
+// Asks the terminal where its cursor is, what it is and which picture protocol it speaks,
+// through tmux to the terminal outside where tmux passes strings on.
+ProbeResult probeTerminal(int inputFd, int outputFd, const ProbeSettings& settings);
+
+// Asks tmux (its command, for the pane in TMUX_PANE) whether the pane passes strings on;
+// nullopt when it cannot say within a second.
+std::optional<bool> askTmuxWhetherItPassesStrings();
 
 }  // namespace zelvane::platform::terminal

@@ -27,18 +27,66 @@ void appendRgb(std::string& out, const Rgb& colour) {
 
 }  // namespace
 
-std::string colourSequence(ColourPlane plane, std::uint8_t colour) {
+std::string colourSequence(ColourPlane plane, std::uint8_t colour, ColourDepth depth) {
+  colour &= 0x0F;
+  if (depth == ColourDepth::Ansi16) {
+    // The PC counts blue, green, red from bit 0; ANSI red, green, blue.
+    const int ansi = (colour & 2) | ((colour & 1) << 2) | ((colour & 4) >> 2);
+    const int base = plane == ColourPlane::Background ? 40 : (colour & 8) ? 90 : 30;
+    return "\x1b[" + std::to_string(base + ansi) + 'm';
+  }
   std::string out = plane == ColourPlane::Foreground ? "\x1b[38;2;" : "\x1b[48;2;";
-  appendRgb(out, textPalette()[colour & 0x0F]);
+  appendRgb(out, textPalette()[colour]);
   out += 'm';
   return out;
 }
 
-std::string tooSmallNotice(int columns, int rows) {
-  std::string text = "Zelvane needs a terminal of at least 80 x 25; this one is " +
-                     std::to_string(columns) + " x " + std::to_string(rows);
-  if (columns > 0 && text.size() > std::size_t(columns)) text.resize(std::size_t(columns));
-  return "\x1b[0m\x1b[2J\x1b[1;1H" + text;
+bool lastRowInUse(const TextScreen& screen) {
+  if (screen.cursorRow >= TextScreen::kRows) return true;
+  for (int column = 1; column <= TextScreen::kColumns; ++column) {
+    const TextCell& cell = screen.at(column, TextScreen::kRows);
+    const bool blank = cell.code == ' ' || cell.code == 0 || cell.code == 0xFF;
+    if (!blank || (cell.attribute & 0x70) != 0) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> wrapped(std::string_view text, int columns) {
+  const std::size_t width = std::size_t(std::max(columns, 1));
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(std::move(line));
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    while (line.size() > width) {
+      lines.push_back(line.substr(0, width));
+      line.erase(0, width);
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+std::string tooSmallNotice(int columns, int rows, int rowsNeeded) {
+  const std::string text =
+      "Zelvane needs a terminal of at least " + std::to_string(TextScreen::kColumns) + " x " +
+      std::to_string(rowsNeeded) + "; this one is " + std::to_string(columns) + " x " +
+      std::to_string(rows) + ". Make it larger, or press Ctrl+C to end Zelvane.";
+  std::string out = "\x1b[0m\x1b[2J";
+  const std::vector<std::string> lines = wrapped(text, columns > 0 ? columns : int(text.size()));
+  for (std::size_t i = 0; i < lines.size() && (rows <= 0 || int(i) < rows); ++i)
+    out += "\x1b[" + std::to_string(i + 1) + ";1H" + lines[i];
+  return out;
 }
 
 void ScreenWriter::moveTo(std::string& out, int column, int row) {
@@ -56,9 +104,9 @@ void ScreenWriter::cell(std::string& out, int column, int row, const TextCell& c
   const int background = (cell.attribute >> 4) & 0x07;
   if (blink != blink_) out += blink ? "\x1b[5m" : "\x1b[25m";
   if (foreground != foreground_)
-    out += colourSequence(ColourPlane::Foreground, std::uint8_t(foreground));
+    out += colourSequence(ColourPlane::Foreground, std::uint8_t(foreground), depth_);
   if (background != background_)
-    out += colourSequence(ColourPlane::Background, std::uint8_t(background));
+    out += colourSequence(ColourPlane::Background, std::uint8_t(background), depth_);
   blink_ = blink;
   foreground_ = foreground;
   background_ = background;
@@ -73,9 +121,11 @@ void ScreenWriter::cell(std::string& out, int column, int row, const TextCell& c
   }
 }
 
-std::string ScreenWriter::update(const TextScreen& screen) {
+std::string ScreenWriter::update(const TextScreen& screen, int rows) {
+  rows = std::clamp(rows, 1, int(TextScreen::kRows));
   std::string out;
-  const bool full = !known_;
+  const bool full = !known_ || rows != rows_;
+  rows_ = rows;
   if (full) {
     // Reset colours first: the clear fills with the current background.
     out += "\x1b[0m\x1b[2J";
@@ -83,7 +133,7 @@ std::string ScreenWriter::update(const TextScreen& screen) {
     blink_ = 0;
     foreground_ = background_ = -1;  // the terminal's own colours
   }
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
+  for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= TextScreen::kColumns; ++column) {
       const std::size_t index = std::size_t(row - 1) * TextScreen::kColumns + (column - 1);
       const TextCell& now = screen.cells[index];
@@ -93,7 +143,7 @@ std::string ScreenWriter::update(const TextScreen& screen) {
     }
   }
   const int cursorColumn = std::clamp(screen.cursorColumn, 1, int(TextScreen::kColumns));
-  const int cursorRow = std::clamp(screen.cursorRow, 1, int(TextScreen::kRows));
+  const int cursorRow = std::clamp(screen.cursorRow, 1, rows);
   moveTo(out, cursorColumn, cursorRow);
   if (full || screen.cursorVisible != shownCursorVisible_) {
     out += screen.cursorVisible ? "\x1b[?25h" : "\x1b[?25l";

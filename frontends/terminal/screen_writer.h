@@ -2,16 +2,25 @@
 // The text screen as the bytes that show it on an xterm-like terminal, at the top left.
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pc/display.h"
 
 namespace zelvane::platform::terminal {
 
+// How the terminal is told a colour: the PC's own values in 24 bits, or the nearest of its 16
+// ANSI colours, whatever its palette makes of them.
+enum class ColourDepth { Direct, Ansi16 };
+
 class ScreenWriter {
  public:
-  // The bytes that make the terminal show screen: everything the first time and after
-  // invalidate(), else only the cells that changed, then the cursor as the screen has it.
-  std::string update(const TextScreen& screen);
+  explicit ScreenWriter(ColourDepth depth = ColourDepth::Direct) : depth_(depth) {}
+
+  // The bytes that make the terminal show the first rows of screen: everything the first
+  // time and after invalidate() or a change of rows, else only the cells that changed, then
+  // the cursor as the screen has it (on the last row shown at most).
+  std::string update(const TextScreen& screen, int rows = TextScreen::kRows);
   // The terminal's content is no longer what was last sent (cleared, resized, resumed).
   void invalidate() { known_ = false; }
 
@@ -19,7 +28,9 @@ class ScreenWriter {
   void moveTo(std::string& out, int column, int row);
   void cell(std::string& out, int column, int row, const TextCell& cell);
 
+  ColourDepth depth_;
   bool known_ = false;
+  int rows_ = 0;
   std::array<TextCell, TextScreen::kColumns * TextScreen::kRows> shown_{};
   bool shownCursorVisible_ = false;
   // Where the terminal's cursor is while drawing; 0 when not known.
@@ -32,10 +43,19 @@ class ScreenWriter {
 };
 
 enum class ColourPlane { Foreground, Background };
-// The SGR sequence that sets one PC text colour (0 to 15) in true colour.
-std::string colourSequence(ColourPlane plane, std::uint8_t colour);
+// The SGR sequence that sets one PC text colour (0 to 15).
+std::string colourSequence(ColourPlane plane, std::uint8_t colour,
+                           ColourDepth depth = ColourDepth::Direct);
 
-// Clears the terminal and says on its first line that it is too small.
-std::string tooSmallNotice(int columns, int rows);
+// Whether the program's text uses the screen's last row (a character or a colour there, or
+// the cursor): if not, a terminal one row short shows all of it.
+bool lastRowInUse(const TextScreen& screen);
+
+// text broken at blanks into lines of at most columns characters (a longer word is cut).
+std::vector<std::string> wrapped(std::string_view text, int columns);
+
+// Clears the terminal and says from its first line, wrapped to its width, that it is too
+// small for what needs columns x rowsNeeded, and that Ctrl+C ends the program.
+std::string tooSmallNotice(int columns, int rows, int rowsNeeded = TextScreen::kRows);
 
 }  // namespace zelvane::platform::terminal

@@ -1,6 +1,7 @@
 #include "frontends/terminal/session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,6 +41,7 @@ volatile sig_atomic_t sessionOpen = 0;  // begun and not yet given back for good
 volatile sig_atomic_t rawInForce = 0;
 volatile sig_atomic_t resizedFlag = 0;
 volatile sig_atomic_t resumedFlag = 0;
+volatile sig_atomic_t writing = 0;
 
 void writeBytes(const Bytes& bytes) {
   const char* p = bytes.data;
@@ -71,8 +73,12 @@ void enterRawNow() {
 void leaveRawNow() {
   if (!rawInForce) return;
   rawInForce = 0;
+  // CAN: whatever sequence or picture the interrupted write left open ends here. (A string
+  // terminator after it would stand alone, and terminals complain of it.)
+  if (writing) writeBytes(Bytes{{'\x18'}, 1});
   writeBytes(restoreBytes);
   ::tcsetattr(inputFd, TCSANOW, &savedModes);
+  ::tcflush(inputFd, TCIFLUSH);
 }
 
 sigset_t handledSignals() {
@@ -204,8 +210,23 @@ void setSessionBytes(std::string_view enter, std::string_view restore) {
   copyBytes(restoreBytes, restore);
 }
 
+// A paste goes on arriving after the key that ended the program: read away what comes until
+// the terminal has been quiet a while.
+void discardTypedAhead() {
+  constexpr int kQuietMs = 50;
+  constexpr int kLongestMs = 1000;
+  pollfd ready{inputFd, POLLIN, 0};
+  char buffer[4096];
+  for (int waitedMs = 0; waitedMs < kLongestMs; waitedMs += kQuietMs) {
+    ready.revents = 0;
+    if (::poll(&ready, 1, kQuietMs) <= 0 || (ready.revents & POLLIN) == 0) return;
+    if (::read(inputFd, buffer, sizeof buffer) <= 0) return;
+  }
+}
+
 void restoreTerminal() {
   SignalsBlocked blocked;
+  if (rawInForce) discardTypedAhead();
   leaveRawNow();
   sessionOpen = 0;
 }
@@ -218,6 +239,14 @@ void endSession() {
     for (int s : kOtherSignals) sigaction(s, &previous[s], nullptr);
     handlersInstalled = false;
   }
+}
+
+WriteInProgress::WriteInProgress() {
+  writing = writing + 1;
+}
+
+WriteInProgress::~WriteInProgress() {
+  writing = writing - 1;
 }
 
 int sessionWakeFd() {

@@ -21,9 +21,22 @@ bool beginSession(const SessionSettings& settings);
 // At most 255 bytes each; the restoring ones must undo the entering ones.
 void setSessionBytes(std::string_view enter, std::string_view restore);
 
-// Writes the restoring bytes and puts the saved modes back; later calls do nothing.
+// Writes the restoring bytes and puts the saved modes back, discarding input not yet read (a
+// paste meant for the program must not run in the shell: here, as long as it goes on
+// arriving, up to a second; on a signal, what has come); later calls do nothing.
 // Async-signal-safe; also run at exit.
 void restoreTerminal();
+
+// Marks a write to the terminal in progress. A restore meanwhile (a signal) may find a
+// sequence or picture left open, and ends it with CAN first; at any other time it sends no
+// CAN, which some terminals draw as a glyph.
+class WriteInProgress {
+ public:
+  WriteInProgress();
+  ~WriteInProgress();
+  WriteInProgress(const WriteInProgress&) = delete;
+  WriteInProgress& operator=(const WriteInProgress&) = delete;
+};
 
 // Restores, and puts back the signal dispositions found; for tests.
 void endSession();

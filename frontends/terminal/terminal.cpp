@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frontends/terminal/passthrough.h"
+#include "frontends/terminal/picture_probe.h"
 #include "frontends/terminal/terminal_front_end.h"
 #include "frontends/terminal/terminal_type.h"
 
@@ -28,7 +28,14 @@ FrontEnd* openTerminalFrontEnd() {
     terminal::TerminalSettings settings;
     settings.inputFd = STDIN_FILENO;
     settings.outputFd = STDOUT_FILENO;
-    settings.multiplexer = terminal::multiplexerFrom(std::getenv("TMUX"), std::getenv("STY"));
+    const char* type = std::getenv("TERM");
+    // Only a hint: the terminal's own answer says whether a multiplexer is there.
+    settings.mayBeMultiplexed =
+        terminal::mayBeMultiplexed(std::getenv("TMUX"), std::getenv("STY"), type);
+    settings.tmuxPassesStrings = terminal::askTmuxWhetherItPassesStrings;
+    settings.traits = terminal::terminalTraits(type);
+    settings.traits.directColour =
+        terminal::takesDirectColour(std::getenv("COLORTERM"), type, settings.traits.directColour);
     return terminal::TerminalFrontEnd::open(settings).release();
   }();
   return frontEnd;

@@ -1,5 +1,6 @@
 #include "frontends/terminal/terminal_front_end.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "files/image.h"
@@ -15,39 +16,68 @@ namespace {
 
 // Autowrap off, so that drawing the last cell of a row never scrolls.
 constexpr std::string_view kEnterBytes = "\x1b[?7l";
-// CAN: whatever sequence or picture an interrupted write left open ends here. (A string
-// terminator after it would stand alone, and terminals complain of it.)
-constexpr std::string_view kEndAnySequence = "\x18";
 // The shell's colours, nothing left over below the cursor, which the shell's prompt takes,
 // the cursor shown and autowrap on again.
 constexpr std::string_view kShellModes = "\x1b[0m\x1b[J\x1b[?25h\x1b[?7h";
+// A slow link may split one key's bytes: the wait for the rest of a sequence grows with the
+// time the terminal took to answer, up to this.
+constexpr int kLongestKeyTimeoutMs = 1000;
 
-std::string restoreBytes(PictureProtocol protocol, Multiplexer multiplexer) {
-  std::string bytes(kEndAnySequence);
+std::string restoreBytes(PictureProtocol protocol, Multiplexer multiplexer,
+                         const TerminalTraits& traits) {
+  std::string bytes;
   // A picture left by a signal must not stay over the shell's text.
   if (protocol == PictureProtocol::Kitty)
     bytes +=
         multiplexer == Multiplexer::Tmux ? tmuxPassthrough(kittyDeleteAll()) : kittyDeleteAll();
+  bytes += traits.keypadOff;
   bytes += kShellModes;
   return bytes;
 }
 
-// In place of a picture the terminal has too few pixels for, on the last two rows: what
-// the picture's own prompt would say, and how to make room, which shows it at once.
-std::string pictureTooLargeNotice(const IndexedImage& image, const WindowSize& size) {
-  const std::string lines[] = {
-      "Zelvane: the picture needs " + std::to_string(image.width) + " x " +
-          std::to_string(image.height) + " pixels; this terminal has " +
-          std::to_string(size.widthPixels) + " x " + std::to_string(size.heightPixels),
-      "Make the window larger or its font smaller to see it; any key goes on.",
-  };
-  std::string out;
-  int row = TextScreen::kRows - 1;
-  for (std::string line : lines) {
-    if (size.columns > 0 && line.size() > std::size_t(size.columns))
-      line.resize(std::size_t(size.columns));
-    out += "\x1b[" + std::to_string(row++) + ";1H" + line;
+std::string enterBytes(const TerminalTraits& traits) {
+  // Keypad transmit mode: without it some terminals (st) send Delete and Insert as editing
+  // sequences that are no keys.
+  return std::string(kEnterBytes) + traits.keypadOn;
+}
+
+// tmux converts 24-bit colours for the terminal outside it; screen drops them whole.
+ColourDepth colourDepthFor(Multiplexer multiplexer, const TerminalTraits& traits) {
+  if (multiplexer == Multiplexer::Tmux) return ColourDepth::Direct;
+  if (multiplexer == Multiplexer::Screen) return ColourDepth::Ansi16;
+  return traits.directColour ? ColourDepth::Direct : ColourDepth::Ansi16;
+}
+
+int keyTimeoutFor(int roundTripMs) {
+  if (roundTripMs < 0) return kKeyTimeoutMs;
+  return std::clamp(2 * roundTripMs, kKeyTimeoutMs, kLongestKeyTimeoutMs);
+}
+
+// In place of a picture the terminal has too few pixels for, on its last rows: what the
+// picture needs, as the protocol places it, and how to make room, which shows it at once.
+std::string pictureTooLargeNotice(const IndexedImage& image, const WindowSize& size,
+                                  PictureProtocol protocol) {
+  const std::string needs = "Zelvane: the picture needs " + std::to_string(image.width) + " x " +
+                            std::to_string(image.height) + " pixels";
+  std::string text;
+  if (protocol == PictureProtocol::Sixel && size.rows > 1) {
+    // The terminal moves the cursor below a sixel picture, and scrolls where that row is
+    // missing.
+    const long above = long(size.rows - 1) * size.heightPixels / size.rows;
+    text = needs + " above the terminal's last row; this terminal has " +
+           std::to_string(size.widthPixels) + " x " + std::to_string(above) + " there.";
+  } else {
+    text = needs + "; this terminal has " + std::to_string(size.widthPixels) + " x " +
+           std::to_string(size.heightPixels) + ".";
   }
+  text += " Make the window larger or its font smaller to see it; any key goes on.";
+  const std::vector<std::string> lines = wrapped(text, size.columns > 0 ? size.columns : 80);
+  const int lastRow = size.rows > 0 ? size.rows : TextScreen::kRows;
+  std::string out;
+  const std::size_t shown = std::min(lines.size(), std::size_t(lastRow));
+  for (std::size_t i = 0; i < shown; ++i)
+    out += "\x1b[" + std::to_string(lastRow - int(shown) + 1 + int(i)) + ";1H" +
+           lines[lines.size() - shown + i];
   return out;
 }
 
@@ -63,36 +93,66 @@ bool TerminalFrontEnd::pictureFits(const IndexedImage& image) const {
 }
 
 std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::open(const TerminalSettings& settings) {
-  setSessionBytes(kEnterBytes, restoreBytes(PictureProtocol::None, settings.multiplexer));
+  setSessionBytes(enterBytes(settings.traits),
+                  restoreBytes(PictureProtocol::None, Multiplexer::None, settings.traits));
   if (!beginSession({settings.inputFd, settings.outputFd, settings.handleSignals})) return nullptr;
-  std::string typed;
-  const PictureProtocol protocol =
-      settings.protocol ? *settings.protocol
-                        : probePictures(settings.inputFd, settings.outputFd,
-                                        settings.probeTimeoutMs, typed, settings.multiplexer);
-  setSessionBytes(kEnterBytes, restoreBytes(protocol, settings.multiplexer));
-  std::unique_ptr<TerminalFrontEnd> frontEnd(new TerminalFrontEnd(settings, protocol));
-  frontEnd->received(typed);
+  ProbeResult probed;
+  if (settings.protocol) {
+    probed.protocol = *settings.protocol;
+    probed.multiplexer = settings.multiplexer;
+  } else {
+    ProbeSettings probe;
+    probe.timeoutMs = settings.probeTimeoutMs;
+    probe.mayBeMultiplexed = settings.mayBeMultiplexed;
+    probe.tmuxPassesStrings = settings.tmuxPassesStrings;
+    probed = probeTerminal(settings.inputFd, settings.outputFd, probe);
+  }
+  setSessionBytes(enterBytes(settings.traits),
+                  restoreBytes(probed.protocol, probed.multiplexer, settings.traits));
+  std::unique_ptr<TerminalFrontEnd> frontEnd(new TerminalFrontEnd(settings, probed));
+  // What the shell showed goes up into the scrollback before the first clear, which some
+  // terminals do without keeping it: line feeds on the last row push the rows up to the
+  // cursor's (all of them where it is not known) off the top.
+  frontEnd->refreshSize();
+  if (frontEnd->size_) {
+    const int rows = frontEnd->size_->rows;
+    const int used = probed.cursorRow > 0 ? std::min(probed.cursorRow, rows) : rows;
+    frontEnd->send("\x1b[" + std::to_string(rows) + ";1H" + std::string(std::size_t(used), '\n'));
+  }
+  frontEnd->received(probed.otherBytes);
   return frontEnd;
 }
 
-TerminalFrontEnd::TerminalFrontEnd(const TerminalSettings& settings, PictureProtocol protocol)
-    : settings_(settings), protocol_(protocol) {}
+TerminalFrontEnd::TerminalFrontEnd(const TerminalSettings& settings, const ProbeResult& probed)
+    : settings_(settings),
+      protocol_(probed.protocol),
+      multiplexer_(probed.multiplexer),
+      passthroughRefused_(probed.passthroughRefused),
+      depth_(colourDepthFor(probed.multiplexer, settings.traits)),
+      keyTimeoutMs_(keyTimeoutFor(probed.roundTripMs)),
+      writer_(depth_) {}
 
 TerminalFrontEnd::~TerminalFrontEnd() {
   endSession();
 }
 
 Adapter TerminalFrontEnd::probeAdapter() {
-  return protocol_ == PictureProtocol::None ? Adapter::None : Adapter::VGA;
+  if (protocol_ != PictureProtocol::None) return Adapter::VGA;
+  noPicturesSaid_ = true;
+  return Adapter::None;
 }
 
 void TerminalFrontEnd::send(std::string_view bytes) {
-  if (!writeAll(settings_.outputFd, bytes)) hangUp();
+  bool written = false;
+  {
+    WriteInProgress marked;
+    written = writeAll(settings_.outputFd, bytes);
+  }
+  if (!written) hangUp();
 }
 
 std::string TerminalFrontEnd::throughMultiplexer(std::string bytes) const {
-  return settings_.multiplexer == Multiplexer::Tmux ? tmuxPassthrough(bytes) : bytes;
+  return multiplexer_ == Multiplexer::Tmux ? tmuxPassthrough(bytes) : bytes;
 }
 
 void TerminalFrontEnd::refreshSize() {
@@ -102,21 +162,35 @@ void TerminalFrontEnd::refreshSize() {
   sizeStale_ = false;
 }
 
+int TerminalFrontEnd::textRowsShown() const {
+  if (!size_) return TextScreen::kRows;
+  const int needed = lastRowInUse(display().text) ? TextScreen::kRows : TextScreen::kRows - 1;
+  if (size_->columns < TextScreen::kColumns || size_->rows < needed) return 0;
+  return std::min(size_->rows, int(TextScreen::kRows));
+}
+
 void TerminalFrontEnd::present() {
   if (sizeStale_) refreshSize();
-  if (size_ && (size_->columns < TextScreen::kColumns || size_->rows < TextScreen::kRows)) {
-    if (!noticeShown_) send(tooSmallNotice(size_->columns, size_->rows));
+  // A picture needs pixels, not cells: its own notice says when they are too few.
+  if (display().graphics.open && protocol_ != PictureProtocol::None) {
+    noticeShown_ = false;
+    presentPicture();
+    return;
+  }
+  const int rows = textRowsShown();
+  if (rows == 0) {
+    const std::string notice =
+        tooSmallNotice(size_->columns, size_->rows,
+                       lastRowInUse(display().text) ? TextScreen::kRows : TextScreen::kRows - 1);
+    if (!noticeShown_ || notice != shownNotice_) send(notice);
+    shownNotice_ = notice;
     noticeShown_ = true;
     writer_.invalidate();
     pictureShown_ = false;
     return;
   }
   noticeShown_ = false;
-  if (display().graphics.open && protocol_ != PictureProtocol::None) {
-    presentPicture();
-  } else {
-    send(writer_.update(display().text));
-  }
+  send(writer_.update(display().text, rows));
 }
 
 void TerminalFrontEnd::presentPicture() {
@@ -135,7 +209,7 @@ void TerminalFrontEnd::presentPicture() {
     out += "\x1b[1;1H";
     out += pictureBytes_;
   } else {
-    out += pictureTooLargeNotice(image, *size_);
+    out += pictureTooLargeNotice(image, *size_, protocol_);
   }
   out += "\x1b[1;1H";
   send(out);
@@ -162,9 +236,39 @@ void TerminalFrontEnd::graphicsChanged() {
 
 void TerminalFrontEnd::deliver(const std::vector<std::uint8_t>& codes) {
   // Typed at a notice, not at the screen the program shows: the user cannot see what a key
-  // would answer.
-  if (noticeShown_) return;
+  // would answer. Only Ctrl+C, as the notice says, ends the program there.
+  if (noticeShown_) {
+    if (std::find(codes.begin(), codes.end(), std::uint8_t(3)) != codes.end()) endAtNotice();
+    return;
+  }
   for (std::uint8_t code : codes) display().keys.push_back(code);
+}
+
+void TerminalFrontEnd::endAtNotice() {
+  // The notice stays, the shell's prompt below it.
+  writeAll(settings_.outputFd, "\r\n");
+  restoreTerminal();
+  std::exit(1);
+}
+
+void TerminalFrontEnd::sayHowToGetPictures() const {
+  // On a line of its own, where the shell would have started.
+  std::string line = display().text.cursorColumn > 1 ? "\n" : "";
+  if (multiplexer_ == Multiplexer::Tmux && passthroughRefused_) {
+    line +=
+        "zelvane: tmux passes no pictures on; \"set -g allow-passthrough on\" in tmux shows them "
+        "from a sixel or kitty terminal outside it, or run zelvane --frontend window";
+  } else if (multiplexer_ == Multiplexer::Screen) {
+    line +=
+        "zelvane: screen passes no pictures on; run Zelvane outside it in a terminal with sixel "
+        "or kitty graphics, or run zelvane --frontend window";
+  } else {
+    line +=
+        "zelvane: this terminal shows no pictures; run Zelvane in one with sixel or kitty "
+        "graphics (xterm -ti vt340, kitty, foot, mlterm), or run zelvane --frontend window";
+  }
+  line += '\n';
+  writeAll(settings_.errorFd, line);
 }
 
 void TerminalFrontEnd::received(std::string_view bytes) {
@@ -179,7 +283,7 @@ int TerminalFrontEnd::keyTimeLeftMs() const {
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now() - lastInput_)
                           .count();
-  return waited >= kKeyTimeoutMs ? 0 : int(kKeyTimeoutMs - waited);
+  return waited >= keyTimeoutMs_ ? 0 : int(keyTimeoutMs_ - waited);
 }
 
 bool TerminalFrontEnd::takeEvents() {
@@ -247,13 +351,18 @@ void TerminalFrontEnd::exitProcess(int status) {
   if (pictureShown_) writer_.invalidate();
   // The final screen stays, and the shell's prompt comes at the program's cursor.
   if (sizeStale_) refreshSize();
-  if (size_ && (size_->columns < TextScreen::kColumns || size_->rows < TextScreen::kRows)) {
+  const int rows = textRowsShown();
+  if (rows == 0) {
     out += "\r\n";
   } else {
-    out += writer_.update(display().text);
+    out += writer_.update(display().text, rows);
   }
-  writeAll(settings_.outputFd, out);
+  {
+    WriteInProgress marked;
+    writeAll(settings_.outputFd, out);
+  }
   restoreTerminal();
+  if (noPicturesSaid_) sayHowToGetPictures();
   std::exit(status);
 }
 

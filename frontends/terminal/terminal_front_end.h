@@ -1,6 +1,7 @@
 #pragma once
 // The display model shown on an xterm-like terminal, its keys read from it.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "frontends/terminal/picture_probe.h"
 #include "frontends/terminal/screen_writer.h"
 #include "frontends/terminal/terminal_io.h"
+#include "frontends/terminal/terminal_type.h"
 #include "pc/front_end.h"
 
 namespace zelvane::platform::terminal {
@@ -19,11 +21,20 @@ struct TerminalSettings {
   int inputFd = 0;
   int outputFd = 1;
   bool handleSignals = true;
-  int probeTimeoutMs = 300;
+  int probeTimeoutMs = 3000;
   // Set: taken as the answer instead of asking the terminal.
   std::optional<PictureProtocol> protocol;
-  // Probe and pictures go through it to the terminal outside.
+  // With protocol set: pictures go through it to the terminal outside.
   Multiplexer multiplexer = Multiplexer::None;
+  // Without: the environment tells of a multiplexer, which the terminal's answer confirms
+  // or not.
+  bool mayBeMultiplexed = false;
+  // Asked inside tmux whether it passes strings on; unset: the answer is waited for.
+  std::function<std::optional<bool>()> tmuxPassesStrings;
+  // Keypad transmit mode, and whether the terminal says it takes 24-bit colours.
+  TerminalTraits traits;
+  // Where the line saying how to get pictures goes, after the terminal is given back.
+  int errorFd = 2;
 };
 
 class TerminalFrontEnd final : public FrontEnd {
@@ -42,11 +53,19 @@ class TerminalFrontEnd final : public FrontEnd {
   [[noreturn]] void exitProcess(int status) override;
 
   PictureProtocol pictureProtocol() const { return protocol_; }
+  Multiplexer multiplexer() const { return multiplexer_; }
+  ColourDepth colourDepth() const { return depth_; }
+  int keyTimeoutMs() const { return keyTimeoutMs_; }
 
  private:
-  TerminalFrontEnd(const TerminalSettings& settings, PictureProtocol protocol);
+  TerminalFrontEnd(const TerminalSettings& settings, const ProbeResult& probed);
 
   void present();
+  // The rows of the text screen the terminal shows: all 25, or 24 where the last is unused
+  // and the terminal is one row short; 0 when it is too small.
+  int textRowsShown() const;
+  [[noreturn]] void endAtNotice();
+  void sayHowToGetPictures() const;
   void presentPicture();
   bool pictureFits(const IndexedImage& image) const;
   void received(std::string_view bytes);
@@ -62,12 +81,18 @@ class TerminalFrontEnd final : public FrontEnd {
 
   TerminalSettings settings_;
   PictureProtocol protocol_;
+  Multiplexer multiplexer_;
+  bool passthroughRefused_;
+  ColourDepth depth_;
+  int keyTimeoutMs_;
   KeyDecoder decoder_;
   ScreenWriter writer_;
+  bool noPicturesSaid_ = false;  // the program was told there is no graphics hardware
   std::chrono::steady_clock::time_point lastInput_{};
   std::optional<WindowSize> size_;
   bool sizeStale_ = true;
   bool noticeShown_ = false;
+  std::string shownNotice_;
   bool pictureShown_ = false;
   std::vector<std::uint8_t> shownPixels_;
   std::string pictureBytes_;  // shownPixels_ encoded, empty until a picture fits

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char byte : bytes) pieces.feed(std::string_view(&byte, 1));
   pieces.finish();
   if (whole.protocol() != pieces.protocol() || whole.finished() != pieces.finished() ||
-      whole.otherBytes() != pieces.otherBytes() || whole.otherBytes().size() > size)
+      whole.otherBytes() != pieces.otherBytes() || whole.otherBytes().size() > size ||
+      whole.terminalKind() != pieces.terminalKind() || whole.cursorRow() != pieces.cursorRow())
     std::abort();
   return 0;
 }

@@ -162,5 +162,58 @@ TEST_F(MainLoop, AFailedOpenShowsTheMessageWaitsForAKeyAndExits) {
   }
 }
 
+// Terminals open at 80 x 24 (and tmux gives a pane that in an 80 x 25 one): the terminal
+// front end shows such a terminal the first 24 rows, which is all of every text screen only
+// while none of them writes, colours or leaves the cursor on row 25.
+TEST_F(MainLoop, NoTextScreenUsesTheLastRow) {
+  struct Journey {
+    const char* name;
+    Adapter adapter;
+    bool glyphFile;
+    std::vector<std::vector<int>> keys;
+  };
+  const Journey journeys[] = {
+      {"picture and back, then ESC",
+       Adapter::VGA,
+       true,
+       {{'t'}, {'h'}, {8}, {0, 77}, {'a'}, {'b'}, {'c'}, {8}, {'c'}, {'\r'}, {'k'}, {kEsc}}},
+      {"ESC at the confirming prompt", Adapter::VGA, true, {{'t'}, {'a'}, {'b'}, {'c'}, {kEsc}}},
+      {"no graphics hardware", Adapter::None, true, {{'t'}, {'a'}, {' '}, {'c'}, {'\r'}, {'q'}}},
+      {"a 3270 without its driver",
+       Adapter::PC3270,
+       true,
+       {{'t'}, {' '}, {' '}, {' '}, {'\r'}, {'q'}}},
+      {"no glyph file", Adapter::VGA, false, {{'t'}, {'x'}, {'y'}, {'z'}, {'\r'}}},
+  };
+  const auto lastRowFree = [] {
+    const platform::TextScreen& text = display().text;
+    if (text.cursorRow >= 25) return false;
+    for (int column = 1; column <= 80; ++column) {
+      const platform::TextCell& cell = text.at(column, 25);
+      if ((cell.code != ' ' && cell.code != 0) || (cell.attribute & 0x70) != 0) return false;
+    }
+    return true;
+  };
+  for (const Journey& journey : journeys) {
+    SCOPED_TRACE(journey.name);
+    SetUp();
+    if (!journey.glyphFile) std::filesystem::remove(folder.path() / "zlvv1.dat");
+    frontEnd.setAdapter(journey.adapter);
+    for (const auto& key : journey.keys) frontEnd.type(key);
+    int textWaits = 0;
+    frontEnd.onWait = [&] {
+      if (display().graphics.open) return;
+      ++textWaits;
+      EXPECT_TRUE(lastRowFree()) << "at wait " << textWaits << ": \"" << row(25)
+                                 << "\", cursor row " << display().text.cursorRow;
+    };
+    const Outcome outcome = runProgram(runMainLoop);
+    EXPECT_EQ(outcome.ending, Ending::Exited);
+    EXPECT_EQ(frontEnd.burstsLeft(), 0u);
+    EXPECT_GE(textWaits, 3);
+    EXPECT_TRUE(lastRowFree()) << "at the end: \"" << row(25) << "\"";
+  }
+}
+
 }  // namespace
 }  // namespace zelvane::testing

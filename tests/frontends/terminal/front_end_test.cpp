@@ -16,6 +16,7 @@
 
 #include "frontends/terminal/kitty_picture.h"
 #include "frontends/terminal/screen_writer.h"
+#include "frontends/terminal/session.h"
 #include "pc/console.h"
 #include "pc/cp437.h"
 #include "pc/display.h"
@@ -34,6 +35,16 @@ using testing::TerminalEmulator;
 
 long msSince(Clock::time_point start) {
   return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// The front end on the pty's slave side, without signal handlers (this process is the
+// test's), asking the terminal what it is.
+TerminalSettings onPty(const Pty& pty) {
+  TerminalSettings settings;
+  settings.inputFd = pty.slave();
+  settings.outputFd = pty.slave();
+  settings.handleSignals = false;
+  return settings;
 }
 
 std::vector<int> takeKeys() {
@@ -57,8 +68,11 @@ class TerminalOnPty : public ::testing::Test {
              int heightPixels = 0, Multiplexer multiplexer = Multiplexer::None) {
     pty = std::make_unique<Pty>(columns, rows, widthPixels, heightPixels);
     before = pty->modes();
-    frontEnd =
-        TerminalFrontEnd::open({pty->slave(), pty->slave(), false, 0, protocol, multiplexer});
+    TerminalSettings settings = onPty(*pty);
+    settings.protocol = protocol;
+    settings.multiplexer = multiplexer;
+    settings.traits = traits;
+    frontEnd = TerminalFrontEnd::open(settings);
     ASSERT_NE(frontEnd, nullptr);
     setFrontEnd(frontEnd.get());
     // Pictures are larger than a pty holds: read all the time.
@@ -98,6 +112,7 @@ class TerminalOnPty : public ::testing::Test {
   }
 
   std::unique_ptr<Pty> pty;
+  TerminalTraits traits;
   termios before{};
   std::unique_ptr<TerminalFrontEnd> frontEnd;
   std::thread reader;
@@ -205,9 +220,96 @@ TEST_F(TerminalOnPty, RawModeWhileOpenAndTheModesBackAfter) {
   frontEnd.reset();
   EXPECT_TRUE(testing::sameModes(pty->modes(), before));
   const std::string restored = output();
+  EXPECT_EQ(restored.find('\x18'), std::string::npos) << "nothing was left open";
   EXPECT_NE(restored.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(restored.find("\x1b[?7h"), std::string::npos);
   EXPECT_NE(restored.find("\x1b[0m"), std::string::npos);
+}
+
+// Nothing was left open, so the restore sends no CAN, which Konsole and qterminal draw as a
+// glyph; a write cut short by a signal is ended with one.
+TEST_F(TerminalOnPty, TheRestoreSendsNoCanWhenNothingIsOpen) {
+  start(PictureProtocol::Kitty);
+  present();
+  output();
+  frontEnd.reset();
+  EXPECT_EQ(output().find('\x18'), std::string::npos);
+}
+
+TEST_F(TerminalOnPty, TheRestoreEndsWithCanAWriteCutShort) {
+  start(PictureProtocol::None);
+  output();
+  {
+    WriteInProgress cutShort;
+    restoreTerminal();
+  }
+  EXPECT_EQ(output().rfind("\x18", 0), 0u);
+}
+
+TEST_F(TerminalOnPty, KeypadTransmitModeWhileOpenAndOffAfter) {
+  traits.keypadOn = "\x1b[?1h\x1b=";
+  traits.keypadOff = "\x1b[?1l\x1b>";
+  start(PictureProtocol::None);
+  present();
+  TerminalEmulator terminal;
+  terminal.feed(output());
+  EXPECT_TRUE(terminal.keypadTransmit);
+  frontEnd.reset();
+  terminal.feed(output());
+  EXPECT_TRUE(terminal.keypadTransmit == false);
+  EXPECT_TRUE(terminal.unknown.empty()) << terminal.unknown.front();
+}
+
+// What the shell showed, down to the cursor, goes up into the scrollback before the first
+// clear, in terminals that keep nothing of a cleared screen.
+TEST_F(TerminalOnPty, TheShellsLinesGoIntoTheScrollbackBeforeTheFirstClear) {
+  pty = std::make_unique<Pty>();
+  std::thread terminal([this] {
+    std::string query;
+    ASSERT_TRUE(pty->readUntil("\x1b[c", query));
+    pty->type("\x1b[3;1R\x1b[?62c");
+  });
+  frontEnd = TerminalFrontEnd::open(onPty(*pty));
+  terminal.join();
+  ASSERT_NE(frontEnd, nullptr);
+  setFrontEnd(frontEnd.get());
+  TerminalEmulator shown;
+  shown.feed("$ ls\r\nnotes.txt\r\n$ zelvane");
+  shown.feed(pty->readQuiet(50));
+  zelvane::cputs("the title");
+  frontEnd->pollKeys();
+  pty->type("k");
+  frontEnd->waitForKey();
+  shown.feed(pty->readQuiet(50));
+  EXPECT_EQ(shown.scrollback, (std::vector<std::string>{"$ ls", "notes.txt", "$ zelvane"}));
+  std::string top;
+  for (int column = 1; column <= 9; ++column) top += char(shown.at(column, 1).character);
+  EXPECT_EQ(top, "the title");
+}
+
+// A slow link: the terminal took 150 ms to answer, so the bytes of a key may come 100 ms
+// apart, and are still one key.
+TEST_F(TerminalOnPty, TheWaitForTheRestOfAKeyGrowsWithTheLink) {
+  pty = std::make_unique<Pty>();
+  std::thread terminal([this] {
+    std::string query;
+    ASSERT_TRUE(pty->readUntil("\x1b[c", query));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    pty->type("\x1b[?62c");
+  });
+  frontEnd = TerminalFrontEnd::open(onPty(*pty));
+  terminal.join();
+  ASSERT_NE(frontEnd, nullptr);
+  EXPECT_GE(frontEnd->keyTimeoutMs(), 300);
+  EXPECT_LE(frontEnd->keyTimeoutMs(), 1000);
+  std::thread typist([this] {
+    pty->type("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pty->type("[A");
+  });
+  frontEnd->waitForKey();
+  typist.join();
+  EXPECT_EQ(takeKeys(), (std::vector<int>{0, 72}));
 }
 
 TEST_F(TerminalOnPty, FirstPaintShowsTheModelThenOnlyChangesFollow) {
@@ -346,17 +448,24 @@ TEST_P(Pictures, ShownAtTheDonePromptAndGoneAfterClose) {
     EXPECT_EQ(shown.find("\x1b_G"), std::string::npos);
     TerminalEmulator terminal;
     terminal.feed(shown);
-    std::string lines[2];
-    for (int column = 1; column <= 80; ++column) {
-      lines[0] += char(terminal.at(column, 24).character);
-      lines[1] += char(terminal.at(column, 25).character);
+    std::string said;
+    for (int row = 1; row <= 25; ++row) {
+      std::string line;
+      for (int column = 1; column <= 80; ++column) line += char(terminal.at(column, row).character);
+      line.erase(line.find_last_not_of(' ') + 1);
+      if (!line.empty()) said += (said.empty() ? "" : " ") + line;
     }
-    // What the picture's own prompt says, and how to make room for it.
-    EXPECT_EQ(lines[0].substr(0, 72),
-              "Zelvane: the picture needs 640 x 480 pixels; this terminal has " +
-                  std::to_string(c.widthPixels) + " x " + std::to_string(c.heightPixels));
-    EXPECT_EQ(lines[1].substr(0, 70),
-              "Make the window larger or its font smaller to see it; any key goes on.");
+    // What the picture needs as the protocol places it (a sixel picture must end above the
+    // last row), and how to make room for it, on the terminal's last rows.
+    const std::string has = c.protocol == PictureProtocol::Sixel
+                                ? " above the terminal's last row; this terminal has " +
+                                      std::to_string(c.widthPixels) + " x " +
+                                      std::to_string(c.heightPixels * 24 / 25) + " there."
+                                : "; this terminal has " + std::to_string(c.widthPixels) + " x " +
+                                      std::to_string(c.heightPixels) + ".";
+    EXPECT_EQ(said, "Zelvane: the picture needs 640 x 480 pixels" + has +
+                        " Make the window larger or its font smaller to see it; any key goes on.");
+    EXPECT_NE(terminal.at(1, 25).character, U' ');
   }
 
   closegraph();
@@ -396,7 +505,7 @@ TEST_F(TerminalOnPty, AskingTheTerminalLeavesNoRepliesAmongTheKeys) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     pty->type("\x1b[?62;22c");
   });
-  frontEnd = TerminalFrontEnd::open({pty->slave(), pty->slave(), false, 2000, std::nullopt});
+  frontEnd = TerminalFrontEnd::open(onPty(*pty));
   terminal.join();
   ASSERT_NE(frontEnd, nullptr);
   EXPECT_EQ(frontEnd->pictureProtocol(), PictureProtocol::Kitty);
@@ -407,7 +516,9 @@ TEST_F(TerminalOnPty, AskingTheTerminalLeavesNoRepliesAmongTheKeys) {
 
 TEST_F(TerminalOnPty, ALateReplyNeverBecomesKeys) {
   pty = std::make_unique<Pty>();
-  frontEnd = TerminalFrontEnd::open({pty->slave(), pty->slave(), false, 50, std::nullopt});
+  TerminalSettings settings = onPty(*pty);
+  settings.probeTimeoutMs = 50;
+  frontEnd = TerminalFrontEnd::open(settings);
   ASSERT_NE(frontEnd, nullptr);
   EXPECT_EQ(frontEnd->pictureProtocol(), PictureProtocol::None);
   pty->type("\x1b_Gi=31;OK\x1b\\\x1b[?63;1;2;4c");

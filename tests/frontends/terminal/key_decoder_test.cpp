@@ -160,6 +160,10 @@ const KeyCase kCases[] = {
     {"AltKeypadCentreGivesNothing", {"\x1b[1;3E"}, {}},
     {"SsThreeWithModifier", {"\x1bO3P\x1bO5A"}, {0, 104, 0, 141}},
     {"KeypadEnterApplicationMode", {"\x1bOM"}, {13}},
+    // Keypad transmit mode on: the keypad's keys come as SS3 and a letter.
+    {"KeypadApplicationMode",
+     {"\x1bOp\x1bOy\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX"},
+     {'0', '9', '*', '+', ',', '-', '.', '/', '='}},
     {"CsiU",
      {"\x1b[9;5u\x1b[97;5u\x1b[97;3u\x1b[13;5u\x1b[127;5u\x1b[27;3u\x1b[98u"},
      {0, 148, 1, 0, 30, 10, 127, 0, 1, 'b'}},

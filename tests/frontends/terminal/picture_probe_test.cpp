@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "frontends/terminal/key_decoder.h"
+#include "frontends/terminal/terminal_type.h"
 #include "tests/frontends/terminal/picture_decoding.h"
 #include "tests/frontends/terminal/pty.h"
 
@@ -72,6 +73,51 @@ TEST_P(Replies, ScannedWholeOrInPieces) {
 INSTANTIATE_TEST_SUITE_P(Terminals, Replies, ::testing::ValuesIn(kReplies),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
+struct Identity {
+  const char* name;
+  std::string bytes;
+  int kind;
+  int cursorRow;
+  const char* otherBytes;
+};
+
+void PrintTo(const Identity& value, std::ostream* out) {
+  *out << value.name;
+}
+
+const Identity kIdentities[] = {
+    {"Tmux", "\x1b[1;1R\x1b[>84;0;0c\x1b[?1;2c", 84, 1, ""},
+    {"Screen", "\x1b[24;80R\x1b[>83;40900;0c\x1b[?1;2c", 83, 24, ""},
+    {"Xterm", "\x1b[5;1R\x1b[>41;379;0c\x1b[?62c", 41, 5, ""},
+    // Keys of the same shape are no reply: they go on to the key decoder whole.
+    {"CtrlUpAndInsert", "\x1b[1;5A\x1b[2~\x1b[?62c", 0, 0, "\x1b[1;5A\x1b[2~"},
+    {"SecondaryWithOtherFinal", "\x1b[>1;2m\x1b[?62c", 0, 0, "\x1b[>1;2m"},
+    {"OnlyTheFirstPosition", "\x1b[3;1R\x1b[9;1R\x1b[?62c", 0, 3, "\x1b[9;1R"},
+    {"RowAlone", "\x1b[3R\x1b[?62c", 0, 0, "\x1b[3R"},
+};
+
+class Identities : public ::testing::TestWithParam<Identity> {};
+
+TEST_P(Identities, KindAndCursorReadWholeOrInPieces) {
+  const Identity& c = GetParam();
+  for (bool byteByByte : {false, true}) {
+    ReplyScanner scanner;
+    if (byteByByte) {
+      for (char byte : c.bytes) scanner.feed(std::string_view(&byte, 1));
+    } else {
+      scanner.feed(c.bytes);
+    }
+    scanner.finish();
+    EXPECT_TRUE(scanner.finished()) << byteByByte;
+    EXPECT_EQ(scanner.terminalKind(), c.kind) << byteByByte;
+    EXPECT_EQ(scanner.cursorRow(), c.cursorRow) << byteByByte;
+    EXPECT_EQ(scanner.otherBytes(), c.otherBytes) << byteByByte;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, Identities, ::testing::ValuesIn(kIdentities),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
 // What the probe leaves unread goes to the key decoder, which must skip the rest of a reply
 // that goes on past the probe, however long: it never comes out as keys.
 TEST(ReplyScanner, AnEndlessReplyIsKeptBoundedAndNeverBecomesKeys) {
@@ -111,22 +157,23 @@ TEST_F(ProbeOnPty, AsksOnceAndReadsTheAnswer) {
   std::thread terminal([this] {
     std::string query;
     ASSERT_TRUE(pty.readUntil("\x1b[c", query));
-    EXPECT_EQ(query, pictureQuery());
+    EXPECT_EQ(query, "\x1b[6n" + pictureQuery());
     pty.type("\x1b[?63;1;2;");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     pty.type("4;6c");
   });
-  std::string typed;
-  EXPECT_EQ(probePictures(pty.slave(), pty.slave(), 2000, typed), PictureProtocol::Sixel);
+  const ProbeResult result = probeTerminal(pty.slave(), pty.slave(), {});
+  EXPECT_EQ(result.protocol, PictureProtocol::Sixel);
   terminal.join();
-  EXPECT_EQ(typed, "");
+  EXPECT_EQ(result.otherBytes, "");
   EXPECT_EQ(pictureQuery(), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c");
 }
 
 TEST_F(ProbeOnPty, GivesUpAfterTheTimeoutWhenNothingAnswers) {
-  std::string typed;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(probePictures(pty.slave(), pty.slave(), 300, typed), PictureProtocol::None);
+  ProbeSettings settings;
+  settings.timeoutMs = 300;
+  EXPECT_EQ(probeTerminal(pty.slave(), pty.slave(), settings).protocol, PictureProtocol::None);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
@@ -140,10 +187,10 @@ TEST_F(ProbeOnPty, KeepsKeysTypedBeforeTheReply) {
     ASSERT_TRUE(pty.readUntil("\x1b[c", query));
     pty.type("h\x1b[?62c");
   });
-  std::string typed;
-  EXPECT_EQ(probePictures(pty.slave(), pty.slave(), 2000, typed), PictureProtocol::None);
+  const ProbeResult result = probeTerminal(pty.slave(), pty.slave(), {});
+  EXPECT_EQ(result.protocol, PictureProtocol::None);
   terminal.join();
-  EXPECT_EQ(typed, "h");
+  EXPECT_EQ(result.otherBytes, "h");
 }
 
 struct Wrapping {
@@ -189,27 +236,125 @@ TEST(PictureQuery, NoStringForAMultiplexerToReadItself) {
   EXPECT_EQ(pictureQuery(Multiplexer::Screen), "\x1b[c");
 }
 
-TEST(PictureQuery, MultiplexerFromItsVariables) {
-  EXPECT_EQ(multiplexerFrom(nullptr, nullptr), Multiplexer::None);
-  EXPECT_EQ(multiplexerFrom("", ""), Multiplexer::None);
-  EXPECT_EQ(multiplexerFrom("/tmp/tmux-0/default,123,0", nullptr), Multiplexer::Tmux);
-  EXPECT_EQ(multiplexerFrom(nullptr, "123.pts-0.host"), Multiplexer::Screen);
-  EXPECT_EQ(multiplexerFrom("/tmp/tmux-0/default,123,0", "123.pts-0.host"), Multiplexer::Tmux);
+TEST(PictureQuery, TheEnvironmentOnlyHintsAtAMultiplexer) {
+  EXPECT_FALSE(mayBeMultiplexed(nullptr, nullptr, "xterm-256color"));
+  EXPECT_FALSE(mayBeMultiplexed("", "", nullptr));
+  EXPECT_TRUE(mayBeMultiplexed("/tmp/tmux-0/default,123,0", nullptr, "xterm"));
+  EXPECT_TRUE(mayBeMultiplexed(nullptr, "123.pts-0.host", "screen"));
+  EXPECT_TRUE(mayBeMultiplexed(nullptr, nullptr, "tmux-256color"));
+  EXPECT_TRUE(mayBeMultiplexed(nullptr, nullptr, "screen.xterm-256color"));
 }
 
-// The terminal outside tmux answers; tmux itself, asked nothing, says nothing.
-TEST_F(ProbeOnPty, InsideTmuxTheTerminalOutsideAnswers) {
+// A terminal that answers the first query with its kind (secondary attributes), its cursor
+// and primary attributes, and the second with pictureReply; what each query was.
+struct PlayedTerminal {
+  std::string firstQuery;
+  std::string secondQuery;
+};
+
+PlayedTerminal play(testing::Pty& pty, const std::string& kindReply,
+                    const std::string& pictureReply, int delayMs = 0) {
+  PlayedTerminal played;
+  if (!pty.readUntil("\x1b[c", played.firstQuery)) return played;
+  std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+  pty.type("\x1b[7;1R" + kindReply + "\x1b[?1;2c");
+  if (pictureReply.empty()) return played;
+  if (!pty.readUntil("[c", played.secondQuery, 1000)) return played;
+  pty.type(pictureReply);
+  return played;
+}
+
+struct Standing {
+  const char* name;
+  std::string kindReply;
+  std::optional<bool> passes;  // what tmux says of allow-passthrough
+  std::string pictureReply;    // to the second query; empty: none is expected
+  Multiplexer multiplexer;
+  PictureProtocol protocol;
+  const char* secondQuery;
+  bool refused;
+};
+
+void PrintTo(const Standing& value, std::ostream* out) {
+  *out << value.name;
+}
+
+const std::string kVt340 = "\x1b[?63;1;2;4;6c";
+
+const Standing kStandings[] = {
+    // tmux lets strings through: the terminal outside answers, and takes the pictures.
+    {"TmuxPassing", "\x1b[>84;0;0c", true, kVt340, Multiplexer::Tmux, PictureProtocol::Sixel,
+     "\x1bPtmux;", false},
+    // tmux cannot say: the outside's answer is waited for.
+    {"TmuxUnknown", "\x1b[>84;0;0c", std::nullopt, kVt340, Multiplexer::Tmux,
+     PictureProtocol::Sixel, "\x1bPtmux;", false},
+    // tmux passes nothing on: nothing is asked that would only wait out the timeout.
+    {"TmuxRefusing", "\x1b[>84;0;0c", false, "", Multiplexer::Tmux, PictureProtocol::None, "",
+     true},
+    {"Screen", "\x1b[>83;40900;0c", std::nullopt, "", Multiplexer::Screen, PictureProtocol::None,
+     "", false},
+    // TMUX inherited by a terminal started from a tmux shell: that terminal answers itself,
+    // and is asked as it is, nothing wrapped.
+    {"TerminalWithTmuxVariable", "\x1b[>41;379;0c", true, "\x1b_Gi=31;OK\x1b\\\x1b[?62c",
+     Multiplexer::None, PictureProtocol::Kitty, "\x1b_Gi=31", false},
+};
+
+class Standings : public ProbeOnPty, public ::testing::WithParamInterface<Standing> {};
+
+TEST_P(Standings, TheTerminalsOwnAnswerSaysWhatStandsBetween) {
+  const Standing& c = GetParam();
+  PlayedTerminal played;
+  std::thread terminal([&] { played = play(pty, c.kindReply, c.pictureReply); });
+  int asked = 0;
+  const auto start = std::chrono::steady_clock::now();
+  ProbeSettings settings;
+  settings.timeoutMs = 5000;
+  settings.mayBeMultiplexed = true;
+  settings.tmuxPassesStrings = [&] {
+    ++asked;
+    return c.passes;
+  };
+  const ProbeResult result = probeTerminal(pty.slave(), pty.slave(), settings);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+  terminal.join();
+  // Nothing a multiplexer takes for a title or a status line before it is known to be none.
+  EXPECT_EQ(played.firstQuery, "\x1b[6n\x1b[>c\x1b[c");
+  EXPECT_EQ(result.multiplexer, c.multiplexer);
+  EXPECT_EQ(result.protocol, c.protocol);
+  EXPECT_EQ(result.passthroughRefused, c.refused);
+  EXPECT_EQ(result.cursorRow, 7);
+  EXPECT_EQ(result.otherBytes, "");
+  EXPECT_EQ(asked, c.multiplexer == Multiplexer::Tmux ? 1 : 0);
+  if (*c.secondQuery == '\0') {
+    EXPECT_EQ(pty.readQuiet(50), "");
+  } else {
+    EXPECT_TRUE(played.secondQuery.starts_with(c.secondQuery)) << played.secondQuery;
+  }
+  EXPECT_LT(took, 2000) << "waited out the timeout";
+}
+
+INSTANTIATE_TEST_SUITE_P(Between, Standings, ::testing::ValuesIn(kStandings),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+// A slow link: the answer comes long after a few hundred milliseconds, and is still taken;
+// the time it took is measured.
+TEST_F(ProbeOnPty, ALateAnswerIsWaitedForAndTimed) {
   std::thread terminal([this] {
     std::string query;
-    ASSERT_TRUE(pty.readUntil("[c\x1b\\", query));
-    EXPECT_EQ(query, pictureQuery(Multiplexer::Tmux));
-    pty.type("\x1b[?63;1;2;4;6c");
+    ASSERT_TRUE(pty.readUntil("\x1b[c", query));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    pty.type("\x1b_Gi=31;OK\x1b\\");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pty.type("\x1b[?62c");
   });
-  std::string typed;
-  EXPECT_EQ(probePictures(pty.slave(), pty.slave(), 2000, typed, Multiplexer::Tmux),
-            PictureProtocol::Sixel);
+  const ProbeResult result = probeTerminal(pty.slave(), pty.slave(), {});
   terminal.join();
-  EXPECT_EQ(typed, "");
+  EXPECT_EQ(result.protocol, PictureProtocol::Kitty);
+  EXPECT_EQ(result.otherBytes, "");
+  EXPECT_GE(result.roundTripMs, 790);
+  EXPECT_LT(result.roundTripMs, 3000);
 }
 
 }  // namespace

@@ -155,12 +155,109 @@ TEST(ScreenWriter, PaintsEverythingAgainAfterInvalidate) {
   expectShows(terminal, screen);
 }
 
-TEST(ScreenWriter, TooSmallNoticeFitsTheTerminal) {
-  EXPECT_EQ(tooSmallNotice(70, 20),
-            "\x1b[0m\x1b[2J\x1b[1;1HZelvane needs a terminal of at least 80 x 25; this one is "
-            "70 x 20");
-  const std::string narrow = tooSmallNotice(30, 10);
-  EXPECT_EQ(narrow.substr(narrow.rfind('H') + 1), "Zelvane needs a terminal of at");
+// The lines a notice puts on the terminal, and the text they carry joined by blanks.
+struct NoticeShown {
+  std::vector<std::string> lines;
+  std::string text;
+};
+
+NoticeShown noticeOn(int columns, int rows, std::string_view notice) {
+  TerminalEmulator terminal(columns, rows);
+  terminal.feed(notice);
+  EXPECT_TRUE(terminal.unknown.empty()) << terminal.unknown.front();
+  EXPECT_EQ(terminal.scrolls, 0);
+  NoticeShown shown;
+  for (int row = 1; row <= rows; ++row) {
+    std::string line;
+    for (int column = 1; column <= columns; ++column)
+      line += char(terminal.at(column, row).character);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (line.empty()) continue;
+    shown.lines.push_back(line);
+    shown.text += (shown.text.empty() ? "" : " ") + line;
+  }
+  return shown;
+}
+
+TEST(ScreenWriter, TooSmallNoticeWrapsToAnyWidthAndSaysHowToLeave) {
+  EXPECT_EQ(noticeOn(70, 20, tooSmallNotice(70, 20)).text,
+            "Zelvane needs a terminal of at least 80 x 25; this one is 70 x 20. Make it larger, "
+            "or press Ctrl+C to end Zelvane.");
+  EXPECT_EQ(noticeOn(79, 24, tooSmallNotice(79, 24, 24)).text,
+            "Zelvane needs a terminal of at least 80 x 24; this one is 79 x 24. Make it larger, "
+            "or press Ctrl+C to end Zelvane.");
+  // Cut before its numbers where it was once cut at the width.
+  for (const int columns : {58, 30, 12}) {
+    const NoticeShown shown = noticeOn(columns, 20, tooSmallNotice(columns, 20));
+    EXPECT_NE(shown.text.find("80 x 25; this one is " + std::to_string(columns) + " x 20."),
+              std::string::npos)
+        << shown.text;
+    EXPECT_NE(shown.text.find("press Ctrl+C to end Zelvane."), std::string::npos) << shown.text;
+    for (const std::string& line : shown.lines) EXPECT_LE(line.size(), std::size_t(columns));
+  }
+  // Too few rows for all of it: it stops at the last one rather than scroll.
+  EXPECT_EQ(noticeOn(20, 3, tooSmallNotice(20, 3)).lines.size(), 3u);
+}
+
+TEST(ScreenWriter, TheLastRowIsInUseWhenAnythingShowsThereOrTheCursorStandsThere) {
+  const TextScreen blank;
+  EXPECT_FALSE(lastRowInUse(blank));
+  TextScreen letter;
+  letter.at(80, 25).code = 'x';
+  EXPECT_TRUE(lastRowInUse(letter));
+  TextScreen coloured;
+  coloured.at(1, 25).attribute = 0x17;  // a blank on blue
+  EXPECT_TRUE(lastRowInUse(coloured));
+  TextScreen cursor;
+  cursor.cursorRow = 25;
+  EXPECT_TRUE(lastRowInUse(cursor));
+  TextScreen nulls;
+  for (int column = 1; column <= 80; ++column) nulls.at(column, 25) = {0, 0x0F};
+  nulls.at(1, 24).code = 'y';
+  EXPECT_FALSE(lastRowInUse(nulls));
+}
+
+TEST(ScreenWriter, OnATerminalOneRowShortTheFirst24RowsShowAndNothingReachesRow25) {
+  TextScreen screen = everyCodeAndAttribute();
+  for (int column = 1; column <= 80; ++column) screen.at(column, 25) = {' ', 0x07};
+  screen.cursorRow = 24;
+  ScreenWriter writer;
+  const std::string bytes = writer.update(screen, 24);
+  EXPECT_EQ(bytes.find("\x1b[25;"), std::string::npos);
+  TerminalEmulator terminal(80, 24);
+  terminal.autowrap = false;
+  terminal.feed(bytes);
+  for (int row = 1; row <= 24; ++row)
+    for (int column = 1; column <= 80; ++column)
+      ASSERT_EQ(terminal.at(column, row).character, cp437ToUnicode(screen.at(column, row).code))
+          << column << "," << row;
+  EXPECT_EQ(terminal.cursorRow, 24);
+  EXPECT_EQ(terminal.scrolls, 0);
+  // All 25 again once the terminal has them: everything is painted afresh.
+  EXPECT_NE(writer.update(screen, 25).find("\x1b[2J"), std::string::npos);
+}
+
+TEST(ScreenWriter, SixteenColoursWhereTheTerminalTakesNoMore) {
+  // PC colour n as the ANSI colour of the same look: blue 1 is ANSI 4, brown 6 is yellow 3.
+  const int foreground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+  const int background[8] = {40, 44, 42, 46, 41, 45, 43, 47};
+  for (int colour = 0; colour < 16; ++colour) {
+    EXPECT_EQ(colourSequence(ColourPlane::Foreground, std::uint8_t(colour), ColourDepth::Ansi16),
+              "\x1b[" + std::to_string(foreground[colour]) + "m");
+    if (colour < 8) {
+      EXPECT_EQ(colourSequence(ColourPlane::Background, std::uint8_t(colour), ColourDepth::Ansi16),
+                "\x1b[" + std::to_string(background[colour]) + "m");
+    }
+  }
+  const TextScreen screen = everyCodeAndAttribute();
+  ScreenWriter writer(ColourDepth::Ansi16);
+  const std::string bytes = writer.update(screen);
+  EXPECT_EQ(bytes.find("38;2"), std::string::npos);
+  EXPECT_EQ(bytes.find("48;2"), std::string::npos);
+  TerminalEmulator terminal(100, 30);  // its 16 colours are the PC's
+  terminal.autowrap = false;
+  terminal.feed(bytes);
+  expectShows(terminal, screen);
 }
 
 }  // namespace

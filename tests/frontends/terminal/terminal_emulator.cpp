@@ -37,11 +37,7 @@ void TerminalEmulator::put(char32_t character) {
   if (cursorColumn > columns_) {
     // Pending wrap from the last column.
     cursorColumn = 1;
-    if (cursorRow == rows_) {
-      ++scrolls;
-    } else {
-      ++cursorRow;
-    }
+    lineFeed();
   }
   EmulatedCell cell = pen_;
   cell.character = character;
@@ -52,6 +48,23 @@ void TerminalEmulator::put(char32_t character) {
   } else {
     cursorColumn += width;
   }
+}
+
+void TerminalEmulator::lineFeed() {
+  if (cursorRow < rows_) {
+    ++cursorRow;
+    return;
+  }
+  ++scrolls;
+  std::string top;
+  for (int column = 1; column <= columns_; ++column) {
+    const char32_t c = at(column, 1).character;
+    top += c < 0x80 ? char(c) : '?';
+  }
+  top.erase(top.find_last_not_of(' ') + 1);
+  scrollback.push_back(top);
+  cells_.erase(cells_.begin(), cells_.begin() + columns_);
+  cells_.resize(std::size_t(columns_ * rows_), EmulatedCell{' ', std::nullopt, pen_.background});
 }
 
 void TerminalEmulator::select(std::string_view parameters) {
@@ -69,6 +82,11 @@ void TerminalEmulator::select(std::string_view parameters) {
       pen_.foreground.reset();
     } else if (n == 49) {
       pen_.background.reset();
+    } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97) || (n >= 40 && n <= 47)) {
+      // The 16 ANSI colours, shown in the PC's values by this terminal's palette.
+      const int ansi = n % 10;
+      const int pc = (ansi & 2) | ((ansi & 1) << 2) | ((ansi & 4) >> 2) | (n >= 90 ? 8 : 0);
+      (n >= 40 && n <= 47 ? pen_.background : pen_.foreground) = platform::textPalette()[pc];
     } else if ((n == 38 || n == 48) && i + 4 < p.size() && p[i + 1] == 2) {
       const platform::Rgb colour{std::uint8_t(p[i + 2]), std::uint8_t(p[i + 3]),
                                  std::uint8_t(p[i + 4])};
@@ -99,6 +117,8 @@ void TerminalEmulator::control(std::string_view parameters, char final) {
     cursorVisible = final == 'h';
   } else if ((final == 'h' || final == 'l') && parameters == "?7") {
     autowrap = final == 'h';
+  } else if ((final == 'h' || final == 'l') && parameters == "?1") {
+    keypadTransmit = final == 'h';
   } else {
     unknown.push_back("CSI " + std::string(parameters) + final);
   }
@@ -124,6 +144,9 @@ void TerminalEmulator::feed(std::string_view bytes) {
         if (end == std::string::npos) break;
         strings.push_back(pending_.substr(i + 2, end - i - 2));
         i = end + 2;
+      } else if (kind == '=' || kind == '>') {
+        // The keypad's mode, which goes with the cursor keys' in keypadTransmit.
+        i += 2;
       } else {
         unknown.push_back(std::string("ESC ") + kind);
         i += 2;
@@ -132,16 +155,13 @@ void TerminalEmulator::feed(std::string_view bytes) {
       ++bells;
       ++i;
     } else if (b == 0x18) {
+      ++cancels;
       ++i;
     } else if (b == '\r') {
       cursorColumn = 1;
       ++i;
     } else if (b == '\n') {
-      if (cursorRow == rows_) {
-        ++scrolls;
-      } else {
-        ++cursorRow;
-      }
+      lineFeed();
       ++i;
     } else if (b < 0x20 || b == 0x7F) {
       unknown.push_back("C0 " + std::to_string(b));

@@ -31,17 +31,23 @@ class TerminalEmulator {
   int cursorRow = 1;
   bool cursorVisible = true;
   bool autowrap = true;
+  bool keypadTransmit = false;  // application cursor keys and keypad (ESC [ ? 1 h, ESC =)
   int clears = 0;
   int bells = 0;
   int scrolls = 0;
   int longestSgr = 0;                // the most parameters any one SGR sequence carried
   std::vector<std::string> strings;  // the bodies of APC and DCS strings
+  // Rows scrolled off the top by line feeds, oldest first, trailing blanks cut; a clear
+  // keeps nothing, as xterm's does.
+  std::vector<std::string> scrollback;
+  int cancels = 0;  // CAN bytes, which some terminals draw
   std::vector<std::string> unknown;
 
  private:
   void put(char32_t character);
   void control(std::string_view parameters, char final);
   void select(std::string_view parameters);
+  void lineFeed();
 
   int columns_;
   int rows_;

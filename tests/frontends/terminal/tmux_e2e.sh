@@ -28,10 +28,10 @@ fail() {
 start() {
   # shellcheck disable=SC2016  # expanded by the pane's shell, not here
   local run=${1:-'"$ZELVANE"'}
-  tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s z \
+  tmux -L "$socket" -f /dev/null new-session -d -x "${columns:-80}" -y "${rows:-25}" -s z \
     "env -u DISPLAY -u WAYLAND_DISPLAY ZELVANE='$bin_dir/zelvane' \
      sh -c 'cd \"$work\" && $run; echo \"status=\$?\"; stty -a > stty.txt; exec sleep 600'" \; \
-    set -s escape-time 10
+    set -s escape-time 10 \; set -g scroll-on-clear "${scroll_on_clear:-on}"
 }
 
 screen() { tmux -L "$socket" capture-pane -p -t z; }
@@ -102,8 +102,12 @@ box_bottom="$(spaces 24)└$(repeat ─ 28)┘"
 case "$case_name" in
   title)
     cp "$bin_dir/zlvv1.dat" "$work/"
+    launched=$(date +%s%N)
     start
     wait_for "Hit any key to continue"
+    # tmux passes nothing on here, and says so at once: the probe does not wait out its 3 s.
+    took_ms=$((($(date +%s%N) - launched) / 1000000))
+    [ "$took_ms" -lt 2000 ] || fail "the title took $took_ms ms"
     for r in 3 4; do expect_row $r "$(spaces 19)$(repeat ░ 41)"; done
     expect_row 5 "$(spaces 19)$(repeat ░ 9)  Z  E  L           $(repeat ░ 12)"
     expect_row 6 "$(spaces 19)$(repeat ▒ 11)         V  A  N    $(repeat ▒ 10)"
@@ -197,9 +201,15 @@ case "$case_name" in
     ! ended || fail "zelvane did not wait for the key"
     keys q
     wait_for "status="
-    expect_row 16 "Press any key to halt:status=1"
+    # Once the terminal is given back, one line says how to get pictures here.
+    expect_row 16 "Press any key to halt:"
+    said="$(row 17)$(row 18)$(row 19)"
+    [ "$said" = "zelvane: tmux passes no pictures on; \"set -g allow-passthrough on\" in tmux shows\
+ them from a sixel or kitty terminal outside it, or run zelvane --frontend window" ] ||
+      fail "the line on pictures is \"$said\""
+    expect_row 20 "status=1"
     # Nothing of the program's screens stays below the cursor.
-    for r in $(seq 17 25); do expect_row "$r" ""; done
+    for r in $(seq 21 25); do expect_row "$r" ""; done
     expect_sane_stty
     ;;
 
@@ -235,7 +245,7 @@ case "$case_name" in
     start
     wait_for "Hit any key to continue"
     tmux -L "$socket" resize-window -t z -x 70 -y 20
-    wait_for "Zelvane needs a terminal of at least 80 x 25; this one is 70 x 20"
+    wait_for "Zelvane needs a terminal of at least 80 x 24; this one is 70 x 20."
     # A key typed at the notice answers nothing: the title is still there after it.
     keys x
     sleep 0.3
@@ -272,6 +282,123 @@ case "$case_name" in
     expect_row 1 'zelvane: the terminal type "dumb" cannot move the cursor, which Zelvane needs'
     expect_row 2 "status=1"
     expect_sane_stty
+    ;;
+
+  small-pane)
+    # 80 x 24, as most terminals open and as tmux makes a pane in an 80 x 25 one: the
+    # screens keep off row 25, so all of them show, and every way out works.
+    cp "$bin_dir/zlvv1.dat" "$work/"
+    rows=24 start
+    wait_for "Hit any key to continue"
+    expect_row 19 "$(spaces 28)Hit any key to continue"
+    for r in 3 4; do expect_row $r "$(spaces 19)$(repeat ░ 41)"; done
+    keys x
+    wait_for "Press ESC to Exit"
+    expect_row 4 "$box_top"
+    expect_row 20 "$(spaces 31)Press ESC to Exit"
+    expect_cursor "27,5 1"
+    keys h
+    wait_for "│  H"
+    keys Escape
+    wait_for "status="
+    expect_row 1 "Zelvane"
+    expect_row 2 "Version 1.0"
+    expect_row 4 "status=1"
+    expect_sane_stty
+    ;;
+
+  notice-ctrl-c)
+    # Really too small: the notice, wrapped to the width, and Ctrl+C ends there.
+    cp "$bin_dir/zlvv1.dat" "$work/"
+    columns=50 rows=20 start
+    wait_for "Ctrl+C"
+    expect_row 1 "Zelvane needs a terminal of at least 80 x 24; this"
+    expect_row 2 "one is 50 x 20. Make it larger, or press Ctrl+C to"
+    expect_row 3 "end Zelvane."
+    keys x Escape
+    sleep 0.3
+    ! ended || fail "a key other than Ctrl+C ended zelvane at the notice"
+    keys C-c
+    wait_for "status="
+    expect_row 3 "end Zelvane."
+    expect_row 4 "status=1"
+    expect_sane_stty
+    ;;
+
+  paste)
+    # A paste whose first keys end the program: the rest must not reach the shell.
+    cp "$bin_dir/zlvv1.dat" "$work/"
+    # What the shell would read next is kept in left.txt.
+    # shellcheck disable=SC2016  # expanded by the pane's shell, not here
+    start '"$ZELVANE"; s=$?; timeout --foreground 2 cat > left.txt; (exit $s)'
+    wait_for "Hit any key to continue"
+    keys x
+    wait_for "Press ESC to Exit"
+    # Three letters and Enter, then the key that ends the program at "Press any key to halt:".
+    {
+      printf 'abc\rq'
+      for _ in $(seq 2000); do printf 'touch pasted\r'; done
+    } > "$work/paste.txt"
+    tmux -L "$socket" load-buffer "$work/paste.txt"
+    tmux -L "$socket" paste-buffer -t z
+    wait_for "status="
+    [ ! -s "$work/left.txt" ] || fail "the shell got $(wc -c < "$work/left.txt") bytes of the paste"
+    ! screen | grep -q "touch pasted" || fail "the rest of the paste was echoed"
+    expect_sane_stty
+    ;;
+
+  keypad)
+    # Keypad transmit mode (the entry's smkx) while zelvane runs, and off again after.
+    cp "$bin_dir/zlvv1.dat" "$work/"
+    start
+    wait_for "Hit any key to continue"
+    [ "$(pane '#{keypad_cursor_flag}#{keypad_flag}')" = 11 ] ||
+      fail "keypad modes while running: $(pane '#{keypad_cursor_flag}#{keypad_flag}')"
+    keys x
+    wait_for "Press ESC to Exit"
+    # Delete is 0, 83: the first refused, the second read as S.
+    keys DC
+    wait_for "│  S"
+    keys Escape
+    wait_for "status="
+    [ "$(pane '#{keypad_cursor_flag}#{keypad_flag}')" = 00 ] ||
+      fail "keypad modes after: $(pane '#{keypad_cursor_flag}#{keypad_flag}')"
+    ;;
+
+  scrollback)
+    # The shell's lines on screen at the start stay reachable above the final screen, where
+    # the terminal does not keep them itself on a clear (as xterm, urxvt, konsole, kitty).
+    cp "$bin_dir/zlvv1.dat" "$work/"
+    # shellcheck disable=SC2016  # expanded by the pane's shell, not here
+    scroll_on_clear=off start 'echo "shell line one"; echo "shell line two"; "$ZELVANE"'
+    wait_for "Hit any key to continue"
+    keys x
+    wait_for "Press ESC to Exit"
+    keys Escape
+    wait_for "status="
+    history=$(tmux -L "$socket" capture-pane -p -S -100 -E -1 -t z)
+    grep -qx "shell line one" <<< "$history" || fail "the first line is lost: $history"
+    grep -qx "shell line two" <<< "$history" || fail "the second line is lost"
+    [ "$(grep -n "shell line one" <<< "$history" | cut -d: -f1)" -lt \
+      "$(grep -n "shell line two" <<< "$history" | cut -d: -f1)" ] || fail "the lines out of order"
+    expect_row 1 "Zelvane"
+    ;;
+
+  screen-colours)
+    # GNU screen drops 24-bit colours whole: the 16 ANSI colours there.
+    command -v screen >/dev/null || { echo "GNU screen is not installed"; exit 77; }
+    cp "$bin_dir/zlvv1.dat" "$work/"
+    echo "startup_message off" > "$work/screenrc"
+    # shellcheck disable=SC2016  # expanded by the pane's shell, not here
+    start 'mkdir -m 700 screens; SCREENDIR="$PWD/screens" screen -S zelvane-test -c screenrc "$ZELVANE"'
+    wait_for "Hit any key to continue"
+    expect_colours 5 29 48 "85;85;255/0;0;0"
+    expect_colours 6 31 50 "85;255;255/0;0;0"
+    expect_colours 19 29 51 "170;170;170/0;0;0"
+    keys x
+    wait_for "Press ESC to Exit"
+    keys Escape
+    wait_for "status="
     ;;
 
   *)

@@ -37,6 +37,15 @@ constexpr std::string_view kLeftover = "below the cursor";
 
 enum class Terminal { Plain, Controlling };
 
+// The front end on the pty's slave side, taking the protocol as said.
+TerminalSettings onPty(const Pty& pty, PictureProtocol protocol) {
+  TerminalSettings settings;
+  settings.inputFd = pty.slave();
+  settings.outputFd = pty.slave();
+  settings.protocol = protocol;
+  return settings;
+}
+
 // The child: the front end on the slave side, a screen, and keys that end it in different ways.
 [[noreturn]] void runChild(Pty& pty, int reportFd, Terminal terminal) {
   const rlimit noCore{0, 0};
@@ -49,8 +58,7 @@ enum class Terminal { Plain, Controlling };
     setpgid(0, 0);
   }
   resetDisplay();
-  auto frontEnd =
-      TerminalFrontEnd::open({pty.slave(), pty.slave(), true, 0, PictureProtocol::None});
+  auto frontEnd = TerminalFrontEnd::open(onPty(pty, PictureProtocol::None));
   if (!frontEnd) std::_Exit(90);
   setFrontEnd(frontEnd.release());
   zelvane::gotoxy(1, 10);
@@ -95,8 +103,8 @@ class Child {
     reportFd = report[0];
     // The text comes early in the first paint, the cursor's move to (1, 4) after the last
     // row. A signal sent in between would cut the paint short and leave the cursor elsewhere.
-    ready = pty.readUntil(kReady, output) && readAfter("\x1b[25;1H", 0) &&
-            readAfter("\x1b[4;1H", output.find("\x1b[25;1H"));
+    ready = pty.readUntil(kReady, output) && readAfter("\x1b[25;1H", output.find(kReady)) &&
+            readAfter("\x1b[4;1H", output.find("\x1b[25;1H", output.find(kReady)));
   }
   ~Child() {
     if (!reaped) {
@@ -251,14 +259,15 @@ TEST(Resize, ToldWhenTooSmallAndRepaintedWhenLargeAgain) {
   child.output.clear();
   child.pty.resize(70, 20);
   ::kill(child.pid, SIGWINCH);
+  // The screen keeps off its last row: 24 rows would do.
   EXPECT_TRUE(child.pty.readUntil(
-      "Zelvane needs a terminal of at least 80 x 25; this one is 70 x 20", child.output));
+      "Zelvane needs a terminal of at least 80 x 24; this one is 70 x 20", child.output));
   EXPECT_EQ(child.output.find(kReady), std::string::npos);
   // Typed while the notice shows: the screen they would answer is not to be seen.
   child.pty.type("z");
   child.pty.type("y");
   child.output += child.pty.readQuiet(100);
-  const std::string notice = tooSmallNotice(70, 20);
+  const std::string notice = tooSmallNotice(70, 20, 24);
   const std::size_t first = child.output.find(notice);
   ASSERT_NE(first, std::string::npos);
   EXPECT_EQ(child.output.find(notice, first + 1), std::string::npos) << "said more than once";
@@ -273,13 +282,37 @@ TEST(Resize, ToldWhenTooSmallAndRepaintedWhenLargeAgain) {
   EXPECT_EQ(child.reported(), "q");
 }
 
+TEST(Resize, CtrlCAtTheNoticeEndsTheProgramAndGivesTheTerminalBack) {
+  Child child;
+  ASSERT_TRUE(child.ready);
+  child.pty.resize(40, 20);
+  ::kill(child.pid, SIGWINCH);
+  ASSERT_TRUE(child.pty.readUntil("end Zelvane.", child.output));
+  child.pty.type("q");  // dropped, as every other key there
+  child.pty.type("\x03");
+  const int status = child.wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(child.reported(), "");
+  EXPECT_TRUE(testing::sameModes(child.pty.modes(), child.before));
+  EXPECT_TRUE(child.output.ends_with(kRestoreTail));
+  // The notice stays, the shell's prompt comes below it.
+  testing::TerminalEmulator terminal(40, 20);
+  terminal.feed(child.output);
+  std::string first;
+  for (int column = 1; column <= 7; ++column) first += char(terminal.at(column, 1).character);
+  EXPECT_EQ(first, "Zelvane");
+  EXPECT_EQ(terminal.cursorColumn, 1);
+  EXPECT_GT(terminal.cursorRow, 1);
+  EXPECT_EQ(terminal.at(1, terminal.cursorRow).character, U' ');
+}
+
 // Waits in a key's wait with a picture on, which the terminal (80 x 25 cells of 600 x 400
 // pixels) is too small for; ends at the key.
 [[noreturn]] void runPictureChild(Pty& pty) {
   setpgid(0, 0);
   resetDisplay();
-  auto frontEnd =
-      TerminalFrontEnd::open({pty.slave(), pty.slave(), true, 0, PictureProtocol::Kitty});
+  auto frontEnd = TerminalFrontEnd::open(onPty(pty, PictureProtocol::Kitty));
   if (!frontEnd) std::_Exit(90);
   setFrontEnd(frontEnd.release());
   registerbgidriver(BuiltinDriver::EGAVGA);
@@ -322,6 +355,42 @@ TEST(Resize, APictureShowsAsSoonAsThereIsRoomForIt) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// No picture protocol: the program's own "Graphics hardware not detected" path, then, once the
+// terminal is given back, one line on standard error (here the same terminal) on how to get
+// pictures.
+TEST(NoPictures, OneLineSaysHowToGetThemOnceTheTerminalIsBack) {
+  Pty pty;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    resetDisplay();
+    TerminalSettings settings = onPty(pty, PictureProtocol::None);
+    settings.errorFd = pty.slave();
+    auto frontEnd = TerminalFrontEnd::open(settings);
+    if (!frontEnd) std::_Exit(90);
+    setFrontEnd(frontEnd.release());
+    registerbgidriver(BuiltinDriver::EGAVGA);
+    int driver = DETECT;
+    int mode = 0;
+    initgraph(&driver, &mode, "");
+    if (graphresult() != grNotDetected) std::_Exit(91);
+    zelvane::cputs("Graphics Error: Graphics hardware not detected");
+    zelvane::exit(1);
+  }
+  std::string output;
+  pty.readUntil("--frontend window", output);
+  output += pty.readQuiet(50);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // The shell's line ends again: a new line is CR LF.
+  const std::string line =
+      "\r\nzelvane: this terminal shows no pictures; run Zelvane in one with sixel or kitty "
+      "graphics (xterm -ti vt340, kitty, foot, mlterm), or run zelvane --frontend window\r\n";
+  EXPECT_TRUE(output.ends_with(std::string(kRestoreTail) + line)) << output;
+}
+
 struct UnusableTerminal {
   const char* name;
   const char* type;  // TERM, null for unset
@@ -335,6 +404,9 @@ void PrintTo(const UnusableTerminal& value, std::ostream* out) {
 const UnusableTerminal kUnusableTerminals[] = {
     {"Dumb", "dumb", "\"dumb\" cannot move the cursor"},
     {"Unknown", "no-such-terminal", "\"no-such-terminal\" is not known here"},
+    // Escape codes in TERM are shown, not obeyed: no new title, no cleared screen.
+    {"EscapeCodes", "x\x1b]0;owned\x07\x1b[2J",
+     "\"x\\x1b]0;owned\\x07\\x1b[2J\" is not known here"},
     {"Unset", nullptr, "TERM is not set"},
     {"Empty", "", "TERM is not set"},
 };
@@ -382,6 +454,36 @@ INSTANTIATE_TEST_SUITE_P(Types, Unusable, ::testing::ValuesIn(kUnusableTerminals
 TEST(TerminalType, CursorAddressingTerminalsAreUsable) {
   for (const char* type : {"xterm", "xterm-256color", "tmux-256color", "screen", "linux", "vt100"})
     EXPECT_TRUE(checkTerminalType(type).ok()) << type;
+}
+
+// The key that ends the program may come first in a paste: the rest of it, however long and
+// however long it goes on arriving, must not run in the shell.
+TEST(TypedAhead, WhatIsPastedAfterTheLastKeyIsDiscarded) {
+  for (const char* end : {"q", "x"}) {  // the program's exit, and exit() from elsewhere
+    SCOPED_TRACE(end);
+    Child child;
+    ASSERT_TRUE(child.ready);
+    std::thread paste([&child, end] {
+      child.pty.type(std::string(end) + "touch pasted\r");
+      for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        child.pty.type(std::string(200, 'p') + "\r");
+      }
+    });
+    const int status = child.wait();
+    paste.join();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(child.reported(), end);
+    // What the shell would read next.
+    termios raw = child.pty.modes();
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(child.pty.slave(), TCSANOW, &raw);
+    char buffer[8192];
+    const ssize_t left = ::read(child.pty.slave(), buffer, sizeof buffer);
+    EXPECT_EQ(left, 0) << std::string(buffer, std::size_t(std::max<ssize_t>(left, 0)));
+  }
 }
 
 TEST(ControllingTerminal, CtrlCIsAKeyAndNothingIsEchoed) {

@@ -2,7 +2,9 @@
 # The real zelvane in xterm as a VT340 (sixel) under Xvfb: the picture at the done prompt must
 # be on the screen pixel for pixel, and gone again after the next key. With "tmux", zelvane
 # runs in a tmux pane that fills the xterm, and the picture goes through tmux's passthrough.
-#   xterm_sixel_e2e.sh BIN_DIR [tmux]
+# With "tmux-variable", zelvane runs in the xterm with the TMUX variable a terminal started
+# from a tmux shell inherits: the picture must still go to xterm as it is, not wrapped.
+#   xterm_sixel_e2e.sh BIN_DIR [tmux|tmux-variable]
 # BIN_DIR holds zelvane, zlvv1.dat and zelvane_terminal_picture_check. Exit 0 passed, 1 failed,
 # 77 skipped (no xterm, Xvfb, xdotool, ImageMagick's import or tmux).
 set -euo pipefail
@@ -42,6 +44,8 @@ if [ "$through" = tmux ]; then
   printf 'set -g status off\nset -g allow-passthrough on\n' >"$work/tmux.conf"
   printf '%s\n' "cd '$work' && $run" >"$work/pane.sh"
   run="tmux -L '$socket' -f '$work/tmux.conf' new-session 'sh $work/pane.sh'"
+elif [ "$through" = tmux-variable ]; then
+  run="TMUX=/tmp/tmux-0/elsewhere,4242,0 TMUX_PANE=%3 $run"
 fi
 # 100 x 40 cells of DejaVu Sans Mono at 12 points: 1000 x 800 pixels, room for 640 x 480.
 xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 12 -geometry 100x40+0+0 -T zelvane-sixel \
