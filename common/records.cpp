@@ -5,14 +5,14 @@ namespace zelvane {
 LetterChoice letterChoice = {{' ', ' ', ' '}};
 GlyphBitmap glyphBitmaps[3] = {};
 ScreenMetrics screenMetrics = {};
-StereoLayout stereoLayout = {0.0f, {}, {}, 6};
+StereoLayout stereoLayout = {0.0f, {}, {}, kStripCount};
 ViewingChoice viewingChoice = {false};
 
 void resetRecords() {
   letterChoice = {{' ', ' ', ' '}};
   for (GlyphBitmap& bitmap : glyphBitmaps) bitmap = {};
   screenMetrics = {};
-  stereoLayout = {0.0f, {}, {}, 6};
+  stereoLayout = {0.0f, {}, {}, kStripCount};
 }
 
 }  // namespace zelvane

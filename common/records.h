@@ -27,12 +27,15 @@ struct ScreenMetrics {
   std::int16_t maxColour;
 };
 
+// Strips of the field, for the whole run.
+inline constexpr std::int16_t kStripCount = 6;
+
 // Written by the background field, read by the letter embedding.
 struct StereoLayout {
   float period;  // always a whole number
   std::int16_t anchorX[3];
   std::int16_t anchorY[3];
-  std::int16_t stripCount;
+  std::int16_t stripCount;  // kStripCount
 };
 
 // How the picture is meant to be viewed; set by the host before runMainLoop. Without a

@@ -35,6 +35,40 @@ inline int rand() {
   return int((detail::randomState / 65536u) % 32768u);
 }
 
+// For loops that draw a number a pixel: withRandomDraws(loop) calls loop(draws), and
+// draws.next() gives the numbers rand() would, in the same order. The built-in generator's
+// state is a local while the loop runs, and a test's replacement source is chosen once, not
+// looked for at every draw. Nothing else may draw while the loop runs.
+class BuiltinDraws {
+ public:
+  BuiltinDraws() : state_(detail::randomState) {}
+  ~BuiltinDraws() { detail::randomState = state_; }
+  BuiltinDraws(const BuiltinDraws&) = delete;
+  BuiltinDraws& operator=(const BuiltinDraws&) = delete;
+  int next() {
+    state_ = state_ * 1103515245u + 12345u;
+    return int((state_ / 65536u) % 32768u);
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+struct ReplacedDraws {
+  int next() { return detail::randomSource() & 0x7FFF; }
+};
+
+template <typename Loop>
+void withRandomDraws(Loop&& loop) {
+  if (detail::randomSource) [[unlikely]] {
+    ReplacedDraws draws;
+    loop(draws);
+  } else {
+    BuiltinDraws draws;
+    loop(draws);
+  }
+}
+
 // Calendar time in seconds. Stores it through *out too unless out is null.
 std::int32_t time(std::int32_t* out);
 

@@ -85,4 +85,48 @@ inline unsigned getpixel(int x, int y) {
   return 0;
 }
 
+// For loops that draw many pixels of a row: the mode and the row are checked once, when the
+// row is taken, and each pixel then costs one compare of its column. The same pixels as
+// putpixel and getpixel, valid until the mode is opened or closed again.
+struct PixelRow {
+  platform::Pixel* pixels;
+  unsigned width;  // 0 for a row off the screen
+  int mask;
+  // As putpixel(x, this row, colour).
+  void put(int x, int colour) const {
+    if (unsigned(x) < width) pixels[x] = platform::Pixel(colour & mask);
+  }
+  // As put() for columns x, x + step, ... count of them: when the first and the last are on
+  // the row, so is every one between, and none is checked again.
+  void putEvery(int x, int step, int count, int colour) const {
+    if (count <= 0) return;
+    if (unsigned(x) < width && unsigned(x + (count - 1) * step) < width) {
+      const auto pixel = platform::Pixel(colour & mask);
+      for (int k = 0; k < count; ++k, x += step) pixels[x] = pixel;
+    } else {
+      for (int k = 0; k < count; ++k, x += step) put(x, colour);
+    }
+  }
+  // As getpixel(x, this row).
+  unsigned get(int x) const { return unsigned(x) < width ? unsigned(pixels[x]) : 0; }
+};
+
+// The open mode's rows; with no mode open, every row is off the screen.
+struct PixelRows {
+  platform::Pixel* pixels;
+  unsigned width;
+  unsigned height;
+  int mask;
+  PixelRow row(int y) const {
+    if (unsigned(y) < height) return {pixels + std::size_t(y) * width, width, mask};
+    return {pixels, 0, mask};
+  }
+};
+
+inline PixelRows pixelrows() {
+  platform::GraphicsState& g = platform::display().graphics;
+  if (!g.open) return {g.pixels.data(), 0, 0, g.maxColour};
+  return {g.pixels.data(), unsigned(g.width), unsigned(g.height), g.maxColour};
+}
+
 }  // namespace zelvane

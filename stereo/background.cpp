@@ -20,7 +20,7 @@ void drawBackground() {
   seedFromClock();
   outtextxy(maxX / 2 - 60, maxY - 12, "... Working ...");
 
-  stereoLayout.period = static_cast<float>(maxX / stereoLayout.stripCount);
+  stereoLayout.period = static_cast<float>(maxX / kStripCount);
   const double period = stereoLayout.period;
 
   setcolor(maxColour);
@@ -31,14 +31,16 @@ void drawBackground() {
 
   const auto dots = static_cast<std::int16_t>(maxY * period / 1.9);
   const auto periodWhole = static_cast<std::int16_t>(period);
-  for (std::int16_t dot = 0; dot < dots; ++dot) {
-    const std::int16_t e = randomBelow(periodWhole);
-    const std::int16_t row = randomBelow(maxY - 2 * kBandRows + 1) + kBandRows;
-    // The period is whole, so strip * P + e is exact in integers.
-    std::int16_t x = e;
-    for (std::int16_t strip = 0; strip < stereoLayout.stripCount; ++strip, x += periodWhole)
-      putpixel(x, row, maxColour);
-  }
+  const auto dotRows = static_cast<std::int16_t>(maxY - 2 * kBandRows + 1);
+  const PixelRows screen = pixelrows();
+  withRandomDraws([=](auto& draws) {
+    for (std::int16_t dot = 0; dot < dots; ++dot) {
+      const int e = randomBelow(periodWhole, draws);
+      const PixelRow row = screen.row(randomBelow(dotRows, draws) + kBandRows);
+      // Strip by strip; the period is whole, so strip * P + e is exact in integers.
+      row.putEvery(e, periodWhole, kStripCount, maxColour);
+    }
+  });
 
   const std::int16_t half = maxX / 2;
   stereoLayout.anchorX[0] = static_cast<std::int16_t>(half - 5 - 276 - period / 2);

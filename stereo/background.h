@@ -19,5 +19,11 @@ inline std::int16_t randomBelow(std::int16_t n) {
   const std::int32_t r = rand();
   return static_cast<std::int16_t>(r * n / 32768);
 }
+// The same for n not negative, drawn from a loop's generator: r * n is not negative either,
+// and the division a shift.
+template <typename Draws>
+std::int16_t randomBelow(std::int16_t n, Draws& draws) {
+  return static_cast<std::int16_t>(std::uint32_t(draws.next()) * std::uint16_t(n) >> 15);
+}
 
 }  // namespace zelvane

@@ -1,6 +1,9 @@
 #include "stereo/embedding.h"
 
+#include <algorithm>
+
 #include "common/records.h"
+#include "pc/clib.h"
 #include "pc/graphics.h"
 #include "stereo/background.h"
 
@@ -14,43 +17,53 @@ void embedLetter(std::int16_t slot) {
   const std::int16_t ax = stereoLayout.anchorX[slot];
   const std::int16_t ay = stereoLayout.anchorY[slot];
   const std::int16_t maxColour = screenMetrics.maxColour;
+  const std::int16_t fieldEnd = kStripCount * periodWhole;
 
-  // Every row visits the same columns: the one each samples, c % P, worked out once.
-  std::int16_t sampleColumn[8 * kGlyphRowBytes];
-  for (int k = 0; k < 8 * kGlyphRowBytes; ++k)
+  // Every row visits the same columns, so what depends on the column alone is worked out
+  // once: the column each samples, c % P, and how many of the copies l = c, c - P, ... pass
+  // the tests l >= 0 (the new colour at l) and l >= -5 (the sampled one at l + 5).
+  constexpr int kColumns = 8 * kGlyphRowBytes;
+  std::int16_t sampleColumn[kColumns];
+  std::int16_t freshCopies[kColumns];
+  std::int16_t sampledCopies[kColumns];
+  const auto copiesFrom = [periodWhole](int x) {
+    return static_cast<std::int16_t>(x < 0 ? 0 : std::min(x / periodWhole + 1, int(kStripCount)));
+  };
+  for (int k = 0; k < kColumns; ++k) {
     sampleColumn[k] = static_cast<std::int16_t>((ax + k) % periodWhole);
+    freshCopies[k] = copiesFrom(ax + k);
+    sampledCopies[k] = copiesFrom(ax + k + 5);
+  }
 
-  for (std::int16_t i = 0; i < kGlyphRows; ++i) {
-    const std::int16_t y = ay + i;
-    // Right to left, so a letter wider than a period samples its own copies whole.
-    for (std::int16_t n = kGlyphRowBytes - 1; n >= 1; --n) {
-      std::int16_t c = 8 * n + ax;
-      std::uint8_t& bits = bitmap.rows[i][n];
-      for (int pass = 0; pass < 8; ++pass) {
-        --c;
-        if (bits & 1) {
-          auto sampled = static_cast<std::int16_t>(getpixel(sampleColumn[c - ax], y));
-          const auto fresh = static_cast<std::int16_t>(randomBelow(2) * maxColour);
-          if (viewingChoice.crossEyed) {
+  const PixelRows screen = pixelrows();
+  const bool crossEyed = viewingChoice.crossEyed;
+  withRandomDraws([&](auto& draws) {
+    for (std::int16_t i = 0; i < kGlyphRows; ++i) {
+      const PixelRow row = screen.row(ay + i);
+      // Right to left, so a letter wider than a period samples its own copies whole.
+      for (std::int16_t n = kGlyphRowBytes - 1; n >= 1; --n) {
+        // Eight shifts right, one a bit examined, leave the byte 0.
+        unsigned bits = bitmap.rows[i][n];
+        bitmap.rows[i][n] = 0;
+        for (std::int16_t c = 8 * n + ax - 1; bits != 0; --c, bits >>= 1) {
+          if ((bits & 1) == 0) continue;
+          auto sampled = static_cast<std::int16_t>(row.get(sampleColumn[c - ax]));
+          const auto fresh = static_cast<std::int16_t>(randomBelow(2, draws) * maxColour);
+          if (crossEyed) {
             // Crossed eyes fuse c + 5 with the column P + 5 to its right, which the
             // right-to-left visit has already settled; past the field there is none.
             const std::int16_t partner = c + 10 + periodWhole;
-            sampled = partner < stereoLayout.stripCount * periodWhole
-                          ? static_cast<std::int16_t>(getpixel(partner, y))
-                          : fresh;
+            sampled = partner < fieldEnd ? static_cast<std::int16_t>(row.get(partner)) : fresh;
           }
-          std::int16_t l = c;
-          for (std::int16_t strip = 0; strip < stereoLayout.stripCount; ++strip) {
-            if (l >= 0) putpixel(l, y, fresh);
-            if (l >= -5) putpixel(l + 5, y, sampled);
-            // The period is whole: the float difference is this exact subtraction.
-            l -= periodWhole;
-          }
+          // The copies at l = c, c - P, ...: the period is whole, so the float difference is
+          // this exact subtraction. The new colours at l and the sampled ones at l + 5 never
+          // meet, P being over 5, so writing all of the one and then the other changes nothing.
+          row.putEvery(c, -periodWhole, freshCopies[c - ax], fresh);
+          row.putEvery(c + 5, -periodWhole, sampledCopies[c - ax], sampled);
         }
-        bits >>= 1;
       }
     }
-  }
+  });
 }
 
 }  // namespace zelvane

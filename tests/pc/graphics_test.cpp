@@ -125,6 +125,45 @@ TEST_F(Graphics, PixelsOffTheScreenAreNotDrawnAndReadAsZero) {
   EXPECT_EQ(getpixel(639, 479), 9u);
 }
 
+// The row services are the pixel services with the clip worked out once: the same pixels
+// for every run, on the screen, across its edges, off it, and with no mode open.
+TEST_F(Graphics, RowServicesDrawAndReadExactlyAsThePixelServices) {
+  struct Run {
+    int y, x, step, count;
+  };
+  const Run runs[] = {
+      {100, 3, 106, 6},    {14, 0, 106, 6},   {465, 105, 106, 6}, {200, 530, -106, 6},
+      {200, 20, -106, 6},  {200, -5, -106, 6}, {200, 600, 20, 6},  {200, 650, -106, 6},
+      {-1, 10, 106, 6},    {480, 10, 106, 6},  {300, 7, 1, 0},     {300, 7, 1, -3},
+      {479, 639, -1, 640}, {0, 0, 1, 640},    {250, -20, 5, 9},
+  };
+  registerAll();
+  for (const Run& run : runs) {
+    SCOPED_TRACE("row " + std::to_string(run.y) + " from " + std::to_string(run.x) + " step " +
+                 std::to_string(run.step) + " count " + std::to_string(run.count));
+    ASSERT_EQ(detect(Adapter::VGA), grOk);
+    for (int k = 0, x = run.x; k < run.count; ++k, x += run.step) putpixel(x, run.y, 0x1B);
+    const std::vector<std::uint8_t> expected(display().graphics.colourNumbers().begin(),
+                                             display().graphics.colourNumbers().end());
+    ASSERT_EQ(detect(Adapter::VGA), grOk);
+    pixelrows().row(run.y).putEvery(run.x, run.step, run.count, 0x1B);
+    ASSERT_TRUE(std::ranges::equal(display().graphics.colourNumbers(), expected));
+    // And one pixel at a time, read back at and around the run's ends.
+    ASSERT_EQ(detect(Adapter::VGA), grOk);
+    const PixelRow row = pixelrows().row(run.y);
+    for (int k = 0, x = run.x; k < run.count; ++k, x += run.step) row.put(x, 0x1B);
+    ASSERT_TRUE(std::ranges::equal(display().graphics.colourNumbers(), expected));
+    for (int x : {run.x - 1, run.x, run.x + 1, run.x + run.step * (run.count - 1), -1, 640})
+      EXPECT_EQ(row.get(x), getpixel(x, run.y)) << "column " << x;
+  }
+  closegraph();
+  const PixelRow closed = pixelrows().row(0);
+  closed.putEvery(0, 1, 10, 15);
+  closed.put(0, 15);
+  EXPECT_EQ(closed.get(0), 0u);
+  EXPECT_EQ(closed.width, 0u);
+}
+
 TEST_F(Graphics, BarFillsEdgesIncludedAndClips) {
   registerAll();
   ASSERT_EQ(detect(Adapter::VGA), grOk);
