@@ -6,6 +6,8 @@
 
 #include "analysis/depth_map.h"
 #include "app/main_loop.h"
+#include "bench/draws_floor.h"
+#include "bench/machine.h"
 #include "common/records.h"
 #include "files/png_write.h"
 #include "frontends/terminal/kitty_picture.h"
@@ -21,37 +23,10 @@
 namespace {
 
 using namespace zelvane;
+using bench::kSeed;
+using bench::Machine;
+using bench::sameDotRows;
 using platform::Adapter;
-
-// A machine with the clock stopped and the glyphs of `letters` loaded from the real file.
-class Machine {
- public:
-  explicit Machine(Adapter adapter, const char* letters = "MWB") : frontEnd_(adapter) {
-    platform::resetDisplay();
-    resetRecords();
-    platform::setFrontEnd(&frontEnd_);
-    platform::setClock([] { return 4711; });
-    platform::redirectFile("zlvv1.dat", ZELVANE_GLYPH_FILE);
-    std::memcpy(letterChoice.slots, letters, 3);
-    loadGlyphs();
-    std::memcpy(loaded_, glyphBitmaps, sizeof loaded_);
-  }
-  ~Machine() {
-    closegraph();
-    platform::redirectFile("zlvv1.dat", "");
-    platform::setClock(nullptr);
-    platform::setFrontEnd(nullptr);
-  }
-  Machine(const Machine&) = delete;
-  Machine& operator=(const Machine&) = delete;
-
-  // embedLetter uses its bitmap up; the program loads it afresh for every picture.
-  void restoreGlyphs() { std::memcpy(glyphBitmaps, loaded_, sizeof loaded_); }
-
- private:
-  platform::HeadlessFrontEnd frontEnd_;
-  GlyphBitmap loaded_[3];
-};
 
 void drawBackgroundAt(benchmark::State& state, Adapter adapter) {
   Machine machine(adapter);
@@ -66,6 +41,24 @@ BENCHMARK_CAPTURE(drawBackgroundAt, ega_640x350, Adapter::EGA)->Unit(benchmark::
 BENCHMARK_CAPTURE(drawBackgroundAt, vga_640x480, Adapter::VGA)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(drawBackgroundAt, herc_720x348, Adapter::Hercules)->Unit(benchmark::kMicrosecond);
 
+// drawBackgroundAt/vga_640x480's floor: its dots' draws and writes as a plain loop, checked
+// once to give the program's dot rows.
+void fieldFloor(benchmark::State& state) {
+  Machine machine(Adapter::VGA);
+  openGraphics(0, 0);
+  drawBackground();
+  const bench::FloorScene scene = bench::sceneOfProgram(kSeed);
+  std::vector<std::uint8_t> pixels(platform::display().graphics.pixels.size());
+  bench::floorField(scene, pixels.data());
+  if (!sameDotRows(pixels)) state.SkipWithError("the floor's field differs from the program's");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bench::floorField(scene, pixels.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel("640x480");
+}
+BENCHMARK(fieldFloor)->Unit(benchmark::kMicrosecond);
+
 void embedBoldLetter(benchmark::State& state) {
   Machine machine(Adapter::VGA, " W ");
   openGraphics(0, 0);
@@ -78,6 +71,25 @@ void embedBoldLetter(benchmark::State& state) {
   state.SetLabel("W in the middle slot, 640x480");
 }
 BENCHMARK(embedBoldLetter)->Unit(benchmark::kMicrosecond);
+
+// embedBoldLetter's floor, checked once against the program's W on the same field.
+void letterFloor(benchmark::State& state) {
+  Machine machine(Adapter::VGA, " W ");
+  openGraphics(0, 0);
+  drawBackground();
+  const bench::FloorScene scene = bench::sceneOfProgram(kSeed);
+  embedLetter(1);
+  std::vector<std::uint8_t> pixels(platform::display().graphics.pixels.size());
+  const std::uint32_t afterField = bench::floorField(scene, pixels.data());
+  bench::floorLetter(scene, 1, afterField, pixels.data());
+  if (!sameDotRows(pixels)) state.SkipWithError("the floor's letter differs from the program's");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bench::floorLetter(scene, 1, afterField, pixels.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel("W in the middle slot, 640x480");
+}
+BENCHMARK(letterFloor)->Unit(benchmark::kMicrosecond);
 
 // What the main loop does for one picture, without the dialog and the keyboard.
 void wholePicture(benchmark::State& state) {
@@ -94,21 +106,33 @@ void wholePicture(benchmark::State& state) {
 }
 BENCHMARK(wholePicture)->Unit(benchmark::kMicrosecond);
 
-// The in-process floor the figures above and below are read against: one copy of the
-// framebuffer, all a front end must do to take a picture.
-void copyFramebuffer(benchmark::State& state) {
-  Machine machine(Adapter::VGA);
-  openGraphics(0, 0);
-  drawBackground();
-  std::vector<std::uint8_t> copy(platform::display().graphics.pixels.size());
-  for (auto _ : state) {
-    std::memcpy(copy.data(), platform::display().graphics.pixels.data(), copy.size());
-    benchmark::DoNotOptimize(copy.data());
-    benchmark::ClobberMemory();
+// wholePicture's floor: the mode's clear, the same draws and writes of the field and the
+// three letters, the bottom band's clear; checked once to give the program's dot rows, the
+// crossed-eyes picture too. The text and the guide marks, a few hundred pixels, it leaves out.
+void sameDrawsFloor(benchmark::State& state) {
+  Machine machine(Adapter::VGA, "MWB");
+  std::vector<std::uint8_t> pixels;
+  bench::FloorScene scene;
+  for (const bool crossEyed : {true, false}) {
+    viewingChoice.crossEyed = crossEyed;
+    machine.restoreGlyphs();
+    openGraphics(0, 0);
+    drawBackground();
+    scene = bench::sceneOfProgram(kSeed);
+    closegraph();
+    openGraphics(0, 0);
+    drawPicture();
+    bench::floorPicture(scene, pixels);
+    if (!sameDotRows(pixels)) state.SkipWithError("the floor's picture differs from the program's");
+    closegraph();
   }
-  state.SetLabel("640x480");
+  for (auto _ : state) {
+    bench::floorPicture(scene, pixels);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.SetLabel("MWB, 640x480");
 }
-BENCHMARK(copyFramebuffer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(sameDrawsFloor)->Unit(benchmark::kMicrosecond);
 
 // The picture the encoders take: MWB at the done prompt.
 platform::IndexedImage donePicture() {
