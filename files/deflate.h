@@ -13,8 +13,10 @@ std::uint32_t crc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t si
 std::uint32_t adler32(std::uint32_t adler, const std::uint8_t* bytes, std::size_t size);
 
 // Appends `size` bytes as one zlib stream at level (1 to 12) to out; false when they cannot
-// be compressed here.
-bool appendZlibStream(int level, const std::uint8_t* bytes, std::size_t size,
+// be compressed here. The stream is first made in room for what `carried` bytes of data would
+// need, and in room for all of them only when that is too small: bytes that repeat what came
+// before cost almost nothing, and room that is asked for and never written costs nothing.
+bool appendZlibStream(int level, const std::uint8_t* bytes, std::size_t size, std::size_t carried,
                       std::vector<std::uint8_t>& out);
 
 }  // namespace zelvane::platform::deflate

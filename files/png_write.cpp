@@ -1,5 +1,8 @@
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "files/atomic_file.h"
@@ -128,6 +131,13 @@ struct Layout {
 void packRow(const std::uint8_t* source, std::size_t width, int scale, const Layout& layout,
              std::vector<std::uint8_t>& wide, std::uint8_t* row) {
   *row++ = kFilterNone;
+  if (layout.twoColours && scale % 8 == 0) {
+    // A bit a pixel, each pixel whole bytes of its bit, set for the high colour.
+    const auto bytes = std::size_t(scale / 8);
+    for (std::size_t x = 0; x < width; ++x, row += bytes)
+      std::memset(row, source[x] == layout.extremes.low ? 0x00 : 0xFF, bytes);
+    return;
+  }
   if (scale > 1) {
     std::uint8_t* to = wide.data();
     for (std::size_t x = 0; x < width; ++x, to += scale) std::fill_n(to, scale, source[x]);
@@ -148,6 +158,52 @@ void packRow(const std::uint8_t* source, std::size_t width, int scale, const Lay
       std::copy_n(source, width, row);
   }
 }
+
+// Scratch memory straight from the kernel, for the rows a scaled picture compresses: its
+// pages come zeroed, so a copy of the row above is written as its filter byte alone, and a
+// large one is asked for in huge pages, one fault for 2 MB where the kernel has them instead
+// of one for every 4 KB.
+class ZeroedPages {
+ public:
+  explicit ZeroedPages(std::size_t bytes) : bytes_(bytes) {
+#if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
+    constexpr std::size_t kHuge = std::size_t(2) << 20;
+#else
+    constexpr std::size_t kHuge = SIZE_MAX;  // none to ask for
+#endif
+    // Room to start on a huge page's boundary; what lies outside is given back at once.
+    const std::size_t asked = bytes >= kHuge ? bytes + kHuge : bytes;
+    void* mapped =
+        ::mmap(nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return;
+    auto* start = static_cast<std::uint8_t*>(mapped);
+    if (asked != bytes) {
+      auto* aligned =
+          reinterpret_cast<std::uint8_t*>((std::uintptr_t(start) + kHuge - 1) & ~(kHuge - 1));
+      if (aligned != start) ::munmap(start, std::size_t(aligned - start));
+      const std::size_t tail = std::size_t(start + asked - (aligned + bytes));
+      if (tail != 0) ::munmap(aligned + bytes, tail);
+      start = aligned;
+#if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
+      ::madvise(start, bytes, MADV_HUGEPAGE);
+#endif
+    }
+    data_ = start;
+  }
+  ~ZeroedPages() {
+    if (data_ != nullptr) ::munmap(data_, bytes_);
+  }
+  ZeroedPages(const ZeroedPages&) = delete;
+  ZeroedPages& operator=(const ZeroedPages&) = delete;
+
+  std::uint8_t* data() const {
+    return data_;
+  }
+
+ private:
+  std::uint8_t* data_ = nullptr;
+  std::size_t bytes_;
+};
 
 // What the file says of the picture's size and colours.
 struct Header {
@@ -223,7 +279,7 @@ void appendNotes(std::vector<std::uint8_t>& out, const PngOptions& options) {
 }
 
 // Makes output row r, filtered, at row: a scaled row is packed once and its copies are "same
-// as above", the zeros the row already holds.
+// as above", a filter byte and the zeros the row already holds.
 class RowPacker {
  public:
   RowPacker(const IndexedPixels& image, const PngOptions& options, const Header& header)
@@ -236,7 +292,12 @@ class RowPacker {
 
   std::size_t rowBytes() const { return rowBytes_; }
   std::size_t rowCount() const { return rowCount_; }
+  // The rows that are not copies of the row above.
+  std::size_t packedRows() const {
+    return (rowCount_ + std::size_t(scale_) - 1) / std::size_t(scale_);
+  }
 
+  // The row's bytes are 0 when it comes, so a copy writes its filter byte alone.
   void pack(std::size_t r, std::uint8_t* row) {
     const auto scale = std::size_t(scale_);
     if (r % scale != 0) {
@@ -285,9 +346,14 @@ void appendStoredData(std::vector<std::uint8_t>& out, RowPacker& rows) {
 }
 
 Status appendCompressedData(std::vector<std::uint8_t>& out, RowPacker& rows, int level) {
-  std::vector<std::uint8_t> filtered(rows.rowBytes() * rows.rowCount());
-  for (std::size_t r = 0; r < rows.rowCount(); ++r) rows.pack(r, &filtered[r * rows.rowBytes()]);
-  if (!deflate::appendZlibStream(level, filtered.data(), filtered.size(), out))
+  const std::size_t size = rows.rowBytes() * rows.rowCount();
+  const ZeroedPages filtered(size);
+  if (filtered.data() == nullptr) return failure("not enough memory to compress the picture");
+  for (std::size_t r = 0; r < rows.rowCount(); ++r)
+    rows.pack(r, filtered.data() + r * rows.rowBytes());
+  // The copies of the row above compress to almost nothing: the packed rows carry the data.
+  if (!deflate::appendZlibStream(level, filtered.data(), size, rows.packedRows() * rows.rowBytes(),
+                                 out))
     return failure("cannot compress the picture");
   return {};
 }

@@ -97,6 +97,25 @@ TEST_F(PngWriter, EveryPaletteSizeAndOddWidthDecodesToThePixelsAtTheSmallestDept
   }
 }
 
+// Noise does not compress: scaled, its rows' copies are almost free but the packed rows are
+// not, and the compressed stream outgrows room for the packed rows alone.
+TEST_F(PngWriter, ScaledNoiseDecodesWhateverRoomItsStreamNeeds) {
+  for (const int scale : {2, 3, 8}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    IndexedImage image = patterned(211, 37, 256);
+    std::uint32_t state = 99;
+    for (std::uint8_t& pixel : image.pixels) {
+      state = state * 1103515245u + 12345u;
+      pixel = std::uint8_t(state >> 23);
+    }
+    PngOptions options;
+    options.scale = scale;
+    const platform::RgbImage decoded = roundTrip(image, options);
+    ASSERT_EQ(decoded.width, 211 * scale);
+    EXPECT_EQ(wrongPixels(image, scale, decoded), 0);
+  }
+}
+
 // The program's pictures: a sixteen-colour palette, two of its colours shown.
 TEST_F(PngWriter, TwoColoursOfAPaletteTakeABitAPixelAndOnlyTheirEntries) {
   struct Case {
@@ -110,6 +129,9 @@ TEST_F(PngWriter, TwoColoursOfAPaletteTakeABitAPixelAndOnlyTheirEntries) {
       {"neither is colour 0", {9, 3}, 13, 1, 1, 2},
       {"eight at a time and a tail, scaled", {15, 0}, 21, 3, 1, 2},
       {"scaled and stored", {15, 0}, 21, 3, 1, 2, 0},
+      {"a byte a pixel, scaled by eight", {0, 15}, 21, 8, 1, 2},
+      {"two bytes a pixel, scaled by sixteen", {15, 0}, 13, 16, 1, 2},
+      {"a byte a pixel and stored", {9, 3}, 21, 8, 1, 2, 0},
       {"at its own pixels, compressed", {0, 15}, 640, 1, 1, 2, 1},
       {"one colour", {7}, 9, 2, 1, 1},
       {"three colours", {0, 5, 15}, 10, 1, 4, 16},
