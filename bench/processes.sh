@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# zelvane-render as a user runs it, a whole process, beside a peer program and the floor, in
-# one hyperfine run; prints the ratios and the peak memory at scales 1 and 8.
+# zelvane-render as a user runs it, whole processes, beside the floor (a static program that
+# only writes the same file durably) and a peer program: ROUNDS rounds (default 15), each
+# running every command RUNS times (default 10) in turn, the order reversed every other round,
+# so that a slow moment of the machine lands on all of them alike. Each ratio is the median
+# of its per-round ratios of mean times, with the lowest and highest. Then the peak memory.
 #   bench/processes.sh [BUILD_DIR [OTHER_RENDER...]]
 # BUILD_DIR defaults to build (a release build). OTHER_RENDER: more zelvane-render binaries,
-# an older build say, measured in the same run. The peer's source is looked for in
+# an older build say, measured in the same rounds. The peer's source is looked for in
 # ../shared/peers/stereograph beside the checkout, or in $STEREOGRAPH_SOURCE.
+# ROUNDS and RUNS come from the environment.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -14,6 +18,8 @@ others=("$@")
 render=$build/bin/zelvane-render
 glyphs=$build/bin/zlvv1.dat
 peer_source=${STEREOGRAPH_SOURCE:-$root/../shared/peers/stereograph}
+rounds=${ROUNDS:-15}
+runs=${RUNS:-10}
 for tool in hyperfine gcc python3; do
   command -v "$tool" >/dev/null || {
     echo "needs $tool (./build.sh test installs it)" >&2
@@ -29,51 +35,89 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 picture=(--glyphs "$glyphs" --seed 4711 MWB)
 
-# The floor writes the very bytes zelvane-render writes.
-"$render" "${picture[@]}" -o "$work/reference.png" >/dev/null
-od -An -v -tu1 "$work/reference.png" | tr -s ' \n' ',,' | sed 's/^,//' >"$work/picture.inc"
-gcc -O2 -static -I"$work" -o "$work/floor" "$here/floor.c"
-gcc -O2 -static -o "$work/peak_memory" "$here/peak_memory.c"
+# The commands, by name, and the ratios to report, "A B" for A / B. Add a row to each to
+# measure another program in the same rounds.
+names=()
+lines=()
+ratios=()
+command_row() {
+  names+=("$1")
+  lines+=("$2")
+}
 
-# The floor right after zelvane-render: the two fsyncs it is mostly made of cost more or less
-# from one second to the next, and the peer's runs take seconds.
-commands=(-n zelvane-render "$render ${picture[*]} -o $work/zelvane.png"
-  -n floor "$work/floor $work/floor.png")
+# A floor writes the very bytes zelvane-render writes, through a temporary file, fsync, rename
+# and fsync of the folder.
+floor_for() {
+  local name=$1
+  shift
+  "$render" "$@" -o "$work/$name.png" >/dev/null
+  mkdir -p "$work/$name"
+  od -An -v -tu1 "$work/$name.png" | tr -s ' \n' ',,' | sed 's/^,//' >"$work/$name/picture.inc"
+  gcc -O2 -static -I"$work/$name" -o "$work/$name/floor" "$here/floor.c"
+  command_row "$name" "$work/$name/floor $work/$name-out.png"
+}
+
+command_row zelvane-render "$render ${picture[*]} -o $work/zelvane.png"
+floor_for floor "${picture[@]}"
+ratios+=("zelvane-render floor")
+command_row zelvane-render-8 "$render --scale 8 ${picture[*]} -o $work/zelvane-8.png"
+floor_for floor-8 --scale 8 "${picture[@]}"
+ratios+=("zelvane-render-8 floor-8")
 for i in "${!others[@]}"; do
-  commands+=(-n "other-$((i + 1))" "${others[$i]} ${picture[*]} -o $work/other.png")
+  command_row "other-$((i + 1))" "${others[$i]} ${picture[*]} -o $work/other.png"
+  ratios+=("other-$((i + 1)) zelvane-render")
 done
 if [ -f "$peer_source/stereograph.c" ]; then
   mkdir "$work/peer"
   cp "$peer_source"/*.c "$peer_source"/*.h "$peer_source"/mwb-depth.png "$work/peer/"
   (cd "$work/peer" && gcc -O2 -fcommon -w -Dlinux -DSTEREOGRAPH_ONLY -DX11GUI -o stereograph \
     stereograph.c renderer.c gfxio.c -ljpeg -lpng -lz -lm -lX11 -ldl)
-  commands+=(-n stereograph
-    "$work/peer/stereograph -b $work/peer/mwb-depth.png -w 100 -M -a 1 -f png -o $work/peer.png")
+  command_row stereograph \
+    "$work/peer/stereograph -b $work/peer/mwb-depth.png -w 100 -M -a 1 -f png -o $work/peer.png"
+  ratios+=("stereograph zelvane-render")
 else
   echo "no peer source in $peer_source: measuring without it" >&2
 fi
+gcc -O2 -static -o "$work/peak_memory" "$here/peak_memory.c"
 
 cd "$work"
-hyperfine -N --warmup 20 --min-runs 200 --export-json "$work/times.json" "${commands[@]}" >&2
+for round in $(seq "$rounds"); do
+  order=("${!names[@]}")
+  if [ $((round % 2)) -eq 0 ]; then
+    order=()
+    for ((i = ${#names[@]} - 1; i >= 0; i--)); do order+=("$i"); done
+  fi
+  commands=()
+  for i in "${order[@]}"; do commands+=(-n "${names[$i]}" "${lines[$i]}"); done
+  hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/round-$round.json" \
+    "${commands[@]}" >/dev/null 2>&1
+done
+printf '%s\n' "${ratios[@]}" >"$work/ratios"
 
-python3 - "$work/times.json" "$render" "$glyphs" "$work" <<'EOF'
-import json, subprocess, sys
-times = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-render, glyphs, work = sys.argv[2:5]
-def mean(name): return times[name]["mean"]
-print("whole process, 640 x 480 PNG of MWB, seed 4711, mean of %d+ runs:" % min(
-    len(r["times"]) for r in times.values()))
-for name, r in times.items():
-    print("  %-15s %7.2f ms  (median %.2f)" % (name, r["mean"] * 1e3, r["median"] * 1e3))
-if "stereograph" in times:
-    print("stereograph / zelvane-render: %.1fx" % (mean("stereograph") / mean("zelvane-render")))
-print("zelvane-render / floor: %.2fx" % (mean("zelvane-render") / mean("floor")))
-for name in times:
-    if name.startswith("other-"):
-        print("%s / zelvane-render: %.2fx" % (name, mean(name) / mean("zelvane-render")))
+python3 - "$work" "$rounds" "$runs" "$render" "$glyphs" <<'EOF'
+import json, statistics, subprocess, sys
+work, rounds, runs, render, glyphs = sys.argv[1], int(sys.argv[2]), sys.argv[3], *sys.argv[4:6]
+means = []
+for r in range(1, rounds + 1):
+    results = json.load(open("%s/round-%d.json" % (work, r)))["results"]
+    means.append({x["command"]: x["mean"] for x in results})
+print("whole processes, MWB, seed 4711; %d rounds of %s runs each: median of the rounds' means"
+      " [lowest - highest]" % (rounds, runs))
+for name in means[0]:
+    values = sorted(m[name] * 1e3 for m in means)
+    print("  %-18s %7.2f ms [%.2f - %.2f]" % (name, statistics.median(values), values[0],
+                                               values[-1]))
+print("ratios, median of the per-round ratios [lowest - highest]:")
+for line in open(work + "/ratios"):
+    a, b = line.split()
+    values = sorted(m[a] / m[b] for m in means)
+    print("  %-18s / %-16s %6.2fx [%.2f - %.2f]" % (a, b, statistics.median(values), values[0],
+                                                    values[-1]))
 for scale in (1, 8):
-    kilobytes = subprocess.run([work + "/peak_memory", render, "--glyphs", glyphs, "--seed",
-                                "4711", "--scale", str(scale), "-o", work + "/scaled.png", "MWB"],
-                               check=True, capture_output=True, text=True).stdout
-    print("peak memory at --scale %d: %.1f MB" % (scale, int(kilobytes) / 1024))
+    peaks = sorted(int(subprocess.run(
+        [work + "/peak_memory", render, "--glyphs", glyphs, "--seed", "4711", "--scale",
+         str(scale), "-o", work + "/scaled.png", "MWB"],
+        check=True, capture_output=True, text=True).stdout) / 1024 for _ in range(5))
+    print("peak memory at --scale %d: %.1f MB [%.1f - %.1f] over 5 runs" % (
+        scale, statistics.median(peaks), peaks[0], peaks[-1]))
 EOF
