@@ -28,7 +28,6 @@ FloorScene scene;
   showDonePrompt();
 }
 [[gnu::noinline]] std::uint32_t floorFieldOnce() {
-  pixels.assign(pixels.size(), 0);
   return floorField(scene, pixels.data());
 }
 [[gnu::noinline]] void floorLetterOnce(std::uint32_t state) {
@@ -51,7 +50,7 @@ int run() {
     openGraphics(0, 0);
     programField();
     scene = sceneOfProgram(kSeed);
-    pixels.resize(platform::display().graphics.pixels.size());
+    pixels.assign(platform::display().graphics.pixels.size(), 0);
     const std::uint32_t afterField = floorFieldOnce();
     same = check("field") && same;
     programLetter();
