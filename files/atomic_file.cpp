@@ -15,32 +15,6 @@ namespace zelvane::platform {
 
 namespace {
 
-// Removes the temporary file unless it was renamed into place.
-class TemporaryFile {
- public:
-  TemporaryFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!renamed_) ::unlink(path_.c_str());
-  }
-
-  const std::string& path() const { return path_; }
-  int fd() const { return fd_; }
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-  void markRenamed() { renamed_ = true; }
-
- private:
-  std::string path_;
-  int fd_;
-  bool renamed_ = false;
-};
-
 std::string folderOf(const std::string& path) {
   const std::string::size_type slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -73,70 +47,90 @@ base::Status checkNotAnInput(const std::string& path, std::span<const FileIdenti
   return {};
 }
 
-base::Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                                 std::span<const FileIdentity> inputs) {
-  auto fail = [&](const char* what) {
-    return base::failure(std::string("cannot ") + what + " '" + path +
-                         "': " + std::strerror(errno));
-  };
+AtomicFile::~AtomicFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temporary_.empty() && !committed_) ::unlink(temporary_.c_str());
+}
 
+base::Failure AtomicFile::failed(const char* what) const {
+  return base::failure(std::string("cannot ") + what + " '" + path_ + "': " + std::strerror(errno));
+}
+
+base::Status AtomicFile::open(const std::string& path, std::span<const FileIdentity> inputs) {
+  path_ = path;
   // Renaming onto a symbolic link would replace the link; the file it leads to is the one meant.
-  std::string target = path;
+  target_ = path;
   struct stat link {};
   if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (resolved == nullptr) {
-      if (errno != ENOENT) return fail("write");
+      if (errno != ENOENT) return failed("write");
       return base::failure("cannot write '" + path + "': it is a symbolic link to nothing");
     }
-    target = resolved;
+    target_ = resolved;
     std::free(resolved);
   }
 
-  struct stat existing {};
-  const bool replacing = ::stat(target.c_str(), &existing) == 0;
-  if (replacing && !S_ISREG(existing.st_mode)) {
+  replacing_ = ::stat(target_.c_str(), &existing_) == 0;
+  if (replacing_ && !S_ISREG(existing_.st_mode))
     return base::failure("cannot write '" + path + "': not a regular file");
-  }
-  if (!checkNotAnInput(target, inputs))
+  if (!checkNotAnInput(target_, inputs))
     return base::failure("will not write '" + path + "': it is the file being read");
 
-  std::string name;
-  const int fd = createTemporary(folderOf(target), name);
-  if (fd < 0) return fail("write");
-  TemporaryFile temporary(name, fd);
+  fd_ = createTemporary(folderOf(target_), temporary_);
+  if (fd_ < 0) {
+    temporary_.clear();
+    return failed("write");
+  }
+  return {};
+}
 
+base::Status AtomicFile::write(std::span<const std::uint8_t> bytes) {
   const std::uint8_t* data = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
-    const ssize_t written = ::write(temporary.fd(), data, left);
+    const ssize_t written = ::write(fd_, data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return fail("write");
+      return failed("write");
     }
     data += written;
     left -= static_cast<std::size_t>(written);
   }
-  if (replacing) {
+  return {};
+}
+
+base::Status AtomicFile::commit() {
+  if (replacing_) {
     // Best effort for the owner (only root may give a file away); the mode is the user's
     // choice and is kept, without set-id bits that belonged to the old owner.
-    const bool sameOwner = ::fchown(temporary.fd(), existing.st_uid, existing.st_gid) == 0 ||
-                           (existing.st_uid == ::geteuid() && existing.st_gid == ::getegid());
-    const mode_t mode = existing.st_mode & (sameOwner ? 07777 : 01777);
-    if (::fchmod(temporary.fd(), mode) != 0) return fail("write");
+    const bool sameOwner = ::fchown(fd_, existing_.st_uid, existing_.st_gid) == 0 ||
+                           (existing_.st_uid == ::geteuid() && existing_.st_gid == ::getegid());
+    const mode_t mode = existing_.st_mode & (sameOwner ? 07777 : 01777);
+    if (::fchmod(fd_, mode) != 0) return failed("write");
   }
-  if (::fsync(temporary.fd()) != 0) return fail("write");
-  if (!temporary.close()) return fail("write");
-  if (::rename(name.c_str(), target.c_str()) != 0) return fail("replace");
-  temporary.markRenamed();
+  if (::fsync(fd_) != 0) return failed("write");
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return failed("write");
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return failed("replace");
+  committed_ = true;
 
   // Best effort: make the rename itself survive a crash.
-  if (int dirFd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (int dirFd = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);
   }
   return {};
+}
+
+base::Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                                 std::span<const FileIdentity> inputs) {
+  AtomicFile file;
+  if (base::Status opened = file.open(path, inputs); !opened) return opened;
+  if (base::Status written = file.write(bytes); !written) return written;
+  return file.commit();
 }
 
 }  // namespace zelvane::platform

@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,6 +18,33 @@ namespace zelvane::platform {
 // the file of any of `inputs`.
 base::Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                                  std::span<const FileIdentity> inputs = {});
+
+// The same for a file written in pieces: open, write as often as needed, commit. Until commit
+// succeeds path is as it was; a file dropped or failed before then leaves nothing behind.
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  ~AtomicFile();
+
+  // The checks of writeFileAtomically, then a temporary file beside the target.
+  base::Status open(const std::string& path, std::span<const FileIdentity> inputs = {});
+  base::Status write(std::span<const std::uint8_t> bytes);
+  // The replaced file's owner and mode, the data on disk, the rename, the folder on disk.
+  base::Status commit();
+
+ private:
+  base::Failure failed(const char* what) const;
+
+  std::string path_;       // as given, for messages
+  std::string target_;     // what it leads to
+  std::string temporary_;  // the file written
+  int fd_ = -1;
+  bool replacing_ = false;
+  struct stat existing_ {};
+  bool committed_ = false;
+};
 
 // The reason to refuse writing to path when it is the file of one of inputs, else empty: a
 // tool asks before it makes anything, so its input is never lost.

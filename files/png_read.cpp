@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
@@ -258,6 +259,160 @@ base::Result<PngInfo> readPngInfo(const std::string& path) {
     offset += off_t(length) + 12;
   }
   return info;
+}
+
+struct PngRowReader::State {
+  std::string path;
+  ReadFile file;
+  std::unique_ptr<ChunkFilter> filter;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::string message;  // libpng's, when it gives up
+  Rows rows = Rows::Grey16;
+  int width = 0;
+  int height = 0;
+  int bytesAValue = 1;   // after the transformations: 1 or 2
+  int valuesAPixel = 1;  // 1 grey, 3 RGB
+  std::size_t rowBytes = 0;
+  int nextRow = 0;
+  std::vector<std::uint8_t> row;
+  std::vector<std::uint8_t> whole;  // an interlaced picture, read at open
+  std::vector<png_bytep> pointers;  // its rows; here, so that a failure's jump leaks nothing
+
+  ~State() {
+    if (png != nullptr) png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+  }
+  base::Failure failed() const {
+    const std::string& why = !filter || filter->error().empty() ? message : filter->error();
+    return base::failure(path + ": " + (why.empty() ? "the picture cannot be read" : why));
+  }
+  base::Failure failed(const std::string& why) const { return base::failure(path + ": " + why); }
+};
+
+namespace {
+
+void onPngError(png_structp png, png_const_charp message) {
+  static_cast<std::string*>(png_get_error_ptr(png))->assign(message);
+  png_longjmp(png, 1);
+}
+void onPngWarning(png_structp, png_const_charp) {}
+
+void readFromFilter(png_structp png, png_bytep data, std::size_t length) {
+  auto* filter = static_cast<ChunkFilter*>(png_get_io_ptr(png));
+  if (filter->read(reinterpret_cast<char*>(data), length) != ssize_t(length))
+    png_error(png, "the file ends before its last part");
+}
+
+}  // namespace
+
+PngRowReader::PngRowReader() = default;
+PngRowReader::~PngRowReader() = default;
+int PngRowReader::width() const {
+  return state_ ? state_->width : 0;
+}
+int PngRowReader::height() const {
+  return state_ ? state_->height : 0;
+}
+
+base::Status PngRowReader::open(const std::string& path, Rows rows, const PngLimits& limits) {
+  state_ = std::make_unique<State>();
+  State& s = *state_;
+  s.path = path;
+  s.rows = rows;
+  if (base::Status opened = openForReading(path, s.file); !opened) return opened;
+  if (base::Status header = checkHeader(s.file.fd, s.file.size, limits); !header)
+    return s.failed(header.error());
+  s.filter = std::make_unique<ChunkFilter>(s.file.fd, s.file.size);
+  s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s.message, onPngError, onPngWarning);
+  if (s.png == nullptr) return s.failed("cannot start reading");
+  s.info = png_create_info_struct(s.png);
+  if (s.info == nullptr) return s.failed("cannot start reading");
+  png_set_read_fn(s.png, s.filter.get(), readFromFilter);
+  png_set_user_limits(s.png, png_uint_32(limits.maxSide), png_uint_32(limits.maxSide));
+  if (setjmp(png_jmpbuf(s.png))) return s.failed();
+
+  png_read_info(s.png, s.info);
+  const int colour = png_get_color_type(s.png, s.info);
+  const int depth = png_get_bit_depth(s.png, s.info);
+  if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s.png);
+  if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
+  png_set_strip_alpha(s.png);
+  const bool colourful = (colour & PNG_COLOR_MASK_COLOR) != 0;
+  if (rows == Rows::Grey16) {
+    if (colourful) png_set_rgb_to_gray_fixed(s.png, 1, -1, -1);
+    s.valuesAPixel = 1;
+    s.bytesAValue = depth == 16 ? 2 : 1;
+  } else {
+    if (!colourful) png_set_gray_to_rgb(s.png);
+    if (depth == 16) png_set_scale_16(s.png);
+    s.valuesAPixel = 3;
+    s.bytesAValue = 1;
+  }
+  const int passes = png_set_interlace_handling(s.png);
+  png_read_update_info(s.png, s.info);
+  s.width = int(png_get_image_width(s.png, s.info));
+  s.height = int(png_get_image_height(s.png, s.info));
+  s.rowBytes = png_get_rowbytes(s.png, s.info);
+  if (s.rowBytes != std::size_t(s.width) * std::size_t(s.valuesAPixel * s.bytesAValue))
+    return s.failed("a kind of PNG this reader does not know");
+  if (passes > 1) {
+    // Each pass fills in the rows again, so the rows are all held until the last pass.
+    if (std::int64_t(s.rowBytes) * s.height > kMostHeldBytes)
+      return s.failed("interlaced and too large to read whole; save it without interlacing");
+    s.whole.resize(s.rowBytes * std::size_t(s.height));
+    s.pointers.resize(std::size_t(s.height));
+    for (int y = 0; y < s.height; ++y)
+      s.pointers[std::size_t(y)] = &s.whole[s.rowBytes * std::size_t(y)];
+    png_read_image(s.png, s.pointers.data());
+  } else {
+    s.row.resize(s.rowBytes);
+  }
+  return {};
+}
+
+// Row nextRow into state_->row (or points it into whole): empty on success.
+base::Status PngRowReader::nextRow() {
+  if (!state_ || state_->png == nullptr) return base::failure("no picture is open");
+  State& s = *state_;
+  if (s.nextRow >= s.height) return s.failed("no more rows");
+  if (s.whole.empty()) {
+    if (setjmp(png_jmpbuf(s.png))) return s.failed();
+    png_read_row(s.png, s.row.data(), nullptr);
+  } else {
+    std::copy_n(s.whole.begin() + std::ptrdiff_t(s.rowBytes) * s.nextRow, s.rowBytes,
+                s.row.begin());
+  }
+  ++s.nextRow;
+  return {};
+}
+
+base::Status PngRowReader::readRow(std::span<std::uint16_t> grey) {
+  if (!state_ || state_->rows != Rows::Grey16 || grey.size() != std::size_t(state_->width))
+    return base::failure("not a row of this picture");
+  if (state_->row.empty()) state_->row.resize(state_->rowBytes);
+  if (base::Status read = nextRow(); !read) return read;
+  const std::uint8_t* bytes = state_->row.data();
+  std::uint16_t* out = grey.data();
+  const std::size_t count = grey.size();
+  if (state_->bytesAValue == 2) {
+    for (std::size_t x = 0; x < count; ++x)
+      out[x] = std::uint16_t(bytes[2 * x] << 8 | bytes[2 * x + 1]);
+  } else {
+    for (std::size_t x = 0; x < count; ++x) out[x] = std::uint16_t(bytes[x] * 257);
+  }
+  return {};
+}
+
+base::Status PngRowReader::readRow(std::span<std::uint32_t> rgb) {
+  if (!state_ || state_->rows != Rows::Rgb8 || rgb.size() != std::size_t(state_->width))
+    return base::failure("not a row of this picture");
+  if (state_->row.empty()) state_->row.resize(state_->rowBytes);
+  if (base::Status read = nextRow(); !read) return read;
+  const std::uint8_t* bytes = state_->row.data();
+  for (std::size_t x = 0; x < rgb.size(); ++x)
+    rgb[x] =
+        std::uint32_t(bytes[3 * x]) << 16 | std::uint32_t(bytes[3 * x + 1]) << 8 | bytes[3 * x + 2];
+  return {};
 }
 
 }  // namespace zelvane::platform

@@ -1,6 +1,8 @@
 #pragma once
 // Reading PNG files of any kind, for the tools and tests that take pictures in.
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,5 +34,36 @@ struct PngInfo {
   std::vector<PngText> texts;
 };
 base::Result<PngInfo> readPngInfo(const std::string& path);
+
+// A PNG read a row at a time from the top, so that a picture of any height costs the memory of
+// a few rows: the maker's depth maps and textures. An interlaced file is read whole at open,
+// and only while it needs at most kMostHeldBytes for that. Only a regular file is read.
+class PngRowReader {
+ public:
+  enum class Rows { Grey16, Rgb8 };
+  static constexpr std::int64_t kMostHeldBytes = std::int64_t(256) << 20;
+
+  PngRowReader();
+  PngRowReader(const PngRowReader&) = delete;
+  PngRowReader& operator=(const PngRowReader&) = delete;
+  ~PngRowReader();
+
+  // Opens path and reads its header; the size stated is checked against limits before
+  // anything is allocated for it. Rows gives the form each row is read in: Grey16 makes
+  // colour grey by its luminance, Rgb8 shows grey as grey; alpha is dropped. A failure is
+  // one line: the path and the reason.
+  base::Status open(const std::string& path, Rows rows, const PngLimits& limits = {});
+  int width() const;
+  int height() const;
+  // The next row, width() values: grey 0 to 65535, or 0xRRGGBB. A failure is one line: the
+  // path and the reason.
+  base::Status readRow(std::span<std::uint16_t> grey);
+  base::Status readRow(std::span<std::uint32_t> rgb);
+
+ private:
+  struct State;
+  base::Status nextRow();
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace zelvane::platform

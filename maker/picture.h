@@ -1,0 +1,60 @@
+#pragma once
+// A whole stereogram, streamed: depth rows in, bands of rows made on every core, PNG rows out
+// in order as soon as they are ready. Memory follows the picture's width, not its height.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/png_stream.h"
+#include "maker/depth_rows.h"
+#include "maker/geometry.h"
+#include "maker/surface.h"
+
+namespace zelvane::maker {
+
+inline constexpr int kMaxSide = 16384;
+
+struct PictureRequest {
+  int width = 0;
+  int height = 0;
+  Viewing viewing;
+  bool farWhite = false;  // white is far instead of near
+  bool marks = true;      // two guide marks at the top, the far plane's separation apart
+  std::uint64_t seed = 0;
+  int frames = 1;
+  int frameDelayMs = 100;
+  int threads = 0;  // 0: one a core
+  // What the PNG says of itself besides its pixels.
+  std::uint32_t pixelsPerMetre = 0;
+  std::vector<platform::PngText> texts;
+};
+
+// Opens frame i's depth rows, in turn from 0.
+using OpenDepth = std::function<base::Result<std::unique_ptr<DepthRows>>(int frame)>;
+
+// Whether the request can be made, before anything is read or written.
+base::Status checkRequest(const PictureRequest& request);
+
+// Makes the picture and writes it through writer (begin to finish). On a failure the caller
+// throws away what was written.
+base::Status makePicture(const PictureRequest& request, const Surface& surface,
+                         const OpenDepth& openDepth, platform::PngStreamWriter& writer);
+
+// The guide marks: two dots with a light ring, centred far-plane separation apart near the
+// top edge.
+struct GuideMarks {
+  int centreY = 0;
+  int radius = 0;  // of the dark dot; the ring adds ringWidth
+  int ringWidth = 0;
+  int centreX[2] = {0, 0};
+};
+GuideMarks guideMarks(int width, int height, int separation);
+
+// The rows a band holds: about this many pixels, so that each is worth a thread's while and
+// a wide picture still has as many bands as cores. A function of the width alone, so a
+// picture's bytes never depend on the number of threads.
+int rowsABand(int width);
+
+}  // namespace zelvane::maker

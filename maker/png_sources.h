@@ -1,0 +1,35 @@
+#pragma once
+// Depth maps and textures read from PNG files a row at a time.
+#include <memory>
+#include <string>
+
+#include "files/png_read.h"
+#include "maker/depth_rows.h"
+#include "maker/surface.h"
+
+namespace zelvane::maker {
+
+// Depth maps and textures may be as large as the pictures: 16384 a side, any shape.
+inline constexpr platform::PngLimits kSourceLimits{16384, std::int64_t(16384) * 16384};
+
+class PngDepthRows final : public DepthRows {
+ public:
+  // Opens path; a failure is one line naming the file.
+  base::Status open(const std::string& path) {
+    return reader_.open(path, platform::PngRowReader::Rows::Grey16, kSourceLimits);
+  }
+  int width() const override { return reader_.width(); }
+  int height() const override { return reader_.height(); }
+  base::Status readRow(std::span<std::uint16_t> row) override { return reader_.readRow(row); }
+
+ private:
+  platform::PngRowReader reader_;
+};
+
+// The texture in path, made ready for a picture height rows high whose far plane's
+// separation is tileWidth: scaled by nearest neighbours (so it keeps its own colours) to
+// tileWidth across and its height in proportion, of which no more rows are kept than the
+// picture shows. A failure is one line naming the file.
+base::Result<Tile> readTexture(const std::string& path, int tileWidth, int height);
+
+}  // namespace zelvane::maker

@@ -1,0 +1,148 @@
+#include "maker/surface.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace zelvane::maker {
+namespace {
+
+int luminance(std::uint32_t rgb) {
+  return 299 * int(rgb >> 16 & 0xFF) + 587 * int(rgb >> 8 & 0xFF) + 114 * int(rgb & 0xFF);
+}
+
+std::uint32_t packed(const platform::Rgb& c) {
+  return std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
+}
+
+platform::Rgb unpacked(std::uint32_t rgb) {
+  return {std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)};
+}
+
+// Index of the darkest and the lightest colour of a palette.
+std::pair<std::uint32_t, std::uint32_t> extremes(const std::vector<platform::Rgb>& palette) {
+  std::uint32_t dark = 0, light = 0;
+  for (std::uint32_t i = 1; i < palette.size(); ++i) {
+    if (luminance(packed(palette[i])) < luminance(packed(palette[dark]))) dark = i;
+    if (luminance(packed(palette[i])) > luminance(packed(palette[light]))) light = i;
+  }
+  return {dark, light};
+}
+
+}  // namespace
+
+RowRandom::RowRandom(std::uint64_t seed, int frame, int row)
+    : state_(seed * 0xD1342543DE82EF95 ^
+             (std::uint64_t(std::uint32_t(frame)) << 32 | std::uint32_t(row))) {
+  state_ = next();
+}
+
+Surface Surface::dots(Dots kind) {
+  Surface surface;
+  switch (kind) {
+    case Dots::BlackWhite:
+      surface.palette_ = {{0, 0, 0}, {255, 255, 255}};
+      surface.bitsADot_ = 1;
+      break;
+    case Dots::Grey:
+      for (int i = 0; i < 256; ++i)
+        surface.palette_.push_back({std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)});
+      surface.bitsADot_ = 8;
+      break;
+    case Dots::Colour:
+      // Six levels of each primary, and forty greys between the cube's own.
+      for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+          for (int b = 0; b < 6; ++b)
+            surface.palette_.push_back(
+                {std::uint8_t(51 * r), std::uint8_t(51 * g), std::uint8_t(51 * b)});
+      for (int i = 0; i < 40; ++i) {
+        const auto grey = std::uint8_t(6 + i * 6 + i / 8);
+        surface.palette_.push_back({grey, grey, grey});
+      }
+      surface.bitsADot_ = 8;
+      break;
+  }
+  std::tie(surface.darkest_, surface.lightest_) = extremes(surface.palette_);
+  return surface;
+}
+
+Surface Surface::texture(Tile tile) {
+  Surface surface;
+  surface.isTexture_ = true;
+  std::vector<std::uint32_t> colours = tile.pixels;
+  std::sort(colours.begin(), colours.end());
+  colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+  if (colours.size() <= 256) {
+    for (const std::uint32_t c : colours) surface.palette_.push_back(unpacked(c));
+    surface.tileIndices_.reserve(tile.pixels.size());
+    for (const std::uint32_t pixel : tile.pixels)
+      surface.tileIndices_.push_back(
+          std::uint8_t(std::lower_bound(colours.begin(), colours.end(), pixel) - colours.begin()));
+    std::tie(surface.darkest_, surface.lightest_) = extremes(surface.palette_);
+  } else {
+    auto byLuminance = [](std::uint32_t a, std::uint32_t b) { return luminance(a) < luminance(b); };
+    surface.darkest_ = *std::min_element(colours.begin(), colours.end(), byLuminance);
+    surface.lightest_ = *std::max_element(colours.begin(), colours.end(), byLuminance);
+  }
+  surface.tile_ = std::move(tile);
+  return surface;
+}
+
+void Surface::colourRow(const RowLinks& links, int y, RowRandom& random,
+                        std::span<std::uint8_t> out) const {
+  const int* left = links.left.data();
+  const int width = int(out.size());
+  std::uint8_t* pixel = out.data();
+  if (isTexture_) {
+    const std::uint8_t* tileRow =
+        tileIndices_.data() + std::size_t(y % tile_.height) * std::size_t(tile_.width);
+    for (int x = 0, column = 0; x < width; ++x, column = column + 1 == tile_.width ? 0 : column + 1)
+      pixel[x] = left[x] == x ? tileRow[column] : pixel[left[x]];
+    return;
+  }
+  std::uint64_t bits = 0;
+  int bitsLeft = 0;
+  if (bitsADot_ == 1) {
+    for (int x = 0; x < width; ++x) {
+      if (left[x] != x) {
+        pixel[x] = pixel[left[x]];
+        continue;
+      }
+      if (bitsLeft == 0) {
+        bits = random.next();
+        bitsLeft = 64;
+      }
+      pixel[x] = std::uint8_t(bits & 1);
+      bits >>= 1;
+      --bitsLeft;
+    }
+    return;
+  }
+  const auto colours = std::uint32_t(palette_.size());
+  for (int x = 0; x < width; ++x) {
+    if (left[x] != x) {
+      pixel[x] = pixel[left[x]];
+      continue;
+    }
+    if (bitsLeft == 0) {
+      bits = random.next();
+      bitsLeft = 64;
+    }
+    // 256 colours: a byte each, no bias.
+    pixel[x] = std::uint8_t((bits & 0xFF) % colours);
+    bits >>= 8;
+    bitsLeft -= 8;
+  }
+}
+
+void Surface::colourRow(const RowLinks& links, int y, std::span<std::uint32_t> out) const {
+  const int* left = links.left.data();
+  const int width = int(out.size());
+  std::uint32_t* pixel = out.data();
+  const std::uint32_t* tileRow =
+      tile_.pixels.data() + std::size_t(y % tile_.height) * std::size_t(tile_.width);
+  for (int x = 0, column = 0; x < width; ++x, column = column + 1 == tile_.width ? 0 : column + 1)
+    pixel[x] = left[x] == x ? tileRow[column] : pixel[left[x]];
+}
+
+}  // namespace zelvane::maker

@@ -1,0 +1,265 @@
+#include "maker/text_depth.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "files/regular_file.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+namespace zelvane::maker {
+namespace {
+
+constexpr int kLargestRaster = 2048;
+constexpr long kLargestFontBytes = 64L << 20;
+constexpr int kMeasureSize = 256;
+
+struct Library {
+  FT_Library library = nullptr;
+  ~Library() {
+    if (library != nullptr) FT_Done_FreeType(library);
+  }
+};
+struct Face {
+  FT_Face face = nullptr;
+  ~Face() {
+    if (face != nullptr) FT_Done_Face(face);
+  }
+};
+
+// The lines as code points; false when the text is not UTF-8.
+bool decodeLines(const std::string& text, std::vector<std::u32string>& lines) {
+  lines.assign(1, {});
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80         ? 1
+                       : (lead >> 5) == 6  ? 2
+                       : (lead >> 4) == 14 ? 3
+                       : (lead >> 3) == 30 ? 4
+                                           : 0;
+    if (length == 0 || i + std::size_t(length) > text.size()) return false;
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + std::size_t(k)]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    i += std::size_t(length);
+    if (code == '\n')
+      lines.emplace_back();
+    else
+      lines.back().push_back(code);
+  }
+  return true;
+}
+
+base::Status loadFont(const std::string& path, std::vector<unsigned char>& bytes) {
+  const base::Result<int> opened = platform::openRegularFile(path);
+  if (!opened) return base::failure("cannot read font '" + path + "': " + opened.error());
+  const int fd = *opened;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || info.st_size > kLargestFontBytes) {
+    const std::string why =
+        info.st_size > kLargestFontBytes ? "larger than a font is" : std::strerror(errno);
+    ::close(fd);
+    return base::failure("cannot read font '" + path + "': " + why);
+  }
+  bytes.resize(std::size_t(info.st_size));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += std::size_t(n);
+  }
+  ::close(fd);
+  if (got != bytes.size()) return base::failure("cannot read font '" + path + "' to its end");
+  return {};
+}
+
+struct Box {
+  long left = 0, top = 0, right = -1, bottom = -1;  // in 26.6 pixels, y down
+  bool empty() const { return right < left; }
+  void add(long l, long t, long r, long b) {
+    if (empty()) {
+      *this = {l, t, r, b};
+      return;
+    }
+    left = std::min(left, l);
+    top = std::min(top, t);
+    right = std::max(right, r);
+    bottom = std::max(bottom, b);
+  }
+};
+
+// Lays the lines out at the face's current size, each centred on the widest, and calls
+// place(glyph index, pen x, baseline y) in 26.6 pixels for each glyph; the ink's bounds.
+template <class Place>
+base::Status layOut(FT_Face face, const std::vector<std::u32string>& lines, Box& ink, Place place) {
+  const long lineHeight = face->size->metrics.height;
+  std::vector<long> widths;
+  for (const std::u32string& line : lines) {
+    long pen = 0;
+    FT_UInt previous = 0;
+    for (const char32_t code : line) {
+      const FT_UInt glyph = FT_Get_Char_Index(face, code);
+      if (previous != 0 && glyph != 0 && FT_HAS_KERNING(face)) {
+        FT_Vector kern{};
+        FT_Get_Kerning(face, previous, glyph, FT_KERNING_UNFITTED, &kern);
+        pen += kern.x;
+      }
+      if (FT_Error error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
+        return base::failure("the font cannot give a glyph (FreeType error " +
+                             std::to_string(error) + ")");
+      pen += face->glyph->advance.x;
+      previous = glyph;
+    }
+    widths.push_back(pen);
+  }
+  const long widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+  ink = {};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    long pen = (widest - widths[i]) / 2;
+    const long baseline = long(i) * lineHeight + face->size->metrics.ascender;
+    FT_UInt previous = 0;
+    for (const char32_t code : lines[i]) {
+      const FT_UInt glyph = FT_Get_Char_Index(face, code);
+      if (previous != 0 && glyph != 0 && FT_HAS_KERNING(face)) {
+        FT_Vector kern{};
+        FT_Get_Kerning(face, previous, glyph, FT_KERNING_UNFITTED, &kern);
+        pen += kern.x;
+      }
+      if (FT_Error error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
+        return base::failure("the font cannot give a glyph (FreeType error " +
+                             std::to_string(error) + ")");
+      const FT_Glyph_Metrics& m = face->glyph->metrics;
+      if (m.width > 0 && m.height > 0)
+        ink.add(pen + m.horiBearingX, baseline - m.horiBearingY, pen + m.horiBearingX + m.width,
+                baseline - m.horiBearingY + m.height);
+      if (base::Status placed = place(glyph, pen, baseline); !placed) return placed;
+      pen += face->glyph->advance.x;
+      previous = glyph;
+    }
+  }
+  return {};
+}
+
+// Box blur of the given reach along rows (step 1) or columns (step width), in place.
+void boxBlur(std::vector<float>& values, int width, int height, int reach, bool alongRows) {
+  const int length = alongRows ? width : height;
+  const int lines = alongRows ? height : width;
+  const std::size_t step = alongRows ? 1 : std::size_t(width);
+  std::vector<float> line(static_cast<std::size_t>(length));
+  for (int l = 0; l < lines; ++l) {
+    float* start =
+        values.data() + (alongRows ? std::size_t(l) * std::size_t(width) : std::size_t(l));
+    for (int i = 0; i < length; ++i) line[std::size_t(i)] = start[std::size_t(i) * step];
+    float sum = 0;
+    for (int i = -reach; i <= reach; ++i) sum += i >= 0 && i < length ? line[std::size_t(i)] : 0;
+    for (int i = 0; i < length; ++i) {
+      start[std::size_t(i) * step] = sum / float(2 * reach + 1);
+      const int out = i - reach, in = i + reach + 1;
+      if (out >= 0) sum -= line[std::size_t(out)];
+      if (in < length) sum += line[std::size_t(in)];
+    }
+  }
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<DepthRows>> textDepth(const std::string& text,
+                                                   const std::string& fontPath, int width,
+                                                   int height) {
+  using base::failure;
+  std::vector<std::u32string> lines;
+  if (!decodeLines(text, lines)) return failure("the text is not UTF-8");
+  if (std::all_of(lines.begin(), lines.end(), [](const std::u32string& l) { return l.empty(); }))
+    return failure("the text is empty");
+  std::vector<unsigned char> fontBytes;
+  if (base::Status loaded = loadFont(fontPath, fontBytes); !loaded) return failure(loaded.error());
+  Library library;
+  if (FT_Init_FreeType(&library.library) != 0) return failure("cannot start FreeType");
+  Face face;
+  if (FT_New_Memory_Face(library.library, fontBytes.data(), FT_Long(fontBytes.size()), 0,
+                         &face.face) != 0)
+    return failure("'" + fontPath + "' is not a font FreeType can read");
+  if (!FT_IS_SCALABLE(face.face)) return failure("'" + fontPath + "' has no outlines to scale");
+
+  // The raster, the picture's shape at most kLargestRaster a side.
+  const double shrink = std::min(1.0, double(kLargestRaster) / std::max(width, height));
+  const int rasterWidth = std::max(1, int(std::lround(width * shrink)));
+  const int rasterHeight = std::max(1, int(std::lround(height * shrink)));
+
+  auto noPlacing = [](FT_UInt, long, long) { return base::Status(); };
+  Box ink;
+  if (FT_Set_Pixel_Sizes(face.face, 0, kMeasureSize) != 0)
+    return failure("the font cannot be scaled");
+  if (base::Status laid = layOut(face.face, lines, ink, noPlacing); !laid)
+    return failure(laid.error());
+  if (ink.empty()) return failure("the text has nothing to show: no glyph of it has ink");
+  // As large as fits nine tenths of the width and four fifths of the height.
+  const double inkWidth = double(ink.right - ink.left) / 64,
+               inkHeight = double(ink.bottom - ink.top) / 64;
+  const double grow = std::min(0.9 * rasterWidth / inkWidth, 0.8 * rasterHeight / inkHeight);
+  const auto size = FT_UInt(std::clamp(std::lround(kMeasureSize * grow), 1L, 8192L));
+  if (FT_Set_Pixel_Sizes(face.face, 0, size) != 0) return failure("the font cannot be scaled");
+  if (base::Status laid = layOut(face.face, lines, ink, noPlacing); !laid)
+    return failure(laid.error());
+  if (ink.empty()) return failure("the text has nothing to show: no glyph of it has ink");
+
+  // Centre the ink, then draw each glyph where the layout puts it.
+  const long shiftX = (long(rasterWidth) * 64 - (ink.right - ink.left)) / 2 - ink.left;
+  const long shiftY = (long(rasterHeight) * 64 - (ink.bottom - ink.top)) / 2 - ink.top;
+  std::vector<float> coverage(std::size_t(rasterWidth) * std::size_t(rasterHeight), 0.0f);
+  auto draw = [&](FT_UInt glyph, long penX, long baseline) -> base::Status {
+    FT_GlyphSlot slot = face.face->glyph;
+    if (slot->metrics.width == 0) return {};
+    // Whole pixels for the pen: the glyph itself keeps its fractional place in its outline.
+    const long x = penX + shiftX, y = baseline + shiftY;
+    FT_Outline_Translate(&slot->outline, x & 63, -(y & 63));
+    (void)glyph;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+      return base::failure("the font cannot draw a glyph");
+    const FT_Bitmap& bitmap = slot->bitmap;
+    const long left = (x >> 6) + slot->bitmap_left, top = (y >> 6) - slot->bitmap_top;
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+      const long py = top + long(row);
+      if (py < 0 || py >= rasterHeight) continue;
+      const unsigned char* source = bitmap.buffer + long(row) * bitmap.pitch;
+      for (unsigned column = 0; column < bitmap.width; ++column) {
+        const long px = left + long(column);
+        if (px < 0 || px >= rasterWidth) continue;
+        float& at = coverage[std::size_t(py) * std::size_t(rasterWidth) + std::size_t(px)];
+        at = std::max(at, source[column] / 255.0f);
+      }
+    }
+    return {};
+  };
+  if (base::Status laid = layOut(face.face, lines, ink, draw); !laid) return failure(laid.error());
+
+  // Soft edges: two box blurs each way, a thirtieth of the letters' height in all.
+  const int reach = std::max(1, int(size) / 60);
+  for (int pass = 0; pass < 2; ++pass) {
+    boxBlur(coverage, rasterWidth, rasterHeight, reach, true);
+    boxBlur(coverage, rasterWidth, rasterHeight, reach, false);
+  }
+  std::vector<std::uint16_t> levels(coverage.size());
+  for (std::size_t i = 0; i < coverage.size(); ++i)
+    levels[i] = std::uint16_t(std::lround(std::clamp(coverage[i], 0.0f, 1.0f) * 65535.0f));
+  return std::unique_ptr<DepthRows>(
+      std::make_unique<HeldDepth>(rasterWidth, rasterHeight, std::move(levels)));
+}
+
+}  // namespace zelvane::maker

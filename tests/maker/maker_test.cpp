@@ -1,0 +1,398 @@
+// The maker's pictures read back: separations at each depth, links, textures, frames, seeds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+
+#include "files/png_read.h"
+#include "files/png_write.h"
+#include "maker/picture.h"
+#include "maker/png_sources.h"
+#include "tests/harness.h"
+#include "tests/tools/tool_runner.h"
+
+namespace zelvane::testing {
+namespace {
+
+using maker::Geometry;
+using maker::PictureRequest;
+using maker::Surface;
+
+// A depth map as levels, 0 far to 65535 near.
+struct DepthMap {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint16_t> levels;
+  void fill(int left, int top, int right, int bottom, std::uint16_t level) {
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) levels[std::size_t(y) * width + x] = level;
+  }
+};
+DepthMap flatMap(int width, int height) {
+  return {width, height, std::vector<std::uint16_t>(std::size_t(width) * height, 0)};
+}
+
+PictureRequest request(int width, int height, std::uint64_t seed = 4711) {
+  PictureRequest r;
+  r.width = width;
+  r.height = height;
+  r.seed = seed;
+  r.marks = false;
+  r.threads = 3;
+  return r;
+}
+
+// The picture's file, made from the maps (a frame each).
+std::vector<std::uint8_t> make(const PictureRequest& r, const Surface& surface,
+                               const std::vector<DepthMap>& maps) {
+  std::vector<std::uint8_t> bytes;
+  platform::PngStreamWriter writer([&](std::span<const std::uint8_t> part) {
+    bytes.insert(bytes.end(), part.begin(), part.end());
+    return base::Status();
+  });
+  PictureRequest frames = r;
+  frames.frames = int(maps.size());
+  const base::Status made = maker::makePicture(
+      frames, surface,
+      [&](int frame) -> base::Result<std::unique_ptr<maker::DepthRows>> {
+        const DepthMap& map = maps.at(std::size_t(frame));
+        return std::unique_ptr<maker::DepthRows>(
+            std::make_unique<maker::HeldDepth>(map.width, map.height, map.levels));
+      },
+      writer);
+  EXPECT_TRUE(made) << made.error();
+  return bytes;
+}
+
+platform::RgbImage decode(const std::vector<std::uint8_t>& bytes) {
+  const TempFolder folder;
+  folder.write("picture.png", bytes);
+  base::Result<platform::RgbImage> image =
+      platform::readPng((folder.path() / "picture.png").string());
+  EXPECT_TRUE(image) << image.error();
+  return image ? *image : platform::RgbImage{};
+}
+
+// The separation at which the pattern from x on repeats, when exactly one in [low, high]
+// repeats it over `span` pixels; 0 when none or several do.
+int separationAt(const platform::RgbImage& image, int y, int x, int low, int high, int span = 16) {
+  const std::uint32_t* row = image.pixels.data() + std::size_t(y) * image.width;
+  int found = 0;
+  for (int s = low; s <= high; ++s) {
+    if (x + s + span > image.width) break;
+    if (std::equal(row + x, row + x + span, row + x + s)) {
+      if (found != 0) return 0;
+      found = s;
+    }
+  }
+  return found;
+}
+
+// The separation most pixels of a stretch of row y show, and how many of them show it.
+std::pair<int, double> commonSeparation(const platform::RgbImage& image, int y, int from, int to,
+                                        const Geometry& geometry) {
+  const int low = std::min(geometry.nearSeparation(), geometry.farSeparation()) - 3;
+  const int high = std::max(geometry.nearSeparation(), geometry.farSeparation()) + 3;
+  std::map<int, int> counts;
+  for (int x = from; x < to; ++x) {
+    // The link of a point at x spans it: its left end lies half a separation before it.
+    for (int s = low; s <= high; ++s) {
+      const int left = x - s / 2;
+      if (left >= 0 && separationAt(image, y, left, low, high) == s) {
+        ++counts[s];
+        break;
+      }
+    }
+  }
+  const auto best = std::max_element(counts.begin(), counts.end(),
+                                     [](auto& a, auto& b) { return a.second < b.second; });
+  if (best == counts.end()) return {0, 0.0};
+  return {best->first, double(best->second) / (to - from)};
+}
+
+struct LevelCase {
+  const char* name;
+  bool crossEyed;
+  int mapScale;  // the depth map is this many times smaller than the picture
+};
+
+class FlatLevels : public ::testing::TestWithParam<LevelCase> {};
+
+// Three flat levels read back at their own separations, in their order: nearer is narrower
+// for eyes that look through the picture, wider for crossed eyes.
+TEST_P(FlatLevels, ReadBackAtTheirSeparationsInOrder) {
+  const LevelCase& c = GetParam();
+  const int width = 720, height = 240;
+  DepthMap map = flatMap(width / c.mapScale, height / c.mapScale);
+  const int s = c.mapScale;
+  map.fill(180 / s, 60 / s, 360 / s, 180 / s, 32768);
+  map.fill(420 / s, 60 / s, 660 / s, 180 / s, 65535);
+  PictureRequest r = request(width, height);
+  r.viewing.crossEyed = c.crossEyed;
+  const platform::RgbImage image = decode(make(r, Surface::dots(maker::Dots::BlackWhite), {map}));
+  const Geometry geometry(r.viewing);
+
+  const int expected[3] = {int(std::lround(geometry.separation(0.0f))),
+                           int(std::lround(geometry.separation(32768 / 65535.0f))),
+                           int(std::lround(geometry.separation(1.0f)))};
+  // Well inside each level, where no link reaches across an edge.
+  const int stretches[3][2] = {{64, 150}, {210, 330}, {450, 630}};
+  int found[3];
+  for (int level = 0; level < 3; ++level) {
+    const auto [separation, share] =
+        commonSeparation(image, 120, stretches[level][0], stretches[level][1], geometry);
+    SCOPED_TRACE("level " + std::to_string(level));
+    EXPECT_EQ(separation, expected[level]);
+    EXPECT_GT(share, 0.9);
+    found[level] = separation;
+  }
+  if (c.crossEyed) {
+    EXPECT_LT(found[0], found[1]);
+    EXPECT_LT(found[1], found[2]);
+  } else {
+    EXPECT_GT(found[0], found[1]);
+    EXPECT_GT(found[1], found[2]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maker, FlatLevels,
+    ::testing::Values(LevelCase{"wallEyed", false, 1}, LevelCase{"crossEyed", true, 1},
+                      LevelCase{"scaledUp", false, 3}, LevelCase{"crossEyedScaledUp", true, 2}),
+    [](const ::testing::TestParamInfo<LevelCase>& i) { return std::string(i.param.name); });
+
+// Depth rows of every kind of edge: flat, steps up and down, slopes, noise.
+std::vector<std::vector<float>> awkwardRows(int width) {
+  std::vector<std::vector<float>> rows;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (int kind = 0; kind < 5; ++kind) {
+    std::vector<float> row(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+      const float at = float(x) / width;
+      row[std::size_t(x)] = kind == 0   ? 0.0f
+                            : kind == 1 ? (at > 0.3f && at < 0.6f ? 1.0f : 0.0f)
+                            : kind == 2 ? std::abs(std::sin(at * 9.0f))
+                            : kind == 3 ? (x / 37 % 3) * 0.5f
+                                        : unit(random);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Each pixel has at most one partner either side, the two ends agree, and every linked pair
+// has one colour.
+TEST(MakerLinks, NoPixelIsLinkedTwiceAndLinkedPixelsShareTheirColour) {
+  const int width = 900;
+  for (const bool crossEyed : {false, true}) {
+    maker::Viewing viewing;
+    viewing.crossEyed = crossEyed;
+    const Geometry geometry(viewing);
+    const Surface surface = Surface::dots(maker::Dots::Grey);
+    int rowNumber = 0;
+    for (const std::vector<float>& depth : awkwardRows(width)) {
+      SCOPED_TRACE("row " + std::to_string(rowNumber) + (crossEyed ? " crossed" : ""));
+      maker::RowLinks links;
+      maker::linkRow(depth, rowNumber, geometry, links);
+      std::vector<int> claims(std::size_t(width), 0);
+      int linked = 0;
+      for (int x = 0; x < width; ++x) {
+        const int left = links.left[std::size_t(x)];
+        ASSERT_LE(left, x);
+        if (left == x) continue;
+        ++linked;
+        ++claims[std::size_t(left)];
+        EXPECT_EQ(links.right[std::size_t(left)], x) << "at " << x;
+      }
+      for (int x = 0; x < width; ++x) {
+        EXPECT_LE(claims[std::size_t(x)], 1) << "pixel " << x << " is linked twice";
+        const int right = links.right[std::size_t(x)];
+        if (right != x) {
+          EXPECT_EQ(links.left[std::size_t(right)], x) << "at " << x;
+        }
+      }
+      EXPECT_GT(linked, width / 10);
+
+      maker::RowRandom random(1, 0, rowNumber);
+      std::vector<std::uint8_t> colours(static_cast<std::size_t>(width));
+      surface.colourRow(links, rowNumber, random, colours);
+      for (int x = 0; x < width; ++x)
+        EXPECT_EQ(colours[std::size_t(x)], colours[std::size_t(links.left[std::size_t(x)])]);
+      ++rowNumber;
+    }
+  }
+}
+
+// The written picture keeps every link its depth makes, through the bands, the threads and
+// the PNG: each row made again from its depth links pixels of one colour.
+TEST(MakerLinks, ThePictureKeepsEveryLinkOfItsDepth) {
+  const int width = 640, height = 300;
+  DepthMap map = flatMap(width, height);
+  const std::vector<std::vector<float>> rows = awkwardRows(width);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      map.levels[std::size_t(y) * width + x] =
+          std::uint16_t(std::lround(rows[std::size_t(y) % rows.size()][std::size_t(x)] * 65535));
+  PictureRequest r = request(width, height);
+  const platform::RgbImage image = decode(make(r, Surface::dots(maker::Dots::Colour), {map}));
+  const Geometry geometry(r.viewing);
+  int broken = 0;
+  for (int y = 0; y < height; ++y) {
+    std::vector<float> nearness(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+      nearness[std::size_t(x)] = float(map.levels[std::size_t(y) * width + x]) / 65535.0f;
+    maker::RowLinks links;
+    maker::linkRow(nearness, y, geometry, links);
+    const std::uint32_t* row = image.pixels.data() + std::size_t(y) * width;
+    for (int x = 0; x < width; ++x) broken += row[x] != row[links.left[std::size_t(x)]];
+  }
+  EXPECT_EQ(broken, 0);
+}
+
+std::set<std::uint32_t> coloursOf(const platform::RgbImage& image) {
+  return {image.pixels.begin(), image.pixels.end()};
+}
+
+// A texture of few colours and one of many: the picture shows the texture's colours and no
+// other, guide marks included, and repeats it at the far plane's separation where all is far.
+TEST(MakerTexture, UsesOnlyTheTexturesColoursAndRepeatsAtTheFarPlane) {
+  for (const int colourCount : {5, 300}) {
+    SCOPED_TRACE(std::to_string(colourCount) + " colours");
+    const TempFolder folder;
+    const int tw = 47, th = 31;
+    platform::RgbImage texture{tw, th, {}};
+    std::mt19937 random(3);
+    std::vector<std::uint32_t> palette;
+    for (int i = 0; i < colourCount; ++i) palette.push_back(random() & 0xFFFFFF);
+    for (int i = 0; i < tw * th; ++i) texture.pixels.push_back(palette[random() % colourCount]);
+    // Written by the streaming writer as RGB, which the reader tests check against libpng.
+    std::vector<std::uint8_t> bytes;
+    platform::PngStreamWriter writer([&](std::span<const std::uint8_t> part) {
+      bytes.insert(bytes.end(), part.begin(), part.end());
+      return base::Status();
+    });
+    platform::PngStreamHeader header;
+    header.width = tw;
+    header.height = th;
+    header.colour = platform::PngColour::Rgb;
+    std::vector<std::uint8_t> stored(platform::pngRowBytes(header) * th);
+    for (int y = 0; y < th; ++y)
+      platform::packRgbRow({texture.pixels.data() + y * tw, std::size_t(tw)},
+                           &stored[platform::pngRowBytes(header) * y]);
+    platform::PngPiece piece;
+    ASSERT_TRUE(platform::deflatePiece(stored, 6, piece));
+    ASSERT_TRUE(writer.begin(header));
+    ASSERT_TRUE(writer.beginFrame());
+    ASSERT_TRUE(writer.append(piece));
+    ASSERT_TRUE(writer.endFrame());
+    ASSERT_TRUE(writer.finish());
+
+    folder.write("texture.png", bytes);
+
+    PictureRequest r = request(600, 200);
+    r.marks = true;
+    const Geometry geometry(r.viewing);
+    const base::Result<maker::Tile> read = maker::readTexture(
+        (folder.path() / "texture.png").string(), geometry.farSeparation(), r.height);
+    ASSERT_TRUE(read) << read.error();
+    const maker::Tile& tile = *read;
+    const Surface surface = Surface::texture(tile);
+    EXPECT_EQ(surface.paletted(), colourCount <= 256);
+    DepthMap map = flatMap(600, 200);
+    map.fill(200, 60, 400, 200, 65535);
+    const platform::RgbImage image = decode(make(r, surface, {map}));
+    const std::set<std::uint32_t> allowed(palette.begin(), palette.end());
+    for (const std::uint32_t colour : coloursOf(image))
+      EXPECT_TRUE(allowed.count(colour)) << colour;
+    // Row 50 is all far, below the marks: the tile from the left edge on, again and again.
+    const int far = geometry.farSeparation();
+    const std::uint32_t* row = image.pixels.data() + 50 * 600;
+    for (int x = 0; x + far < 600; ++x) ASSERT_EQ(row[x], row[x + far]) << x;
+    for (int x = 0; x < far; ++x)
+      ASSERT_EQ(row[x], tile.pixels[std::size_t(50 % tile.height) * far + x]);
+  }
+}
+
+// The frames of an animated PNG as plain PNG files of their own.
+std::vector<std::vector<std::uint8_t>> framesOf(const std::vector<std::uint8_t>& apng,
+                                                int& delayMs) {
+  auto be32 = [&](std::size_t at) {
+    return std::uint32_t(apng[at]) << 24 | std::uint32_t(apng[at + 1]) << 16 |
+           std::uint32_t(apng[at + 2]) << 8 | apng[at + 3];
+  };
+  std::vector<std::uint8_t> head;  // IHDR and PLTE, as chunks
+  std::vector<std::vector<std::uint8_t>> data;
+  for (std::size_t at = 8; at + 12 <= apng.size();) {
+    const std::uint32_t length = be32(at);
+    const std::string type(apng.begin() + at + 4, apng.begin() + at + 8);
+    const auto body = apng.begin() + std::ptrdiff_t(at) + 8;
+    if (type == "IHDR" || type == "PLTE")
+      head.insert(head.end(), apng.begin() + at, body + length + 4);
+    if (type == "fcTL") {
+      data.emplace_back();
+      delayMs = int(apng[at + 8 + 20] << 8 | apng[at + 8 + 21]);
+    }
+    if (type == "IDAT") data.back().insert(data.back().end(), body, body + length);
+    if (type == "fdAT") data.back().insert(data.back().end(), body + 4, body + length);
+    at += 12 + length;
+  }
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (const auto& stream : data) {
+    CraftedPng png;
+    png.raw(head).chunk("IDAT", stream).end();
+    frames.push_back(png.bytes());
+  }
+  return frames;
+}
+
+// Each frame of an animation shows its own depth map: the near box where that map has it.
+TEST(MakerFrames, EachFrameFollowsItsMap) {
+  const int width = 720, height = 200;
+  DepthMap left = flatMap(width, height), right = flatMap(width, height);
+  left.fill(150, 0, 330, height, 65535);
+  right.fill(420, 0, 600, height, 65535);
+  PictureRequest r = request(width, height);
+  r.frameDelayMs = 250;
+  const std::vector<std::uint8_t> apng =
+      make(r, Surface::dots(maker::Dots::BlackWhite), {left, right, left});
+  const TempFolder folder;
+  folder.write("animation.png", apng);
+  const ToolRun check = runTool(ZELVANE_PNGCHECK, {"animation.png"}, folder.path());
+  EXPECT_EQ(check.status, 0) << check.out;
+  int delayMs = 0;
+  const auto frames = framesOf(apng, delayMs);
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(delayMs, 250);
+  const Geometry geometry(r.viewing);
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    const platform::RgbImage image = decode(frames[f]);
+    const bool leftNear = f != 1;
+    EXPECT_EQ(commonSeparation(image, 100, 200, 280, geometry).first,
+              leftNear ? geometry.nearSeparation() : geometry.farSeparation());
+    EXPECT_EQ(commonSeparation(image, 100, 470, 550, geometry).first,
+              leftNear ? geometry.farSeparation() : geometry.nearSeparation());
+  }
+}
+
+// A seed makes the same bytes again, on any number of threads; another seed other dots.
+TEST(MakerSeed, RepeatsOnAnyNumberOfThreads) {
+  DepthMap map = flatMap(500, 700);
+  map.fill(100, 100, 400, 600, 40000);
+  PictureRequest r = request(500, 700);
+  r.marks = true;
+  const Surface surface = Surface::dots(maker::Dots::Grey);
+  r.threads = 1;
+  const std::vector<std::uint8_t> one = make(r, surface, {map});
+  r.threads = 5;
+  EXPECT_EQ(make(r, surface, {map}), one);
+  r.seed += 1;
+  EXPECT_NE(make(r, surface, {map}), one);
+}
+
+}  // namespace
+}  // namespace zelvane::testing

@@ -1,0 +1,239 @@
+#include "tools/make/make_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include <memory>
+
+namespace zelvane::make {
+namespace {
+
+using base::failure;
+using base::Status;
+
+// A decimal number, or a fraction "A/B" of two.
+std::optional<double> number(std::string_view text) {
+  auto decimal = [](std::string_view part) -> std::optional<double> {
+    double value = 0;
+    const char* end = part.data() + part.size();
+    const auto [stop, error] = std::from_chars(part.data(), end, value);
+    if (part.empty() || error != std::errc() || stop != end || !std::isfinite(value))
+      return std::nullopt;
+    return value;
+  };
+  if (const auto slash = text.find('/'); slash != text.npos) {
+    const auto top = decimal(text.substr(0, slash)), bottom = decimal(text.substr(slash + 1));
+    if (!top || !bottom || *bottom == 0) return std::nullopt;
+    return *top / *bottom;
+  }
+  return decimal(text);
+}
+
+// "\n" is a line break and "\\" a backslash; any other backslash stays as it is.
+std::string readEscapes(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == '\\')) {
+      out += text[i + 1] == 'n' ? '\n' : '\\';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string shortest(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6g", value);
+  return buffer;
+}
+
+// A word of a command line as a shell reads it back: quoted when it needs to be.
+std::string quoted(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                              "0123456789-_./=:,+") == std::string::npos)
+    return word;
+  std::string out = "'";
+  for (const char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
+tools::CommandLine makeCommandLine(MakeOptions& options) {
+  auto fileName = [](std::string& into) {
+    return [&into](std::string_view name, std::string_view value) -> Status {
+      if (value.empty()) return failure(std::string(name) + " needs a file name");
+      into = value;
+      return {};
+    };
+  };
+  auto flag = [](bool& into, bool to) {
+    return [&into, to](std::string_view, std::string_view) -> Status {
+      into = to;
+      return {};
+    };
+  };
+  auto whole = [](std::string_view option, long low, long high, auto store) {
+    return [=](std::string_view, std::string_view value) -> Status {
+      const base::Result<long> n = tools::wholeNumberIn(option, value, low, high);
+      if (!n) return failure(n.error());
+      store(*n);
+      return {};
+    };
+  };
+  auto decimal = [](std::string_view option, double low, double high, const char* what,
+                    double& into) {
+    return [=, &into](std::string_view, std::string_view value) -> Status {
+      const auto n = number(value);
+      if (!n || *n < low || *n > high || (low == 0 && *n == 0))
+        return failure(std::string(option) + " takes " + what + ", not '" + std::string(value) +
+                       "'");
+      into = *n;
+      return {};
+    };
+  };
+  auto dotsGiven = std::make_shared<bool>(false);
+
+  tools::CommandLine line;
+  line.program = "zelvane-make";
+  line.usage = kUsage;
+  line.about = "Writes a single-image stereogram of depth maps or of text as a PNG.";
+  line.options = {
+      {{"--depth"},
+       "FILE",
+       "a depth map: a PNG, white near and black far (grey, 8 or 16\n"
+       "bits; colour counts by its brightness), scaled to the picture;\n"
+       "several give an animated PNG, a frame each",
+       [&options](std::string_view, std::string_view value) -> Status {
+         if (value.empty()) return failure("--depth needs a file name");
+         options.depthFiles.emplace_back(value);
+         return {};
+       }},
+      {{"--far-white"}, "", "white is far and black near instead", flag(options.farWhite, true)},
+      {{"--text"},
+       "TEXT",
+       "text raised out of the dots; \\n starts a new line",
+       [&options](std::string_view, std::string_view value) -> Status {
+         if (options.text) return failure("--text may be given once (\\n starts a new line)");
+         options.text = readEscapes(value);
+         return {};
+       }},
+      {{"--font"}, "FILE", "the text's font (default DejaVu Sans Bold)", fileName(options.font)},
+      {{"--size"},
+       "WxH",
+       "the picture's size (default: the first depth map's, 1920x1080\n"
+       "for text); at most 16384 a side",
+       [&options](std::string_view, std::string_view value) -> Status {
+         const auto x = value.find('x');
+         const auto w = x == value.npos ? std::nullopt : tools::wholeNumber(value.substr(0, x));
+         const auto h = x == value.npos ? std::nullopt : tools::wholeNumber(value.substr(x + 1));
+         if (!w || !h || *w < 1 || *h < 1 || *w > 1'000'000 || *h > 1'000'000)
+           return failure("--size takes WIDTHxHEIGHT in pixels, 1920x1080 say, not '" +
+                          std::string(value) + "'");
+         options.width = int(*w);
+         options.height = int(*h);
+         return {};
+       }},
+      {{"--dpi"},
+       "N",
+       "the density it is shown or printed at (default 96)",
+       decimal("--dpi", 1, 100000, "a number from 1 to 100000", options.viewing.dpi)},
+      {{"--eyes"},
+       "MM",
+       "the distance between the viewer's eyes (default 63.5)",
+       decimal("--eyes", 1, 1000, "millimetres from 1 to 1000", options.viewing.eyesMm)},
+      {{"--depth-of-field"},
+       "F",
+       "how far the near plane lies from the far one, as a part of the\n"
+       "way to the picture (default 1/3)",
+       decimal("--depth-of-field", 0, 1, "a number above 0 and at most 1 (1/3 say)",
+               options.viewing.depthOfField)},
+      {{"--dots"},
+       "KIND",
+       "the random dots: bw (default), grey or colour",
+       [&options, dotsGiven](std::string_view, std::string_view value) -> Status {
+         if (value == "bw")
+           options.dots = maker::Dots::BlackWhite;
+         else if (value == "grey" || value == "gray")
+           options.dots = maker::Dots::Grey;
+         else if (value == "colour" || value == "color")
+           options.dots = maker::Dots::Colour;
+         else
+           return failure("--dots takes bw, grey or colour, not '" + std::string(value) + "'");
+         *dotsGiven = true;
+         return {};
+       }},
+      {{"--texture"},
+       "FILE",
+       "a PNG tiled across instead, repeating at the far plane",
+       fileName(options.texture)},
+      {{"--cross-eyed"},
+       "",
+       "for viewers who cross their eyes (the default is wall-eyed)",
+       flag(options.viewing.crossEyed, true)},
+      {{"--no-marks"}, "", "without the two guide marks at the top", flag(options.marks, false)},
+      {{"--seed"},
+       "N",
+       "the dots' seed, 0 to 4294967295 (default: a fresh one, printed)",
+       whole("--seed", 0, 4294967295L, [&options](long n) { options.seed = std::uint32_t(n); })},
+      {{"--frame-ms"},
+       "N",
+       "an animation's time a frame (default 100)",
+       whole("--frame-ms", 1, 65535, [&options](long n) { options.frameMs = int(n); })},
+      {{"--threads"},
+       "N",
+       "threads to make rows on (default: one a core)",
+       whole("--threads", 1, 256, [&options](long n) { options.threads = int(n); })},
+      {{"-o", "--output"}, "FILE", "the PNG to write", fileName(options.output)},
+  };
+  line.operand = [](std::string_view operand) -> Status {
+    return failure("unexpected argument '" + std::string(operand) +
+                   "' (a depth map is given as --depth FILE)");
+  };
+  line.finish = [&options, dotsGiven]() -> Status {
+    if (options.text && !options.depthFiles.empty())
+      return failure("give --depth or --text, not both");
+    if (!options.text && options.depthFiles.empty())
+      return failure("nothing to show: give --depth FILE or --text TEXT");
+    if (!options.font.empty() && !options.text) return failure("--font is for --text");
+    if (options.farWhite && options.text) return failure("--far-white is for depth maps");
+    if (*dotsGiven && !options.texture.empty())
+      return failure("give --dots or --texture, not both");
+    if (options.output.empty()) return failure("no -o OUT.png given");
+    return {};
+  };
+  return line;
+}
+
+std::string describeOptions(const MakeOptions& options, std::uint32_t seed, int width, int height) {
+  std::string line = "--seed " + std::to_string(seed) + " --size " + std::to_string(width) + "x" +
+                     std::to_string(height) + " --eyes " + shortest(options.viewing.eyesMm) +
+                     " --dpi " + shortest(options.viewing.dpi) + " --depth-of-field " +
+                     shortest(options.viewing.depthOfField);
+  if (options.texture.empty()) {
+    static constexpr const char* kDots[] = {"bw", "grey", "colour"};
+    line += std::string(" --dots ") + kDots[int(options.dots)];
+  } else {
+    line += " --texture " + quoted(options.texture);
+  }
+  if (options.viewing.crossEyed) line += " --cross-eyed";
+  if (!options.marks) line += " --no-marks";
+  if (options.farWhite) line += " --far-white";
+  if (options.depthFiles.size() > 1) line += " --frame-ms " + std::to_string(options.frameMs);
+  for (const std::string& file : options.depthFiles) line += " --depth " + quoted(file);
+  if (options.text) {
+    std::string escaped;
+    for (const char c : *options.text)
+      escaped += c == '\n'   ? std::string("\\n")
+                 : c == '\\' ? std::string("\\\\")
+                             : std::string(1, c);
+    line += " --text " + quoted(escaped);
+    if (!options.font.empty()) line += " --font " + quoted(options.font);
+  }
+  return line;
+}
+
+}  // namespace zelvane::make

@@ -1,0 +1,165 @@
+// zelvane-make: a stereogram of any depth map, text or texture, as a PNG.
+#include <cstdio>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/atomic_file.h"
+#include "files/png_stream.h"
+#include "maker/picture.h"
+#include "maker/png_sources.h"
+#include "maker/text_depth.h"
+#include "tools/common/command_line.h"
+#include "tools/make/make_options.h"
+
+namespace {
+
+using zelvane::make::MakeOptions;
+namespace maker = zelvane::maker;
+namespace platform = zelvane::platform;
+
+// A note for the picture in Latin-1, as PNG texts are: other characters as \uXXXX, controls
+// as \xNN.
+std::string latin1Note(const std::string& utf8) {
+  std::string out;
+  char escape[16];
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : 4;
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length && i + std::size_t(k) < utf8.size(); ++k)
+      code = code << 6 | (static_cast<unsigned char>(utf8[i + std::size_t(k)]) & 0x3F);
+    i += std::size_t(length);
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+      std::snprintf(escape, sizeof escape, "\\x%02X", unsigned(code));
+      out += escape;
+    } else if (code < 0x100) {
+      out += char(code);
+    } else {
+      std::snprintf(escape, sizeof escape, "\\u%04X", unsigned(code));
+      out += escape;
+    }
+  }
+  return out;
+}
+
+// What the PNG writer gives, gathered into large writes to the file.
+class FileSink {
+ public:
+  explicit FileSink(platform::AtomicFile& file) : file_(file) { buffer_.reserve(kBytes); }
+  zelvane::base::Status write(std::span<const std::uint8_t> bytes) {
+    if (buffer_.size() + bytes.size() > kBytes)
+      if (zelvane::base::Status flushed = flush(); !flushed) return flushed;
+    if (bytes.size() >= kBytes) return file_.write(bytes);
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    return {};
+  }
+  zelvane::base::Status flush() {
+    zelvane::base::Status written = file_.write(buffer_);
+    buffer_.clear();
+    return written;
+  }
+
+ private:
+  static constexpr std::size_t kBytes = 1 << 18;
+  platform::AtomicFile& file_;
+  std::vector<std::uint8_t> buffer_;
+};
+
+int fail(const std::string& error) {
+  std::fprintf(stderr, "zelvane-make: %s\n", error.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MakeOptions options;
+  if (const std::optional<int> status =
+          zelvane::tools::runCommandLine(zelvane::make::makeCommandLine(options), argc, argv))
+    return *status;
+
+  // Every input is looked at, and the picture's size checked, before anything is made.
+  std::vector<platform::FileIdentity> inputs;
+  auto noteInput = [&](const std::string& path) {
+    if (const auto identity = platform::identityOf(path)) inputs.push_back(*identity);
+  };
+  int sourceWidth = 1920, sourceHeight = 1080;
+  for (std::size_t i = 0; i < options.depthFiles.size(); ++i) {
+    maker::PngDepthRows depth;
+    if (zelvane::base::Status opened = depth.open(options.depthFiles[i]); !opened)
+      return fail(opened.error());
+    if (i == 0) sourceWidth = depth.width(), sourceHeight = depth.height();
+    noteInput(options.depthFiles[i]);
+  }
+  maker::PictureRequest request;
+  request.width = options.width.value_or(sourceWidth);
+  request.height = options.height.value_or(sourceHeight);
+  request.viewing = options.viewing;
+  request.farWhite = options.farWhite;
+  request.marks = options.marks;
+  request.frames = options.text ? 1 : int(options.depthFiles.size());
+  request.frameDelayMs = options.frameMs;
+  request.threads = options.threads;
+  if (zelvane::base::Status fits = maker::checkRequest(request); !fits) return fail(fits.error());
+  const maker::Geometry geometry(options.viewing);
+
+  std::optional<maker::Surface> surface;
+  if (!options.texture.empty()) {
+    zelvane::base::Result<maker::Tile> tile =
+        maker::readTexture(options.texture, geometry.farSeparation(), request.height);
+    if (!tile) return fail(tile.error());
+    noteInput(options.texture);
+    surface = maker::Surface::texture(std::move(*tile));
+  } else {
+    surface = maker::Surface::dots(options.dots);
+  }
+  std::unique_ptr<maker::DepthRows> textRows;
+  if (options.text) {
+    const std::string font = options.font.empty() ? maker::kDefaultFont : options.font;
+    zelvane::base::Result<std::unique_ptr<maker::DepthRows>> rows =
+        maker::textDepth(*options.text, font, request.width, request.height);
+    if (!rows) return fail(rows.error());
+    textRows = std::move(*rows);
+    noteInput(font);
+  }
+
+  const bool seedGiven = options.seed.has_value();
+  const std::uint32_t seed = options.seed.value_or(std::random_device{}());
+  request.seed = seed;
+  request.pixelsPerMetre = std::uint32_t(options.viewing.dpi / 0.0254 + 0.5);
+  request.texts = {
+      {"Software", std::string("zelvane-make ") + zelvane::tools::kVersion},
+      {"Zelvane:make",
+       latin1Note(zelvane::make::describeOptions(options, seed, request.width, request.height))},
+      {"Zelvane:seed", std::to_string(seed)},
+      {"Zelvane:separations", "far " + std::to_string(geometry.farSeparation()) + " near " +
+                                  std::to_string(geometry.nearSeparation())},
+  };
+
+  platform::AtomicFile file;
+  if (zelvane::base::Status opened = file.open(options.output, inputs); !opened)
+    return fail(opened.error());
+  FileSink sink(file);
+  platform::PngStreamWriter writer(
+      [&sink](std::span<const std::uint8_t> bytes) { return sink.write(bytes); });
+  const maker::OpenDepth openDepth =
+      [&](int frame) -> zelvane::base::Result<std::unique_ptr<maker::DepthRows>> {
+    if (textRows) return std::move(textRows);
+    auto depth = std::make_unique<maker::PngDepthRows>();
+    if (zelvane::base::Status opened = depth->open(options.depthFiles[std::size_t(frame)]); !opened)
+      return zelvane::base::failure(opened.error());
+    return std::unique_ptr<maker::DepthRows>(std::move(depth));
+  };
+  // A failure leaves the file as it was: the temporary goes with `file`.
+  if (zelvane::base::Status made = maker::makePicture(request, *surface, openDepth, writer); !made)
+    return fail(made.error());
+  if (zelvane::base::Status flushed = sink.flush(); !flushed) return fail(flushed.error());
+  if (zelvane::base::Status committed = file.commit(); !committed) return fail(committed.error());
+
+  std::printf("%s: %d x %d%s, seed %u%s\n", options.output.c_str(), request.width, request.height,
+              request.frames > 1 ? (", " + std::to_string(request.frames) + " frames").c_str() : "",
+              unsigned{seed}, seedGiven ? "" : " (give --seed to make it again)");
+  return 0;
+}
