@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The real zelvane in xterm at its default 80 x 24 under Xvfb. xterm keeps nothing of a screen
+# that is cleared: the shell's lines on it at the start must go up into the scrollback first.
+# After zelvane ends, xterm prints all its pages (the scrollback and the screen) to a file.
+#   xterm_scrollback_e2e.sh BIN_DIR   (ZELVANE_TEST_ROWS sets another height than 24)
+# BIN_DIR holds zelvane and zlvv1.dat. Exit 0 passed, 1 failed, 77 skipped (no xterm, Xvfb or
+# xdotool).
+set -euo pipefail
+
+bin_dir=$(cd "$1" && pwd)
+if [ "${2:-}" != --inside ]; then
+  for tool in xterm xvfb-run xdotool; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
+  done
+  exec xvfb-run -a "$0" "$1" --inside
+fi
+
+work=$(mktemp -d)
+xterm_pid=
+cleanup() {
+  if [ -n "$xterm_pid" ]; then kill "$xterm_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -e "$work/printed.txt" ] && cat -n "$work/printed.txt"
+  exit 1
+}
+cp "$bin_dir/zlvv1.dat" "$work/"
+
+# CSI ? 11 i: print all pages, through printerCommand.
+cat >"$work/run.sh" <<SCRIPT
+cd '$work'
+echo "shell line one"
+echo "shell line two"
+env -u DISPLAY -u WAYLAND_DISPLAY '$bin_dir/zelvane'
+echo \$? > status.txt
+printf '\033[?11i'
+exec sleep 600
+SCRIPT
+xterm -geometry "80x${ZELVANE_TEST_ROWS:-24}+0+0" -T zelvane-scrollback \
+  -xrm "XTerm*printerCommand: cat > '$work/printed.txt'" -xrm 'XTerm*printAttributes: 0' \
+  -e sh "$work/run.sh" &
+xterm_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name zelvane-scrollback | head -1)
+[ -n "$window" ] || fail "the xterm window never appeared"
+xdotool windowfocus --sync "$window"
+sleep 1
+xdotool key x
+sleep 0.5
+xdotool key Escape
+for _ in $(seq 50); do [ -s "$work/status.txt" ] && break; sleep 0.1; done
+[ "$(cat "$work/status.txt" 2>/dev/null)" = 1 ] || fail "zelvane did not end with status 1"
+for _ in $(seq 50); do [ -s "$work/printed.txt" ] && break; sleep 0.1; done
+[ -s "$work/printed.txt" ] || fail "xterm printed nothing"
+sleep 0.5
+sed 's/ *$//' "$work/printed.txt" >"$work/lines.txt"
+line_of() { grep -n -x "$1" "$work/lines.txt" | cut -d: -f1 | head -1 || true; }
+one=$(line_of "shell line one")
+two=$(line_of "shell line two")
+last=$(line_of "Zelvane")
+if [ -z "$one" ] || [ -z "$two" ]; then fail "the shell's lines are lost"; fi
+[ -n "$last" ] || fail "the final screen is not there"
+if [ "$one" -ge "$two" ] || [ "$two" -ge "$last" ]; then fail "out of order: $one, $two, $last"; fi
+[ "$(line_of "Version 1.0")" = $((last + 1)) ] || fail "the final screen is not whole"
+echo PASS
