@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace zelvane::platform::terminal {
 
@@ -215,9 +216,15 @@ void setSessionBytes(std::string_view enter, std::string_view restore) {
 void discardTypedAhead() {
   constexpr int kQuietMs = 50;
   constexpr int kLongestMs = 1000;
+  const auto nowMs = [] {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return long(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  };
+  const long endMs = nowMs() + kLongestMs;
   pollfd ready{inputFd, POLLIN, 0};
   char buffer[4096];
-  for (int waitedMs = 0; waitedMs < kLongestMs; waitedMs += kQuietMs) {
+  while (nowMs() < endMs) {
     ready.revents = 0;
     if (::poll(&ready, 1, kQuietMs) <= 0 || (ready.revents & POLLIN) == 0) return;
     if (::read(inputFd, buffer, sizeof buffer) <= 0) return;

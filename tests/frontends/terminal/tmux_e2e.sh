@@ -337,7 +337,8 @@ case "$case_name" in
     # Three letters and Enter, then the key that ends the program at "Press any key to halt:".
     {
       printf 'abc\rq'
-      for _ in $(seq 2000); do printf 'touch pasted\r'; done
+      # As long as the 80,000 lines it was found with: it goes on arriving for a while.
+      for _ in $(seq 80000); do printf 'touch pasted\r'; done
     } > "$work/paste.txt"
     tmux -L "$socket" load-buffer "$work/paste.txt"
     tmux -L "$socket" paste-buffer -t z
