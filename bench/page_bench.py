@@ -37,17 +37,20 @@ def main():
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="zelvane-page-bench-") as folder:
-        site = os.path.join(folder, "site")
-        shutil.copytree(args.site, site)
-        with open(os.path.join(site, "blank.html"), "w", encoding="utf-8") as blank:
+        # The blank page on an origin of its own, so the site's service worker never sees it.
+        blank_site = os.path.join(folder, "blank")
+        os.mkdir(blank_site)
+        shutil.copy(os.path.join(args.site, "page.css"), blank_site)
+        with open(os.path.join(blank_site, "blank.html"), "w", encoding="utf-8") as blank:
             blank.write(BLANK_PAGE)
 
         browser = zelvane_page.Browser()
         try:
-            with zelvane_page.serve(site) as url:
+            with zelvane_page.serve(args.site) as url, \
+                    zelvane_page.serve(blank_site) as blank_url:
                 title, blank, picture, frame = [], [], [], []
                 for run in range(args.runs):
-                    browser.load(url + "blank.html?run=%d" % run)
+                    browser.load(blank_url + "blank.html?run=%d" % run)
                     blank.append(browser.driver.execute_script(
                         "return performance.getEntriesByType('navigation')[0].loadEventEnd;"))
                     frame.append(browser.driver.execute_async_script("""

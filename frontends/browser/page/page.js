@@ -311,9 +311,13 @@
     }
   }
 
+  // Once the page has loaded, so that the worker's start and its copying of the site never
+  // delay the program's.
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').catch(function (error) {
-      console.info('Zelvane works without its offline copy here: ' + error.message);
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('sw.js').catch(function (error) {
+        console.info('Zelvane works without its offline copy here: ' + error.message);
+      });
     });
   }
 
@@ -323,6 +327,24 @@
 
   window.Module = {
     arguments: crossEyed ? ['--cross-eyed'] : [],
+    // The program as the page's head began to compile it; where that failed (a server that
+    // does not call it application/wasm), from its bytes.
+    instantiateWasm: function (imports, receive) {
+      window.zelvaneCompiled.then(function (compiled) {
+        if (compiled !== null) {
+          return WebAssembly.instantiate(compiled, imports).then(function (instance) {
+            receive(instance, compiled);
+          });
+        }
+        return fetch('zelvane.wasm')
+            .then(function (response) { return response.arrayBuffer(); })
+            .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
+            .then(function (made) { receive(made.instance, made.module); });
+      }).catch(function (error) {
+        console.error('Zelvane cannot start: ' + error);
+      });
+      return {};
+    },
     page: page,
     canvas: canvas,
     print: function (text) { console.log(text); },

@@ -543,6 +543,13 @@ class Page(unittest.TestCase):
         self.assertEqual(self.text_rows()[18].strip(), "Hit any key to continue")
         self.assert_no_console_errors()
 
+    def test_starts_from_a_server_that_knows_no_webassembly(self):
+        with zelvane_page.serve(ARGS.site, knows_wasm=False) as url:
+            self.browser.load(url)
+            self.browser.wait_for_waits(1)
+            self.read_text_screen()
+            self.assertEqual(self.text_rows()[18].strip(), "Hit any key to continue")
+
     def test_offline_copy_is_named_by_what_the_site_holds(self):
         with open(os.path.join(ARGS.site, "sw.js"), encoding="utf-8") as worker:
             source = worker.read()

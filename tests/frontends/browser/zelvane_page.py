@@ -35,10 +35,15 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class _PlainHandler(_QuietHandler):
+    """A server that knows no WebAssembly: .wasm goes out as any other bytes."""
+    extensions_map = {**_QuietHandler.extensions_map, ".wasm": "application/octet-stream"}
+
+
 @contextlib.contextmanager
-def serve(site):
+def serve(site, knows_wasm=True):
     """The site on 127.0.0.1 at a port the system picks; yields the page's address."""
-    handler = functools.partial(_QuietHandler, directory=site)
+    handler = functools.partial(_QuietHandler if knows_wasm else _PlainHandler, directory=site)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
