@@ -3,8 +3,9 @@
 # be on the screen pixel for pixel, and gone again after the next key. With "tmux", zelvane
 # runs in a tmux pane that fills the xterm, and the picture goes through tmux's passthrough.
 # With "tmux-variable", zelvane runs in the xterm with the TMUX variable a terminal started
-# from a tmux shell inherits: the picture must still go to xterm as it is, not wrapped.
-#   xterm_sixel_e2e.sh BIN_DIR [tmux|tmux-variable]
+# from a tmux shell inherits: the picture must still go to xterm as it is, not wrapped. With
+# "slow-link", every byte each way arrives 200 ms late (a 400 ms round trip, as over SSH).
+#   xterm_sixel_e2e.sh BIN_DIR [tmux|tmux-variable|slow-link]
 # BIN_DIR holds zelvane, zlvv1.dat and zelvane_terminal_picture_check. Exit 0 passed, 1 failed,
 # 77 skipped (no xterm, Xvfb, xdotool, ImageMagick's import or tmux).
 set -euo pipefail
@@ -46,6 +47,8 @@ if [ "$through" = tmux ]; then
   run="tmux -L '$socket' -f '$work/tmux.conf' new-session 'sh $work/pane.sh'"
 elif [ "$through" = tmux-variable ]; then
   run="TMUX=/tmp/tmux-0/elsewhere,4242,0 TMUX_PANE=%3 $run"
+elif [ "$through" = slow-link ]; then
+  run="python3 '$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/slow_link.py' 200 $run"
 fi
 # 100 x 40 cells of DejaVu Sans Mono at 12 points: 1000 x 800 pixels, room for 640 x 480.
 xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 12 -geometry 100x40+0+0 -T zelvane-sixel \
