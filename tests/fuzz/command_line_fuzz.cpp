@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_input.h"
+#include "tools/make/make_options.h"
 #include "tools/render/render_options.h"
 #include "tools/reveal/reveal.h"
 
@@ -29,6 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       zelvane::tools::parseCommandLine(zelvane::reveal::revealCommandLine(reveal), arguments);
   if (revealed.outcome == Outcome::Error &&
       (revealed.error.empty() || revealed.error.find('\n') != std::string::npos))
+    std::abort();
+  zelvane::make::MakeOptions make;
+  const auto made =
+      zelvane::tools::parseCommandLine(zelvane::make::makeCommandLine(make), arguments);
+  if (made.outcome == Outcome::Error &&
+      (made.error.empty() || made.error.find('\n') != std::string::npos))
+    std::abort();
+  if (made.outcome == Outcome::Run &&
+      (make.output.empty() || make.depthFiles.empty() == !make.text))
     std::abort();
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "base/text.h"
+
 namespace zelvane::tools {
 
 namespace {
@@ -14,8 +16,10 @@ const Option* optionNamed(const CommandLine& line, std::string_view name) {
   return nullptr;
 }
 
-Parsed error(std::string reason) {
-  return {Outcome::Error, std::move(reason)};
+// The reason quotes what was typed, which may hold a line break or a terminal's control
+// sequence: shown escaped, it stays the one line it is meant to be.
+Parsed error(const std::string& reason) {
+  return {Outcome::Error, base::printable(reason)};
 }
 
 }  // namespace

@@ -117,7 +117,8 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
        "TEXT",
        "text raised out of the dots; \\n starts a new line",
        [&options](std::string_view, std::string_view value) -> Status {
-         if (options.text) return failure("--text may be given once (\\n starts a new line)");
+         if (options.text)
+           return failure("--text may be given once: a backslash and n start a new line");
          options.text = readEscapes(value);
          return {};
        }},
