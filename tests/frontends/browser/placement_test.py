@@ -42,10 +42,12 @@ PAGES = [
 ]
 
 
-def largest_scale(width, height):
-    """The largest whole scale at which 640 x 480 fits; 0 when not even one does."""
+def largest_scale(width, height, source_w=640):
+    """The largest whole scale at which a screen source_w wide fits at 4:3; 0 when not even
+    one does."""
     scale = 0
-    while 640 * (scale + 1) <= width and 480 * (scale + 1) <= height:
+    while (source_w * (scale + 1) <= width and
+           round(source_w * (scale + 1) * 3 / 4) <= height):
         scale += 1
     return scale
 
@@ -87,8 +89,8 @@ class Placement(unittest.TestCase):
             "width": width, "height": height, "deviceScaleFactor": 0, "mobile": phone})
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": phone})
 
-    def open(self):
-        self.browser.load(self.url, clock_ms=CLOCK_S * 1000)
+    def open(self, query=""):
+        self.browser.load(self.url + query, clock_ms=CLOCK_S * 1000)
         self.browser.wait_for_waits(1)
 
     def settle(self):
@@ -124,17 +126,17 @@ class Placement(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         return result.stdout.strip()
 
-    def assert_picture_whole(self, name):
+    def assert_picture_whole(self, name, picture=None, period=106):
         """The picture whole at the largest whole scale the stage holds, its letters found."""
         shot = self.screenshot(name)
         area = self.stage_area()
-        width, height, rgb = self.picture_size_rgb
+        width, height, rgb = picture or self.picture_size_rgb
         try:
             found = placed_picture.find(shot, rgb, width, height, area, whole=True,
                                              black_around=False)
         except placed_picture.NotPlaced as error:
             self.fail("%s, %s stage: %s" % (name, area, error))
-        scale = largest_scale(area[2], area[3])
+        scale = largest_scale(area[2], area[3], width)
         self.assertEqual(found.scale, scale, "%s: %s" % (name, found.describe()))
         self.assertLessEqual(abs(found.rows - found.width * 3 / 4), 1.5, found.describe())
         # Centred in the stage.
@@ -142,7 +144,8 @@ class Placement(unittest.TestCase):
         cut = os.path.join(self.folder, name.replace(" ", "_") + "-cut.png")
         placed_picture.cut(shot, area, found, cut)
         revealed = self.reveal(cut)
-        self.assertTrue(revealed.endswith(", scale %d, period 106, letters at period - 5" % scale),
+        self.assertTrue(revealed.endswith(", scale %d, period %d, letters at period - 5" %
+                                          (scale, period)),
                         "%s: zelvane-reveal says %s" % (name, revealed))
         return found
 
@@ -210,6 +213,23 @@ class Placement(unittest.TestCase):
                 self.to_picture()
                 self.assert_picture_whole(name)
                 self.assertFalse(self.driver.find_element(By.ID, "fit-note").is_displayed())
+
+    def test_other_modes_keep_the_rule(self):
+        # Hercules' 720 x 348 stretched by 1.55 to 4:3, CGA's 640 x 200 by 2.4.
+        for adapter, period, width, height, scale in (("herc", 119, 1920, 1080, 2),
+                                                      ("cga", 106, 1280, 800, 1)):
+            with self.subTest(adapter=adapter):
+                picture = os.path.join(self.folder, adapter + ".png")
+                result = subprocess.run(
+                    [ARGS.render, "--glyphs", ARGS.glyphs, "--adapter", adapter, "--seed",
+                     str(SEED), "-o", picture, "WEB"], capture_output=True, text=True)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.size_page(width, height, 1)
+                self.open("?adapter=" + adapter)
+                self.to_picture()
+                found = self.assert_picture_whole(adapter, placed_picture.rgb_image(picture),
+                                                  period)
+                self.assertEqual(found.scale, scale)
 
     def check_scrolling(self, name):
         """Too small for one pixel each: one pixel each, a part at a time, and a note."""
