@@ -1,6 +1,8 @@
 #include "files/atomic_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,12 +10,102 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <utility>
 
 namespace zelvane::platform {
 
 namespace {
+
+// The files that would be left half made should the user end the process (Ctrl+C, SIGTERM, a
+// closed terminal), removed by the handler before the signal goes on to what it did before.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kMostRemoved = 4;
+char removedOnSignal[kMostRemoved][PATH_MAX];
+int registeredCount = 0;
+struct sigaction before[std::size(kEndingSignals)];
+
+void removeAndPassOn(int signal, siginfo_t* info, void* context) {
+  const int savedErrno = errno;
+  for (const char* path : removedOnSignal)
+    if (path[0] != '\0') ::unlink(path);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    if (kEndingSignals[i] != signal) continue;
+    const struct sigaction& earlier = before[i];
+    if ((earlier.sa_flags & SA_SIGINFO) != 0) {
+      earlier.sa_sigaction(signal, info, context);
+    } else if (earlier.sa_handler == SIG_DFL) {
+      // Ends the process as the signal would have, once this handler returns.
+      ::signal(signal, SIG_DFL);
+      ::raise(signal);
+    } else if (earlier.sa_handler != SIG_IGN) {
+      earlier.sa_handler(signal);
+    }
+  }
+  errno = savedErrno;
+}
+
+// Holds the ending signals off while the list and the handlers change.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kEndingSignals) sigaddset(&set, signal);
+    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+  }
+  ~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace
+
+RemovedOnSignal::RemovedOnSignal(const std::string& path) {
+  if (path.empty() || path.size() >= PATH_MAX) return;
+  const EndingSignalsHeld held;
+  for (int i = 0; i < kMostRemoved; ++i) {
+    if (removedOnSignal[i][0] != '\0') continue;
+    if (registeredCount++ == 0) {
+      struct sigaction remove {};
+      remove.sa_sigaction = removeAndPassOn;
+      remove.sa_flags = SA_SIGINFO;
+      sigfillset(&remove.sa_mask);
+      for (std::size_t s = 0; s < std::size(kEndingSignals); ++s)
+        ::sigaction(kEndingSignals[s], &remove, &before[s]);
+    }
+    path.copy(removedOnSignal[i], path.size());
+    removedOnSignal[i][path.size()] = '\0';
+    slot_ = i;
+    return;
+  }
+}
+
+void RemovedOnSignal::release() {
+  if (slot_ < 0) return;
+  const EndingSignalsHeld held;
+  removedOnSignal[slot_][0] = '\0';
+  slot_ = -1;
+  if (--registeredCount == 0)
+    for (std::size_t s = 0; s < std::size(kEndingSignals); ++s)
+      ::sigaction(kEndingSignals[s], &before[s], nullptr);
+}
+
+namespace {
+
+// What a path leads to that is no regular file, for messages.
+std::string kindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "something else";
+}
 
 std::string folderOf(const std::string& path) {
   const std::string::size_type slash = path.rfind('/');
@@ -65,6 +157,11 @@ base::Status AtomicFile::open(const std::string& path, std::span<const FileIdent
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (resolved == nullptr) {
       if (errno != ENOENT) return failed("write");
+      // /dev/stdout into a pipe leads to "pipe:[...]", which is no name but is something.
+      struct stat through {};
+      if (::stat(path.c_str(), &through) == 0)
+        return base::failure("cannot write '" + path + "': it is " + kindOf(through.st_mode) +
+                             ", not a regular file");
       return base::failure("cannot write '" + path + "': it is a symbolic link to nothing");
     }
     target_ = resolved;
@@ -73,11 +170,17 @@ base::Status AtomicFile::open(const std::string& path, std::span<const FileIdent
 
   replacing_ = ::stat(target_.c_str(), &existing_) == 0;
   if (replacing_ && !S_ISREG(existing_.st_mode))
-    return base::failure("cannot write '" + path + "': not a regular file");
+    return base::failure("cannot write '" + path + "': it is " + kindOf(existing_.st_mode) +
+                         ", not a regular file");
   if (!checkNotAnInput(target_, inputs))
     return base::failure("will not write '" + path + "': it is the file being read");
 
-  fd_ = createTemporary(folderOf(target_), temporary_);
+  {
+    // No moment in which a signal could leave the temporary behind.
+    const EndingSignalsHeld held;
+    fd_ = createTemporary(folderOf(target_), temporary_);
+    if (fd_ >= 0) removedIfEnded_.emplace(temporary_);
+  }
   if (fd_ < 0) {
     temporary_.clear();
     return failed("write");
@@ -115,6 +218,7 @@ base::Status AtomicFile::commit() {
   if (::close(fd) != 0) return failed("write");
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) return failed("replace");
   committed_ = true;
+  removedIfEnded_.reset();
 
   // Best effort: make the rename itself survive a crash.
   if (int dirFd = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -15,9 +16,26 @@ namespace zelvane::platform {
 // and its target replaced, the link kept. A new file gets the mode the umask gives, a
 // replaced one keeps its mode. Refuses a path that names something other than a regular
 // file (renaming over a device or a pipe would replace it), a link that leads nowhere, and
-// the file of any of `inputs`.
+// the file of any of `inputs`. The temporary is removed should SIGINT, SIGTERM or SIGHUP end
+// the process meanwhile.
 base::Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                                  std::span<const FileIdentity> inputs = {});
+
+// While it lives, path is removed should SIGINT, SIGTERM or SIGHUP end the process; the
+// signal then goes on to the handler found (a terminal's restore, say) or its default end.
+// A few at a time; a path longer than PATH_MAX is not covered. Not for use across threads.
+class RemovedOnSignal {
+ public:
+  explicit RemovedOnSignal(const std::string& path);
+  ~RemovedOnSignal() { release(); }
+  RemovedOnSignal(const RemovedOnSignal&) = delete;
+  RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
+  // path is no longer to be removed (it was renamed, or is kept).
+  void release();
+
+ private:
+  int slot_ = -1;
+};
 
 // The same for a file written in pieces: open, write as often as needed, commit. Until commit
 // succeeds path is as it was; a file dropped or failed before then leaves nothing behind.
@@ -44,6 +62,7 @@ class AtomicFile {
   bool replacing_ = false;
   struct stat existing_ {};
   bool committed_ = false;
+  std::optional<RemovedOnSignal> removedIfEnded_;
 };
 
 // The reason to refuse writing to path when it is the file of one of inputs, else empty: a

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/atomic_file.h"
+
 namespace zelvane::platform {
 
 std::string pictureFileStem(unsigned seed, std::string_view letters, std::string_view note) {
@@ -21,7 +23,7 @@ std::string pictureFileStem(unsigned seed, std::string_view letters, std::string
   return stem;
 }
 
-base::Result<std::string> writeNewPicture(const std::string& stem, const IndexedImage& image,
+base::Result<std::string> writeNewPicture(const std::string& stem, const IndexedPixels& image,
                                           const PngOptions& options) {
   constexpr int kMostTries = 10000;
   for (int number = 1; number <= kMostTries; ++number) {
@@ -34,8 +36,13 @@ base::Result<std::string> writeNewPicture(const std::string& stem, const Indexed
       return base::failure("cannot write '" + name + "': " + std::strerror(errno));
     }
     ::close(fd);
+    // An empty file under the name is no picture: it goes too if the user ends the process.
+    RemovedOnSignal placeholder(name);
     base::Status written = writePng(name, image, options);
-    if (written) return name;
+    if (written) {
+      placeholder.release();
+      return name;
+    }
     ::unlink(name.c_str());
     return base::failure(written.error());
   }

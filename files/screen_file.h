@@ -16,7 +16,11 @@ std::string pictureFileStem(unsigned seed, std::string_view letters, std::string
 
 // Writes the image as STEM.png or, where something has that name already, as STEM-2.png,
 // STEM-3.png and on: never over an existing file, and never a partial one. The name written.
-base::Result<std::string> writeNewPicture(const std::string& stem, const IndexedImage& image,
+base::Result<std::string> writeNewPicture(const std::string& stem, const IndexedPixels& image,
                                           const PngOptions& options);
+inline base::Result<std::string> writeNewPicture(const std::string& stem, const IndexedImage& image,
+                                                 const PngOptions& options) {
+  return writeNewPicture(stem, pixelsOf(image), options);
+}
 
 }  // namespace zelvane::platform

@@ -1,7 +1,13 @@
 #include "files/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <iterator>
@@ -49,12 +55,18 @@ TEST(AtomicFile, RefusesWhatItCannotReplaceAndLeavesNothingBehind) {
   TempFolder folder;
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
   fs::create_directory("folder");
+  // What /dev/stdout is when the output goes into a pipe: a link to "pipe:[N]", no name.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  fs::create_symlink("/proc/self/fd/" + std::to_string(ends[1]), "stdout");
   const struct {
     const char* path;
     const char* error;
   } cases[] = {
-      {"pipe", "cannot write 'pipe': not a regular file"},
-      {"folder", "cannot write 'folder': not a regular file"},
+      {"pipe", "cannot write 'pipe': it is a pipe, not a regular file"},
+      {"stdout", "cannot write 'stdout': it is a pipe, not a regular file"},
+      {"folder", "cannot write 'folder': it is a folder, not a regular file"},
+      {"/dev/null", "cannot write '/dev/null': it is a device, not a regular file"},
       {"missing/out.dat", "cannot write 'missing/out.dat': No such file or directory"},
   };
   for (const auto& c : cases) {
@@ -65,7 +77,9 @@ TEST(AtomicFile, RefusesWhatItCannotReplaceAndLeavesNothingBehind) {
   // A device or pipe named as the output stays what it was.
   EXPECT_TRUE(fs::is_fifo(folder.path() / "pipe"));
   EXPECT_TRUE(fs::is_directory(folder.path() / "folder"));
-  EXPECT_EQ(entries(folder.path()), 2u);
+  EXPECT_EQ(entries(folder.path()), 3u);
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 const std::vector<std::uint8_t> kNew = {'n', 'e', 'w'};
@@ -152,6 +166,56 @@ TEST(AtomicFile, RefusesTheFileOfAnInputByAnyName) {
   EXPECT_EQ(reasonOf(platform::checkNotAnInput("new.png", inputs)), "");
   EXPECT_EQ(reasonOf(platform::writeFileAtomically("other.png", kNew, inputs)), "");
   EXPECT_EQ(entries(folder.path()), 4u);
+}
+
+// The signal a test sends once the temporary holds its first bytes: a file size limit stops
+// the write there, and its signal's handler sends this one.
+int signalMidWrite = 0;
+
+void sendSignalMidWrite(int) {
+  ::raise(signalMidWrite);
+}
+
+// What a front end's own handler does (the terminal gives itself back): leave a mark, end.
+void markAndEnd(int) {
+  const int fd = ::open("earlier-handler-ran", O_WRONLY | O_CREAT, 0600);
+  if (fd >= 0) ::close(fd);
+  ::_exit(3);
+}
+
+TEST(AtomicFile, ASignalThatEndsTheWriteRemovesTheTemporary) {
+  const struct {
+    int signal;
+    bool earlierHandler;
+  } cases[] = {{SIGTERM, false}, {SIGHUP, false}, {SIGINT, false}, {SIGTERM, true}, {SIGINT, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << strsignal(c.signal) << (c.earlierHandler ? ", with a handler of its own" : ""));
+    TempFolder folder;
+    folder.write("out.dat", {'o', 'l', 'd'});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (c.earlierHandler) std::signal(c.signal, markAndEnd);
+      signalMidWrite = c.signal;
+      std::signal(SIGXFSZ, sendSignalMidWrite);
+      const rlimit size{4096, RLIM_INFINITY};
+      ::setrlimit(RLIMIT_FSIZE, &size);
+      (void)platform::writeFileAtomically("out.dat", std::vector<std::uint8_t>(1 << 20, 7));
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (c.earlierHandler) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+      EXPECT_TRUE(fs::exists("earlier-handler-ran"));
+      fs::remove("earlier-handler-ran");
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    }
+    EXPECT_EQ(readText("out.dat"), "old");
+    EXPECT_EQ(entries(folder.path()), 1u);
+  }
 }
 
 }  // namespace
