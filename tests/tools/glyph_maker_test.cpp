@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -340,25 +341,76 @@ TEST(GlyphsCommand, FailuresReportAndLeaveOutputAlone) {
   }
 }
 
-// A copy of a font with another units-per-em: the same outlines, letters that come out that
-// many times larger (or smaller) at every size.
-void writeFontWithEm(const std::string& from, const fs::path& to, std::uint16_t unitsPerEm) {
-  Bytes font = readFile(from);
-  ASSERT_GT(font.size(), 12u);
+// Where a font file holds the table of that tag: its offset and length, or none.
+std::optional<std::pair<std::size_t, std::size_t>> fontTable(const Bytes& font,
+                                                             const std::string& tag) {
   auto be16 = [&](std::size_t at) { return unsigned(font[at] << 8 | font[at + 1]); };
   auto be32 = [&](std::size_t at) { return std::size_t(be16(at)) << 16 | be16(at + 2); };
   const unsigned tables = be16(4);
   for (unsigned i = 0; i < tables; ++i) {
     const std::size_t entry = 12 + 16 * std::size_t(i);
-    if (std::string(font.begin() + long(entry), font.begin() + long(entry) + 4) != "head") continue;
-    const std::size_t head = be32(entry + 8);
-    font[head + 18] = std::uint8_t(unitsPerEm >> 8);
-    font[head + 19] = std::uint8_t(unitsPerEm);
-    std::ofstream(to, std::ios::binary)
-        .write(reinterpret_cast<const char*>(font.data()), std::streamsize(font.size()));
-    return;
+    if (std::string(font.begin() + long(entry), font.begin() + long(entry) + 4) == tag)
+      return std::pair{be32(entry + 8), be32(entry + 12)};
   }
-  FAIL() << from << " has no head table";
+  return std::nullopt;
+}
+
+// FreeType's failures in its own words, never a bare number, and a letter named by its letter,
+// not by its glyph index in the font; names from the user with their control bytes escaped.
+TEST(GlyphsCommand, FontFaultsAreToldInWords) {
+  TempDir dir;
+  const Bytes font = readFile(zelvane::tools::kDefaultFontPath);
+  const auto glyf = fontTable(font, "glyf");
+  ASSERT_TRUE(glyf);
+  Bytes scrambled = font;
+  std::fill_n(scrambled.begin() + long(glyf->first), glyf->second, 0xFF);
+  const std::string cut = dir.path() / "cut.ttf";
+  const std::string outlines = dir.path() / "outlines.ttf";
+  const std::string odd = dir.path() / "\x1b]0;owned\x07.ttf";
+  std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(font.data()), 100);
+  std::ofstream(outlines, std::ios::binary)
+      .write(reinterpret_cast<const char*>(scrambled.data()), std::streamsize(scrambled.size()));
+  const std::string out = dir.path() / "out.dat";
+  const struct {
+    std::string font;
+    std::string err;
+  } cases[] = {
+      {cut, "zelvane-glyphs: cannot open font '" + cut + "': invalid stream operation\n"},
+      {outlines, "zelvane-glyphs: cannot load the glyph for 'A': invalid composite glyph\n"},
+      {odd, "zelvane-glyphs: cannot read font '" + dir.path().string() +
+                "/\\x1b]0;owned\\x07.ttf': No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.font);
+    const ToolRun run = runTool({"--font", c.font, out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+TEST(GlyphsCommand, FailsWhenItsOutputCannotBeWritten) {
+  TempDir dir;
+  const std::string err = dir.path() / "err";
+  const int status = std::system(
+      ("'" + std::string(ZELVANE_GLYPHS_EXE) + "' --help >/dev/full 2>'" + err + "'").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  std::ifstream in(err);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "zelvane-glyphs: cannot write to standard output: No space left on device\n");
+}
+
+// A copy of a font with another units-per-em: the same outlines, letters that come out that
+// many times larger (or smaller) at every size.
+void writeFontWithEm(const std::string& from, const fs::path& to, std::uint16_t unitsPerEm) {
+  Bytes font = readFile(from);
+  ASSERT_GT(font.size(), 12u);
+  const auto head = fontTable(font, "head");
+  ASSERT_TRUE(head) << from << " has no head table";
+  font[head->first + 18] = std::uint8_t(unitsPerEm >> 8);
+  font[head->first + 19] = std::uint8_t(unitsPerEm);
+  std::ofstream(to, std::ios::binary)
+      .write(reinterpret_cast<const char*>(font.data()), std::streamsize(font.size()));
 }
 
 TEST(GlyphsCommand, AFontWithATinyEmStaysWithinItsLimitsAndFillsTheBox) {

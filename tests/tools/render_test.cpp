@@ -48,9 +48,9 @@ class RenderTool : public ::testing::Test {
 struct CommandCase {
   const char* commandLine;
   // "": an empty folder; "glyphs": zlvv1.dat in it; "driver": PC3270.BGI too; "unreadable
-  // driver": a PC3270.BGI that cannot be read; "lone": a copy of the tool with no letters
-  // anywhere, neither here nor beside it nor in a share folder above it; "pipe": a FIFO named
-  // both pipe and zlvv1.dat.
+  // driver": a PC3270.BGI that cannot be read; "stereogram": a stereogram.png of three bytes;
+  // "lone": a copy of the tool with no letters anywhere, neither here nor beside it nor in a share
+  // folder above it; "pipe": a FIFO named both pipe and zlvv1.dat.
   const char* setUp;
   int status;
   const char* out;      // exact
@@ -112,6 +112,24 @@ const CommandCase kCommands[] = {
     {"--seed 1 A", "lone", 1, "", kNoGlyphFile, ""},
     {"--seed 1 A", "", 0, "stereogram.png: 640 x 480, letters \"A  \", seed 1\n", "",
      "stereogram.png"},
+    // The default name never replaces a picture already there; a name the user gave does.
+    {"--glyphs GLYPHS --seed 1 A", "stereogram", 0,
+     "stereogram-2.png: 640 x 480, letters \"A  \", seed 1\n", "", "stereogram-2.png"},
+    {"--glyphs GLYPHS --seed 1 -o stereogram.png A", "stereogram", 0,
+     "stereogram.png: 640 x 480, letters \"A  \", seed 1\n", "", "stereogram.png"},
+    // A name that promises another format would be believed by a viewer.
+    {"-o out.jpg A", "glyphs", 2, "",
+     "'out.jpg' would be a PNG file under a .jpg name; name it out.png", ""},
+    {"--output=shots/Out.TIFF A", "glyphs", 2, "",
+     "'shots/Out.TIFF' would be a PNG file under a .TIFF name; name it shots/Out.png", ""},
+    {"-o v1.2 --glyphs GLYPHS --seed 1 A", "", 0, "v1.2: 640 x 480, letters \"A  \", seed 1\n", "",
+     "v1.2"},
+    // Names from the user reach the terminal with their control bytes escaped.
+    {"--glyphs '\x1b]0;owned\x07' --seed 1 A", "glyphs", 1, "",
+     "zelvane-render: cannot read glyph file '\\x1b]0;owned\\x07': No such file or directory\n",
+     ""},
+    {"--glyphs GLYPHS --seed 1 -o '\x1b[2J.png' A", "", 0,
+     "\\x1b[2J.png: 640 x 480, letters \"A  \", seed 1\n", "", "\x1b[2J.png"},
     // A glyph file the user names is named when it cannot be read; what is no regular file
     // cannot be read.
     {"--glyphs missing.dat --seed 1 A", "glyphs", 1, "",
@@ -159,6 +177,7 @@ TEST_F(RenderTool, CommandLinesGiveTheirStatusMessageAndFile) {
       ASSERT_EQ(::mkfifo("pipe", 0600), 0);
       fs::create_symlink("pipe", "zlvv1.dat");
     }
+    if (setUp == "stereogram") folder.write("stereogram.png", {'o', 'l', 'd'});
     const std::set<std::string> before = filesIn(folder.path());
 
     const ToolRun run = render(c.commandLine, executable);
@@ -175,10 +194,13 @@ TEST_F(RenderTool, CommandLinesGiveTheirStatusMessageAndFile) {
     if (setUp == "glyphs") {
       EXPECT_EQ(readBytes(folder.path() / "zlvv1.dat"), glyphs);
     }
+    if (setUp == "stereogram" && std::string(c.written) != "stereogram.png") {
+      EXPECT_TRUE(readText(folder.path() / "stereogram.png") == "old") << "stereogram.png replaced";
+    }
   }
 }
 
-// Every PNG opens at 4:3, as the monitor showed the mode, and prints at the density asked:
+// Every PNG records the 4:3 shape the monitor gave the mode, and the density asked to print at:
 // read back through libpng, which knows nothing of our writer.
 TEST_F(RenderTool, EveryPictureCarriesItsMonitorShapeAndItsNotes) {
   struct Shape {
@@ -361,7 +383,7 @@ TEST_F(RenderTool, AFailedWriteLeavesNoFileAndNoTemporary) {
     const char* reason;
   };
   for (const Case& c : {Case{"missing/p.png", "No such file or directory"},
-                        Case{"taken.png", "not a regular file"}}) {
+                        Case{"taken.png", "it is a folder, not a regular file"}}) {
     SCOPED_TRACE(c.output);
     const std::set<std::string> before = filesIn(folder.path());
     const ToolRun run = render(std::string("--glyphs GLYPHS --seed 1 A -o ") + c.output);
@@ -372,6 +394,69 @@ TEST_F(RenderTool, AFailedWriteLeavesNoFileAndNoTemporary) {
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
     EXPECT_EQ(filesIn(folder.path()), before);
   }
+}
+
+// A full disk: the write fails once the temporary holds its first bytes, and the picture that
+// was there stays whole, with nothing left beside it.
+TEST_F(RenderTool, AWriteThatFailsPartWayLeavesTheOldFileAndNoTemporary) {
+  folder.write("p.png", {'o', 'l', 'd'});
+  RunLimits fullDisk;
+  fullDisk.fileSizeBytes = 4096;
+  const ToolRun run = runTool(kRender, {"--glyphs", kGlyphFile, "--seed", "1", "-o", "p.png", "A"},
+                              folder.path(), fullDisk);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "zelvane-render: cannot write 'p.png': File too large\n");
+  EXPECT_EQ(filesIn(folder.path()), std::set<std::string>{"p.png"});
+  EXPECT_EQ(readText(folder.path() / "p.png"), "old");
+}
+
+// What a tool prints on standard output is part of its work: when it cannot be written, the
+// run failed, and says so.
+TEST_F(RenderTool, EveryToolFailsWhenItsOutputCannotBeWritten) {
+  ASSERT_EQ(
+      runTool(kRender, {"--glyphs", kGlyphFile, "--seed", "1", "-o", "p.png", "A"}, folder.path())
+          .status,
+      0);
+  const struct {
+    const char* tool;
+    std::string executable;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"zelvane-render", kRender, {"--glyphs", kGlyphFile, "--seed", "1", "-o", "q.png", "A"}},
+      {"zelvane-render", kRender, {"--help"}},
+      {"zelvane-reveal", ZELVANE_REVEAL_EXE, {"p.png"}},
+      {"zelvane-reveal", ZELVANE_REVEAL_EXE, {"--version"}},
+  };
+  RunLimits fullDisk;
+  fullDisk.standardOutput = "/dev/full";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const ToolRun run = runTool(c.executable, c.arguments, folder.path(), fullDisk);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              std::string(c.tool) + ": cannot write to standard output: No space left on device\n");
+  }
+}
+
+// Out of memory is a message and status 1, as any failure, not an abort. Sanitizers reserve
+// terabytes of address space, so no limit can be set there.
+TEST_F(RenderTool, OutOfMemoryEndsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no address space limit under the sanitizers";
+#endif
+  ASSERT_EQ(runTool(kRender,
+                    {"--glyphs", kGlyphFile, "--seed", "1", "--scale", "8", "-o", "big.png", "A"},
+                    folder.path())
+                .status,
+            0);
+  RunLimits small;
+  small.addressSpaceBytes = 64u << 20;
+  const ToolRun run = runTool(ZELVANE_REVEAL_EXE, {"big.png"}, folder.path(), small);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "zelvane-reveal: out of memory\n");
+  EXPECT_EQ(filesIn(folder.path()), std::set<std::string>{"big.png"});
 }
 
 // The program itself, run in-process on the headless front end as a user would drive it.

@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <csignal>
+
 #include "tests/harness.h"
 
 namespace zelvane::testing {
@@ -31,12 +33,18 @@ ToolRun runTool(const std::string& executable, const std::vector<std::string>& a
   if (child == 0) {
     const int nullFd = ::open("/dev/null", O_RDONLY);
     ::dup2(nullFd, 0);
-    ::dup2(outFd, 1);
+    ::dup2(limits.standardOutput != nullptr ? ::open(limits.standardOutput, O_WRONLY) : outFd, 1);
     ::dup2(errFd, 2);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     if (limits.addressSpaceBytes != 0) {
       const rlimit space{limits.addressSpaceBytes, limits.addressSpaceBytes};
       ::setrlimit(RLIMIT_AS, &space);
+    }
+    if (limits.fileSizeBytes != 0) {
+      // Ignored, the signal leaves the write to fail with EFBIG; the disposition survives exec.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit size{limits.fileSizeBytes, limits.fileSizeBytes};
+      ::setrlimit(RLIMIT_FSIZE, &size);
     }
     if (limits.cpuSeconds != 0) {
       const rlimit cpu{limits.cpuSeconds, limits.cpuSeconds};

@@ -20,6 +20,10 @@ struct ToolRun {
 struct RunLimits {
   std::uint64_t addressSpaceBytes = 0;
   unsigned cpuSeconds = 0;
+  // A write past this fails (EFBIG), as on a full disk; the run is not ended for it.
+  std::uint64_t fileSizeBytes = 0;
+  // Standard output goes to this file (/dev/full, say) instead of being captured.
+  const char* standardOutput = nullptr;
 };
 
 // Runs executable with arguments in folder, standard input empty.

@@ -1,5 +1,8 @@
 #include "tools/common/command_line.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 
@@ -30,6 +33,24 @@ std::optional<long> wholeNumber(std::string_view text) {
   const auto [stop, failed] = std::from_chars(text.data(), end, value);
   if (text.empty() || failed != std::errc() || stop != end) return std::nullopt;
   return value;
+}
+
+std::string notAPngName(std::string_view path) {
+  // Endings of the picture and document formats people save to.
+  constexpr std::array<std::string_view, 32> kOtherFormats = {
+      "avif", "bmp", "dib",  "eps", "exr", "gif", "hdr", "heic", "heif", "ico", "jfif",
+      "jp2",  "jpe", "jpeg", "jpg", "jxl", "pam", "pbm", "pcx",  "pdf",  "pgm", "pnm",
+      "ppm",  "ps",  "psd",  "qoi", "svg", "tga", "tif", "tiff", "webp", "xpm"};
+  const std::string_view leaf = path.substr(path.rfind('/') + 1);
+  const auto dot = leaf.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return "";
+  const std::string_view ending = leaf.substr(dot + 1);
+  std::string lower(ending);
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (std::find(kOtherFormats.begin(), kOtherFormats.end(), lower) == kOtherFormats.end())
+    return "";
+  return "'" + std::string(path) + "' would be a PNG file under a ." + std::string(ending) +
+         " name; name it " + std::string(path.substr(0, path.size() - ending.size())) + "png";
 }
 
 base::Result<long> wholeNumberIn(std::string_view option, std::string_view text, long low,
@@ -130,8 +151,9 @@ std::optional<int> runCommandLine(const CommandLine& line, int argc, char** argv
     case Outcome::Error:
       break;
   }
+  // The reason may quote an argument: its control bytes are escaped.
   std::fprintf(stderr, "%.*s: %s\n%.*s\n", int(line.program.size()), line.program.data(),
-               parsed.error.c_str(), int(line.usage.size()), line.usage.data());
+               base::printable(parsed.error).c_str(), int(line.usage.size()), line.usage.data());
   return 2;
 }
 

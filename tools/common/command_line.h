@@ -22,6 +22,10 @@ std::optional<long> wholeNumber(std::string_view text);
 base::Result<long> wholeNumberIn(std::string_view option, std::string_view text, long low,
                                  long high);
 
+// Why a tool that writes PNG files refuses path: its ending names another format (out.jpg),
+// which a viewer would believe. Empty when it ends in .png or names no format.
+std::string notAPngName(std::string_view path);
+
 struct Option {
   std::vector<std::string_view> names;  // as typed and as the help lists them: {"-o", "--output"}
   std::string_view value;               // what the value is called in the help ("FILE"); empty

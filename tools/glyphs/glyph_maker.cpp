@@ -20,6 +20,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_BBOX_H
+#include FT_ERRORS_H
 
 namespace zelvane::tools {
 
@@ -58,8 +59,24 @@ struct InkBitmap {
   bool ink(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] != 0; }
 };
 
+// FreeType's own words for its errors: Debian builds it without FT_Error_String's table, so
+// the list is made here from its error header, as that header provides for.
+struct FreetypeMessage {
+  int code;
+  const char* text;
+};
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {v, s},
+#define FT_ERROR_START_LIST constexpr FreetypeMessage kFreetypeMessages[] = {
+#define FT_ERROR_END_LIST \
+  }                       \
+  ;
+#include FT_ERRORS_H
+
 std::string freetypeError(FT_Error code) {
   if (const char* text = FT_Error_String(code)) return text;
+  for (const FreetypeMessage& message : kFreetypeMessages)
+    if (message.code == FT_ERROR_BASE(code)) return message.text;
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "FreeType error 0x%02X", static_cast<unsigned>(code));
   return buffer;
@@ -74,6 +91,12 @@ std::string describeLetter(char32_t letter) {
   }
   return buffer;
 }
+
+// A letter and its glyph in the font; messages name the letter, which the user knows.
+struct LetterGlyph {
+  char32_t letter;
+  FT_UInt index;
+};
 
 // FreeType reads the font through the descriptor we opened, so what we checked is what it
 // reads: a FIFO or device given as the font fails instead of hanging or streaming for ever.
@@ -170,27 +193,29 @@ InkBitmap thresholdAndCrop(const FT_Bitmap& bitmap) {
 }
 
 // Renders every glyph at `pixelSize`, widening strokes by `strength` pixels.
-Status renderAll(FT_Face face, const std::vector<FT_UInt>& glyphs, int pixelSize, double strength,
-                 std::vector<InkBitmap>& out) {
+Status renderAll(FT_Face face, const std::vector<LetterGlyph>& glyphs, int pixelSize,
+                 double strength, std::vector<InkBitmap>& out) {
   if (FT_Error error = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize))) {
     return failure("cannot scale font to " + std::to_string(pixelSize) +
                    " px: " + freetypeError(error));
   }
   out.clear();
-  for (FT_UInt glyph : glyphs) {
+  for (const LetterGlyph& glyph : glyphs) {
     // Hinting is pointless at these sizes and would make the fit search less predictable.
-    if (FT_Error error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING)) {
-      return failure("cannot load glyph " + std::to_string(glyph) + ": " + freetypeError(error));
+    if (FT_Error error = FT_Load_Glyph(face, glyph.index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING)) {
+      return failure("cannot load the glyph for " + describeLetter(glyph.letter) + ": " +
+                     freetypeError(error));
     }
     FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) {
-      return failure("glyph " + std::to_string(glyph) + " has no outline");
+      return failure("the glyph for " + describeLetter(glyph.letter) + " has no outline");
     }
     if (strength > 0) {
       FT_Outline_Embolden(&slot->outline, static_cast<FT_Pos>(std::lround(strength * 64)));
     }
     if (FT_Error error = FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL)) {
-      return failure("cannot render glyph " + std::to_string(glyph) + ": " + freetypeError(error));
+      return failure("cannot render the glyph for " + describeLetter(glyph.letter) + ": " +
+                     freetypeError(error));
     }
     if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
       return failure("unexpected pixel mode from FreeType");
@@ -263,18 +288,19 @@ void packCentred(const std::vector<InkBitmap>& letters, std::vector<std::uint8_t
 
 // Unhinted outlines scale linearly with the size, so one load at kMeasureSize tells where
 // each letter's outline outgrows the box. A little slack covers rounding and the 50% threshold.
-Status largestPossibleSize(FT_Face face, const std::vector<FT_UInt>& glyphs, int& largest) {
+Status largestPossibleSize(FT_Face face, const std::vector<LetterGlyph>& glyphs, int& largest) {
   if (FT_Error error = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(kMeasureSize))) {
     return failure("cannot scale font to " + std::to_string(kMeasureSize) +
                    " px: " + freetypeError(error));
   }
   double worst = 0;  // the largest extent against the box, at kMeasureSize
-  for (FT_UInt glyph : glyphs) {
-    if (FT_Error error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING)) {
-      return failure("cannot load glyph " + std::to_string(glyph) + ": " + freetypeError(error));
+  for (const LetterGlyph& glyph : glyphs) {
+    if (FT_Error error = FT_Load_Glyph(face, glyph.index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING)) {
+      return failure("cannot load the glyph for " + describeLetter(glyph.letter) + ": " +
+                     freetypeError(error));
     }
     if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
-      return failure("glyph " + std::to_string(glyph) + " has no outline");
+      return failure("the glyph for " + describeLetter(glyph.letter) + " has no outline");
     }
     FT_BBox box{};
     FT_Outline_Get_BBox(&face->glyph->outline, &box);
@@ -301,13 +327,13 @@ Result<int> renderGlyphs(const std::string& fontPath, std::u32string_view letter
   FacePtr face;
   if (Status done = openFace(library.get(), fontPath, face); !done) return failure(done.error());
 
-  std::vector<FT_UInt> glyphs;
+  std::vector<LetterGlyph> glyphs;
   for (char32_t letter : letters) {
     const FT_UInt glyph = FT_Get_Char_Index(face.get(), letter);
     if (glyph == 0) {
       return failure("font '" + fontPath + "' has no glyph for " + describeLetter(letter));
     }
-    glyphs.push_back(glyph);
+    glyphs.push_back({letter, glyph});
   }
 
   // The largest size at which the outlines themselves could still fit, from their exact

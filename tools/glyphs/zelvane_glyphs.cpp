@@ -8,24 +8,25 @@
 
 #include "files/atomic_file.h"
 #include "tools/common/command_line.h"
+#include "tools/common/tool_main.h"
 #include "tools/glyphs/glyph_maker.h"
 
 namespace {
 
 constexpr const char* kUsage = "usage: zelvane-glyphs [--font FILE] OUT";
 
+constexpr const char* kName = "zelvane-glyphs";
+
 int failure(const std::string& message) {
-  std::fprintf(stderr, "zelvane-glyphs: %s\n", message.c_str());
+  zelvane::tools::printError(kName, message);
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   std::string fontPath = zelvane::tools::kDefaultFontPath;
   std::optional<std::string> outPath;
   zelvane::tools::CommandLine line;
-  line.program = "zelvane-glyphs";
+  line.program = kName;
   line.usage = kUsage;
   line.about = "Writes the 26 capitals A-Z of FILE as a stereogram glyph file OUT.";
   line.options = {
@@ -62,4 +63,10 @@ int main(int argc, char** argv) {
       !written)
     return failure(written.error());
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zelvane::tools::runMain(kName, run, argc, argv);
 }

@@ -80,8 +80,14 @@ tools::CommandLine renderCommandLine(RenderOptions& options) {
        number("--dpi", 1, 100000, [&options](long n) { options.dpi = int(n); })},
       {{"-o", "--output"},
        "FILE",
-       "the PNG to write (default stereogram.png)",
-       fileName(options.output)},
+       "the PNG to write, replaced if it exists (default\n"
+       "stereogram.png, or stereogram-2.png and on where that exists)",
+       [&options](std::string_view name, std::string_view value) -> Status {
+         if (value.empty()) return failure(std::string(name) + " needs a file name");
+         if (std::string why = tools::notAPngName(value); !why.empty()) return failure(why);
+         options.output = value;
+         return {};
+       }},
   };
   line.operand = [letters](std::string_view operand) -> Status {
     if (*letters) return failure("only one LETTERS argument may be given");

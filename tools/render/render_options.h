@@ -21,7 +21,8 @@ struct RenderOptions {
   bool clean = false;      // without the done prompt
   bool crossEyed = false;  // the letters in front for crossed eyes
   std::optional<int> dpi;  // the printed density across; none: the pixels' shape alone
-  std::string output = "stereogram.png";
+  // Empty: stereogram.png, or the first of stereogram-2.png, -3... that is free.
+  std::string output;
   // Three slots as the dialog stores them: capitals or spaces.
   std::string letters = "   ";
 };

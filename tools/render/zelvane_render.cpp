@@ -6,14 +6,17 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "files/atomic_file.h"
 #include "files/bundled_file.h"
 #include "files/picture_png.h"
 #include "files/png_write.h"
 #include "files/regular_file.h"
+#include "files/screen_file.h"
 #include "pc/adapter_names.h"
 #include "pc/cp437.h"
 #include "pc/host.h"
+#include "tools/common/tool_main.h"
 #include "tools/render/render_options.h"
 #include "tools/render/render_picture.h"
 
@@ -25,9 +28,10 @@ std::string utf8(const std::string& cp437) {
   return text;
 }
 
-}  // namespace
+constexpr const char* kName = "zelvane-render";
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
+  using zelvane::tools::printError;
   zelvane::render::RenderOptions options;
   if (const auto done =
           zelvane::tools::runCommandLine(zelvane::render::renderCommandLine(options), argc, argv))
@@ -39,8 +43,7 @@ int main(int argc, char** argv) {
     // The program would only say that "zlvv1.dat" is missing; the user named another file.
     const auto opened = zelvane::platform::openRegularFile(options.glyphFile);
     if (!opened) {
-      std::fprintf(stderr, "zelvane-render: cannot read glyph file '%s': %s\n",
-                   options.glyphFile.c_str(), opened.error().c_str());
+      printError(kName, "cannot read glyph file '" + options.glyphFile + "': " + opened.error());
       return 1;
     }
     ::close(*opened);
@@ -53,10 +56,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The glyph file the program read, wherever its name led.
-  if (const auto glyphs = zelvane::platform::lastOpenedFile()) {
+  const auto glyphs = zelvane::platform::lastOpenedFile();
+  if (glyphs && !options.output.empty()) {
     const auto notInput = zelvane::platform::checkNotAnInput(options.output, {&*glyphs, 1});
     if (!notInput) {
-      std::fprintf(stderr, "zelvane-render: %s\n", notInput.error().c_str());
+      printError(kName, notInput.error());
       return 1;
     }
   }
@@ -66,14 +70,29 @@ int main(int argc, char** argv) {
       {picture.seed, options.letters, std::string(zelvane::platform::adapterName(options.adapter)),
        options.scale, options.crossEyed},
       options.dpi);
-  const auto written = zelvane::platform::writePng(options.output, picture.pixels(), png);
-  if (!written) {
-    std::fprintf(stderr, "zelvane-render: %s\n", written.error().c_str());
+  // A name the user gave is theirs to replace; the default never replaces what is there.
+  std::string name = options.output;
+  if (name.empty()) {
+    const auto written = zelvane::platform::writeNewPicture("stereogram", picture.pixels(), png);
+    if (!written) {
+      printError(kName, written.error());
+      return 1;
+    }
+    name = *written;
+  } else if (const auto written = zelvane::platform::writePng(name, picture.pixels(), png);
+             !written) {
+    printError(kName, written.error());
     return 1;
   }
-  std::printf("%s: %d x %d, letters \"%s\", seed %u%s\n", options.output.c_str(),
+  std::printf("%s: %d x %d, letters \"%s\", seed %u%s\n", zelvane::base::printable(name).c_str(),
               picture.width * options.scale, picture.height * options.scale,
               options.letters.c_str(), unsigned{picture.seed},
               options.crossEyed ? ", cross-eyed" : "");
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zelvane::tools::runMain(kName, run, argc, argv);
 }

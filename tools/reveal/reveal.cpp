@@ -125,6 +125,7 @@ tools::CommandLine revealCommandLine(RevealOptions& options) {
        "replaced by -revealed.png)",
        [&options](std::string_view name, std::string_view value) -> base::Status {
          if (value.empty()) return base::failure(std::string(name) + " needs a file name");
+         if (std::string why = tools::notAPngName(value); !why.empty()) return base::failure(why);
          options.output = value;
          return {};
        }},

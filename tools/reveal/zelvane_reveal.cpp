@@ -6,12 +6,19 @@
 #include <vector>
 
 #include "analysis/hidden_picture.h"
+#include "base/text.h"
 #include "files/atomic_file.h"
 #include "files/png_read.h"
 #include "files/png_write.h"
+#include "tools/common/tool_main.h"
 #include "tools/reveal/reveal.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+constexpr const char* kName = "zelvane-reveal";
+
+int run(int argc, char** argv) {
+  using zelvane::tools::printError;
   zelvane::reveal::RevealOptions options;
   if (const auto done =
           zelvane::tools::runCommandLine(zelvane::reveal::revealCommandLine(options), argc, argv))
@@ -20,13 +27,13 @@ int main(int argc, char** argv) {
   if (const auto input = zelvane::platform::identityOf(options.input)) {
     const auto notInput = zelvane::platform::checkNotAnInput(options.output, {&*input, 1});
     if (!notInput) {
-      std::fprintf(stderr, "zelvane-reveal: %s\n", notInput.error().c_str());
+      printError(kName, notInput.error());
       return 1;
     }
   }
   auto read = zelvane::platform::readPng(options.input);
   if (!read) {
-    std::fprintf(stderr, "zelvane-reveal: cannot read %s\n", read.error().c_str());
+    printError(kName, "cannot read " + read.error());
     return 1;
   }
   const zelvane::platform::RgbImage picture = std::move(read).value();
@@ -40,11 +47,11 @@ int main(int argc, char** argv) {
       zelvane::analysis::findHiddenPicture(picture.pixels, picture.width, picture.height, {period});
   if (!found) {
     if (options.period)
-      std::fprintf(stderr, "zelvane-reveal: %s: %d pixels wide, too narrow for period %d\n",
-                   options.input.c_str(), picture.width, *options.period);
+      printError(kName, options.input + ": " + std::to_string(picture.width) +
+                            " pixels wide, too narrow for period " +
+                            std::to_string(*options.period));
     else
-      std::fprintf(stderr, "zelvane-reveal: %s: no strips that repeat, so nothing to reveal\n",
-                   options.input.c_str());
+      printError(kName, options.input + ": no strips that repeat, so nothing to reveal");
     return 1;
   }
   const zelvane::base::Status written =
@@ -52,14 +59,22 @@ int main(int argc, char** argv) {
                                   zelvane::reveal::revealedPngOptions(
                                       info, picture.width, picture.height, found->groups.scale));
   if (!written) {
-    std::fprintf(stderr, "zelvane-reveal: %s\n", written.error().c_str());
+    printError(kName, written.error());
     return 1;
   }
   std::string made;
   if (!recorded.letters.empty() && !recorded.seed.empty())
-    made = "; made from \"" + recorded.letters + "\", seed " + recorded.seed;
-  std::printf("%s: %d x %d, scale %d, period %d, %s%s\n", options.output.c_str(), picture.width,
-              picture.height, found->groups.scale, found->period,
-              zelvane::reveal::letterDepthName(*found).c_str(), made.c_str());
+    made = "; made from \"" + zelvane::base::printable(recorded.letters) + "\", seed " +
+           zelvane::base::printable(recorded.seed);
+  std::printf("%s: %d x %d, scale %d, period %d, %s%s\n",
+              zelvane::base::printable(options.output).c_str(), picture.width, picture.height,
+              found->groups.scale, found->period, zelvane::reveal::letterDepthName(*found).c_str(),
+              made.c_str());
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zelvane::tools::runMain(kName, run, argc, argv);
 }
