@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/main_loop.h"
+#include "base/text.h"
 #include "common/records.h"
 #include "files/bundled_file.h"
 #include "frontends/frontends.h"
@@ -42,6 +44,23 @@ bool crossEyedAsked(int argc, char** argv) {
   return false;
 }
 
+// Options that are not ours are named, a typo most likely, and then ignored as every argument
+// always was: the program still starts.
+void warnOfUnknownOptions(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--frontend") {
+      ++i;
+      continue;
+    }
+    if (argument.size() < 2 || argument[0] != '-' || argument == "--" ||
+        argument.starts_with("--frontend=") || argument == "--cross-eyed")
+      continue;
+    std::fprintf(stderr, "zelvane: unknown option '%s' ignored (zelvane --help lists them)\n",
+                 zelvane::base::printable(argument).c_str());
+  }
+}
+
 enum class Request { Run, Help, Version };
 
 // --help and --version stop before anything is opened; the value of --frontend is no request.
@@ -65,7 +84,8 @@ void printHelp() {
       "                    each eye looks at the strip beyond the other's\n"
       "  -h, --help        show this and stop\n"
       "  --version         show the version and stop\n"
-      "Other arguments are ignored. It ends with status 1 on every way out, ESC included.\n"
+      "Other arguments are ignored, an unknown option with a line on standard error.\n"
+      "It ends with status 1 on every way out, ESC included.\n"
       "\n"
       "Environment:\n"
       "  ZELVANE_FRONTEND  the front end when --frontend is not given\n"
@@ -90,6 +110,7 @@ int main(int argc, char** argv) {
     case Request::Run:
       break;
   }
+  warnOfUnknownOptions(argc, argv);
   fallBackToBundledFile("zlvv1.dat");
   setPictureLetters([] {
     const auto& slots = zelvane::letterChoice.slots;
@@ -99,8 +120,8 @@ int main(int argc, char** argv) {
   if (const auto name = requestedFrontEnd(argc, argv)) {
     const FrontEndEntry* entry = findFrontEnd(*name);
     if (entry == nullptr) {
-      std::fprintf(stderr, "zelvane: unknown front end \"%.*s\": choose one of %s\n",
-                   int(name->size()), name->data(), frontEndNames().c_str());
+      std::fprintf(stderr, "zelvane: unknown front end \"%s\": choose one of %s\n",
+                   zelvane::base::printable(*name).c_str(), frontEndNames().c_str());
       return 2;
     }
     frontEnd = openNamedFrontEnd(*entry);
@@ -114,5 +135,9 @@ int main(int argc, char** argv) {
     setPictureCrossEyed(true);
   }
   setFrontEnd(frontEnd);
-  zelvane::runMainLoop();
+  try {
+    zelvane::runMainLoop();
+  } catch (const std::bad_alloc&) {
+    endWithFailure("out of memory");
+  }
 }

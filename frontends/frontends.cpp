@@ -2,11 +2,15 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#include "base/text.h"
 
 #ifdef __EMSCRIPTEN__
 #include "frontends/browser/browser.h"
 #else
+#include "frontends/terminal/session.h"
 #include "frontends/terminal/terminal.h"
 #include "frontends/window/window.h"
 #endif
@@ -18,12 +22,12 @@ namespace {
 constexpr std::array kFrontEnds = {
 #ifdef __EMSCRIPTEN__
     // The web build runs in its page and nowhere else.
-    FrontEndEntry{"browser", "a web page", browserCanOpen, openBrowserFrontEnd},
+    FrontEndEntry{"browser", "a web page", browserCanOpen, openBrowserFrontEnd, nullptr},
 #else
     FrontEndEntry{"window", "a display server (DISPLAY or WAYLAND_DISPLAY set)", windowCanOpen,
-                  openWindowFrontEnd},
+                  openWindowFrontEnd, windowOpenFailure},
     FrontEndEntry{"terminal", "standard input and output to be a terminal", terminalCanOpen,
-                  openTerminalFrontEnd},
+                  openTerminalFrontEnd, nullptr},
 #endif
 };
 
@@ -48,26 +52,47 @@ const FrontEndEntry* findFrontEnd(std::string_view name) {
   return nullptr;
 }
 
+namespace {
+
+std::string whyNotOpened(const FrontEndEntry& entry) {
+  return entry.openFailure != nullptr ? base::printable(entry.openFailure()) : "";
+}
+
+}  // namespace
+
 FrontEnd* openFirstFrontEnd() {
+  std::string reasons;
   for (const FrontEndEntry& entry : kFrontEnds) {
     if (!entry.canOpen()) continue;
     if (FrontEnd* frontEnd = entry.open()) return frontEnd;
+    if (const std::string why = whyNotOpened(entry); !why.empty())
+      reasons += std::string(" (") + entry.name + ": " + why + ")";
   }
-  std::fputs(
-      "zelvane: no display to run on: no window system answered and standard input and "
-      "output are not a terminal\n",
-      stderr);
+  std::fprintf(stderr,
+               "zelvane: no display to run on: no window system answered%s and standard input "
+               "and output are not a terminal\n",
+               reasons.c_str());
   return nullptr;
 }
 
 FrontEnd* openNamedFrontEnd(const FrontEndEntry& entry) {
   if (entry.canOpen()) {
     if (FrontEnd* frontEnd = entry.open()) return frontEnd;
-    std::fprintf(stderr, "zelvane: the %s front end did not open\n", entry.name);
+    const std::string why = whyNotOpened(entry);
+    std::fprintf(stderr, "zelvane: the %s front end did not open%s%s\n", entry.name,
+                 why.empty() ? "" : ": ", why.c_str());
     return nullptr;
   }
   std::fprintf(stderr, "zelvane: the %s front end needs %s\n", entry.name, entry.needs);
   return nullptr;
+}
+
+void endWithFailure(const char* reason) {
+#ifndef __EMSCRIPTEN__
+  terminal::restoreTerminal();
+#endif
+  std::fprintf(stderr, "zelvane: %s\n", reason);
+  std::exit(1);
 }
 
 }  // namespace zelvane::platform

@@ -1,6 +1,7 @@
 #pragma once
 // The front ends the zelvane binary can run on, in the order they are tried.
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "pc/front_end.h"
@@ -14,6 +15,8 @@ struct FrontEndEntry {
   bool (*canOpen)();
   // Null when it could not open after all (a display server that refused, say).
   FrontEnd* (*open)();
+  // Why open gave null, as a clause for a user; null when it has no more to say.
+  std::string (*openFailure)();
 };
 
 std::span<const FrontEndEntry> frontEndList();
@@ -30,5 +33,10 @@ FrontEnd* openFirstFrontEnd();
 
 // That front end, or null after one line on standard error saying why it cannot open.
 FrontEnd* openNamedFrontEnd(const FrontEndEntry& entry);
+
+// Ends the process with status 1 after a failure that no screen can show (out of memory):
+// the terminal, where one was taken, is given back first, then "zelvane: REASON" goes to
+// standard error, so the line lands in the user's shell as it was.
+[[noreturn]] void endWithFailure(const char* reason);
 
 }  // namespace zelvane::platform

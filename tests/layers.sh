@@ -18,7 +18,7 @@ rules=(
   "stereo|common $below_program"
   "screens|common $below_program"
   "app|glyphs screens stereo common $below_program"
-  "app/main.cpp|app common files pc frontends/frontends.h"
+  "app/main.cpp|app common files pc base frontends/frontends.h"
   "analysis|stereo/geometry.h files base"
   "screen|analysis pc files base"
   "frontends/window|screen analysis pc files base"

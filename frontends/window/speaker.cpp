@@ -1,37 +1,14 @@
 #include "frontends/window/speaker.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
+
+#include "frontends/window/muted_stderr.h"
 
 namespace zelvane::platform::window {
 
 namespace {
 
 constexpr std::int16_t kAmplitude = 6000;
-
-// Audio libraries report a missing sound card on stderr (ALSA lists its whole search);
-// the bell is optional, so those lines must not reach the user's terminal.
-class QuietStderr {
- public:
-  QuietStderr() {
-    saved_ = ::dup(STDERR_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-    if (null >= 0) ::close(null);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-  }
-
- private:
-  int saved_ = -1;
-};
 
 }  // namespace
 
@@ -49,7 +26,8 @@ std::vector<std::int16_t> beepSamples(int sampleRate) {
 bool Speaker::open() {
   if (tried_) return device_ != 0;
   tried_ = true;
-  QuietStderr quiet;
+  // The bell is optional: a missing sound card's lines must not reach the user's terminal.
+  const MutedStandardError muted;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = 44100;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "files/screen_file.h"
+#include "frontends/window/muted_stderr.h"
 #include "frontends/window/window_frontend.h"
 #include "pc/display.h"
 #include "pc/library_hooks.h"
@@ -22,6 +24,8 @@ namespace window {
 namespace {
 
 WindowFrontEnd* theWindow = nullptr;
+// Why the last open gave null, in SDL's words.
+std::string openFailure;
 
 bool named(const char* variable) {
   const char* value = std::getenv(variable);
@@ -43,17 +47,31 @@ std::string displayServerDrivers() {
 WindowFrontEnd* WindowFrontEnd::open() {
   if (theWindow != nullptr) return theWindow;
   // A user's SDL_VIDEODRIVER is obeyed, so tests can run the window on "dummy" with no display.
+  // Otherwise the display the environment names is part of any failure: SDL says only that
+  // its driver is "not available".
+  std::string tried;
   if (!named("SDL_VIDEODRIVER")) {
     const std::string drivers = displayServerDrivers();
-    if (drivers.empty()) return nullptr;
+    if (drivers.empty()) {
+      openFailure = "no display server named";
+      return nullptr;
+    }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
+      if (named(variable))
+        tried += std::string(tried.empty() ? " (" : ", ") + variable + "=" + std::getenv(variable);
+    if (!tried.empty()) tried += ")";
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  const MutedStandardError muted;
+  auto failed = [&tried] {
+    const char* reason = SDL_GetError();
+    openFailure = (reason != nullptr && *reason != '\0' ? reason : "SDL gave no reason") + tried;
     SDL_Quit();
     return nullptr;
-  }
+  };
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return failed();
 
   int scale = 1;
   SDL_Rect usable;
@@ -61,16 +79,15 @@ WindowFrontEnd* WindowFrontEnd::open() {
   SDL_Window* sdlWindow = SDL_CreateWindow(
       "Zelvane", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0), 640 * scale,
       480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (sdlWindow == nullptr) {
-    SDL_Quit();
-    return nullptr;
-  }
+  if (sdlWindow == nullptr) return failed();
   SDL_Renderer* renderer = SDL_CreateRenderer(sdlWindow, -1, 0);
   if (renderer == nullptr) {
     SDL_DestroyWindow(sdlWindow);
-    SDL_Quit();
-    return nullptr;
+    return failed();
   }
+  // Status 1 on every way out, whatever standard output is: the final screen written into a
+  // pipe nobody reads fails with EPIPE, and the process ends as it was going to.
+  std::signal(SIGPIPE, SIG_IGN);
   SDL_StartTextInput();
   // Lives until the process ends; std::exit must not run its destructor under exitProcess.
   theWindow = new WindowFrontEnd(sdlWindow, renderer);
@@ -227,8 +244,8 @@ void WindowFrontEnd::handle(const SDL_Event& event) {
 }
 
 bool WindowFrontEnd::windowKey(const SDL_KeyboardEvent& key) {
-  // The BIOS kept Print Screen for itself, and DOS emulators take Alt+Enter: the program
-  // sees neither.
+  // The BIOS kept Print Screen for itself, and DOS emulators take Alt+Enter and Ctrl+F5: the
+  // program sees none of them.
   const SDL_Keycode sym = key.keysym.sym;
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
   const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
@@ -236,7 +253,9 @@ bool WindowFrontEnd::windowKey(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) toggleFullScreen();
     return true;
   }
-  if (sym == SDLK_PRINTSCREEN) {
+  // Desktops take Print Screen for their own screenshots, so it may never arrive: Ctrl+F5
+  // saves too, as DOS emulators have it.
+  if (sym == SDLK_PRINTSCREEN || (sym == SDLK_F5 && ctrl && !alt)) {
     if (key.repeat == 0) saveRequested_ = true;
     return true;
   }
@@ -312,6 +331,10 @@ bool windowCanOpen() {
 
 FrontEnd* openWindowFrontEnd() {
   return window::WindowFrontEnd::open();
+}
+
+std::string windowOpenFailure() {
+  return window::openFailure;
 }
 
 }  // namespace zelvane::platform

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "pc/front_end.h"
 
 namespace zelvane::platform {
@@ -7,5 +9,7 @@ namespace zelvane::platform {
 bool windowCanOpen();
 // A window on the display server, or null when no display server accepts one.
 FrontEnd* openWindowFrontEnd();
+// Why openWindowFrontEnd last gave null, in SDL's words; empty when it was not tried.
+std::string windowOpenFailure();
 
 }  // namespace zelvane::platform

@@ -27,7 +27,8 @@ keys=(
   "alt+Insert|M-IC|0 162"
   "F1|F1|0 59"
   "shift+F1|S-F1|0 84"
-  "ctrl+F5|C-F5|0 98"
+  # The window keeps Ctrl+F5 to save the screen, as Print Screen does.
+  "-|C-F5|0 98"
   "alt+F5|M-F5|0 108"
   "shift+F11|S-F11|0 135"
   "alt+F12|M-F12|0 140"

@@ -344,6 +344,39 @@ TEST_F(WindowOnDummy, PrintScreenAndAltEnterAreTheWindowsAndNeverReachTheProgram
   std::filesystem::remove_all(folder);
 }
 
+// Desktops take Print Screen for their own screenshots; Ctrl+F5 saves the screen as it does,
+// and F5 alone or with Alt stays the program's key.
+TEST_F(WindowOnDummy, CtrlF5SavesTheScreenAsPrintScreenDoes) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("zelvane-window-f5-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+
+  push(keyDown(SDLK_F5, KMOD_LCTRL));
+  push(textInput("k"));
+  EXPECT_EQ(getch(), 'k');
+  EXPECT_TRUE(display().keys.empty());
+  EXPECT_TRUE(std::filesystem::exists("zelvane-screen.png"));
+  push(keyDown(SDLK_F5, KMOD_RCTRL));
+  push(textInput("k"));
+  EXPECT_EQ(getch(), 'k');
+  EXPECT_TRUE(std::filesystem::exists("zelvane-screen-2.png"));
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(frontEnd->sdlWindow())),
+            "Zelvane - saved zelvane-screen-2.png");
+
+  // F5, and Ctrl+Alt+F5, are the program's: 0 and their scan codes.
+  push(keyDown(SDLK_F5));
+  EXPECT_EQ(getch(), 0);
+  EXPECT_EQ(getch(), 63);
+  push(keyDown(SDLK_F5, KMOD_LCTRL | KMOD_LALT));
+  EXPECT_EQ(getch(), 0);
+  EXPECT_NE(getch(), 0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(folder);
+}
+
 // The process ends in a child; the parent reads what it wrote to standard output.
 struct Ending {
   const char* name;
@@ -406,6 +439,22 @@ TEST(WindowExit, WritesTheTextScreenUpToTheCursorThenEndsWithTheStatus) {
   expected += "Press any key to Continue Cannot open data file: zlvv1.dat\n\n";
   EXPECT_EQ(readFile(out), expected);
   std::filesystem::remove(out);
+}
+
+// Standard output a pipe that nobody reads any more (zelvane | head -c0, a closed viewer):
+// writing the final screen fails, and the status is still the program's.
+[[noreturn]] void exitIntoClosedPipe() {
+  int ends[2];
+  if (::pipe(ends) != 0) std::_Exit(90);
+  ::close(ends[0]);
+  if (::dup2(ends[1], 1) < 0) std::_Exit(90);
+  if (openOnDummy() == nullptr) std::_Exit(91);
+  cputs("Press any key to Continue\r\n");
+  zelvane::exit(1);
+}
+
+TEST(WindowExit, EndsWithTheStatusWhenStandardOutputIsAClosedPipe) {
+  EXPECT_EXIT(exitIntoClosedPipe(), ::testing::ExitedWithCode(1), "");
 }
 
 [[noreturn]] void openWithout(const char* driver, const char* displayName) {
