@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Zelvane, builds it, and runs it or its tests.
-#   ./build.sh run    build, then start zelvane in build/bin
+#   ./build.sh run    build, then start zelvane in the folder it was called from
 #   ./build.sh test   build, then run every test, in the release and the sanitizer build and
 #                     in a browser
 #   ./build.sh web [PORT]  build the web page into build-web/site and serve it on
 #                     127.0.0.1:PORT (8000 if none is given)
 set -euo pipefail
+# Zelvane runs where the user stands (its pictures are saved there); it finds its letters
+# beside itself.
+user_folder=$PWD
 cd "$(dirname "$0")"
 
 # What building and running needs; the tests and the web build add their own.
@@ -57,8 +60,9 @@ case "${1:-}" in
     install_missing
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build build -j "$jobs"
-    cd build/bin
-    exec ./zelvane
+    zelvane=$PWD/build/bin/zelvane
+    cd "$user_folder"
+    exec "$zelvane"
     ;;
   test)
     packages+=("${test_packages[@]}")

@@ -83,6 +83,12 @@ check_build_sh_run() {
 $(screen)"
   }
   wait_for 1200 "Hit any key to continue"
+  # It runs in the folder it was started from, where its pictures belong, not in build/bin.
+  local shell_pid zelvane_pid
+  shell_pid=$(tmux -L "$socket" display-message -p -t z '#{pane_pid}')
+  zelvane_pid=$(pgrep -P "$shell_pid" -x zelvane) || fail "./build.sh run: no zelvane process"
+  [ "$(readlink "/proc/$zelvane_pid/cwd")" = "$source_dir" ] ||
+    fail "./build.sh run started zelvane in $(readlink "/proc/$zelvane_pid/cwd"), not $source_dir"
   tmux -L "$socket" send-keys -t z x
   wait_for 100 "Press ESC to Exit"
   tmux -L "$socket" send-keys -t z Escape

@@ -84,6 +84,11 @@ check_man_pages() {
     [ -z "$warnings" ] || fail "man -l $page warns: $warnings"
     rendered=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
     grep -q "^NAME" <<<"$rendered" || fail "man -l $page shows no NAME section"
+    # The page is headed and footed as Zelvane's manual, not as some other system's.
+    for line in "$(head -n 1 <<<"$rendered")" "$(tail -n 1 <<<"$rendered")"; do
+      grep -q "Zelvane" <<<"$line" && ! grep -q "BSD" <<<"$line" ||
+        fail "man -l $page is headed or footed \"$line\""
+    done
   done
 }
 
@@ -105,7 +110,7 @@ man_text() {
 # nothing opened: with a display named that does not exist and a front end that does not
 # either, zelvane would fail at once if it looked at them.
 check_help_and_version() {
-  local prefix=$1 command option status page manual name
+  local prefix=$1 command option status page manual name synopsis spellings found
   for command in "${commands[@]}"; do
     for option in --help -h --version; do
       status=0
@@ -127,6 +132,16 @@ check_help_and_version() {
     while read -r option; do
       grep -qF -- "$option" <<<"$manual" || fail "$command --help names $option, its man page not"
     done < <(grep -oE -- '(^|[ ,[])--?[a-z][a-z-]*' "$work/out" | sed 's/^[ ,[]*//' | sort -u)
+    # Every option the help lists on a line of its own, the synopsis shows, in one of its
+    # spellings.
+    synopsis=$(sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' <<<"$manual")
+    while read -r spellings; do
+      found=no
+      for option in ${spellings//,/ }; do
+        grep -qE -- "(^|[][ |])$option([][ |]|$)" <<<"$synopsis" && found=yes
+      done
+      [ "$found" = yes ] || fail "$command --help lists $spellings, its synopsis not"
+    done < <(grep -E '^  -' "$work/out" | grep -oE -- '^  -[-a-z]+(, -[-a-z]+)?' | sed 's/^  //')
   done
 
   run_in_empty "$work/empty" "$prefix/bin/zelvane" --help
