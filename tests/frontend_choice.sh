@@ -61,6 +61,10 @@ expect_err 2 'zelvane: unknown front end "\x1b[2J": choose one of window, termin
   "$zelvane" --frontend $'\e[2J'
 
 # A display that does not answer: the reason, in one line, and nothing a library printed.
+# SDL's failed start leaves libdbus's buffer behind, which a sanitizer build would report on
+# standard error at exit; leaks of our own are still reported.
+echo "leak:libdbus-1.so" >"$work/leaks.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/leaks.supp:print_suppressions=0"
 expect_err 1 'zelvane: the window front end did not open: nosuch not available' -- \
   env SDL_VIDEODRIVER=nosuch "$zelvane" --frontend window
 expect_err 1 'zelvane: the window front end did not open: x11 not available (DISPLAY=:999)' -- \
