@@ -128,22 +128,7 @@ done
 
 # Under a window manager: the window keeps the picture's size at one pixel each at least, and
 # full screen uses the largest whole scale.
-cat >openbox.xml <<'EOF'
-<?xml version="1.0"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <theme><keepBorder>no</keepBorder></theme>
-  <applications><application class="*"><decor>no</decor></application></applications>
-</openbox_config>
-EOF
-openbox --sm-disable --config-file "$work/openbox.xml" >openbox.txt 2>&1 &
-helpers+=($!)
-deadline=$((SECONDS + 10))
-until /usr/bin/python3 -c 'import sys; from Xlib import display; d = display.Display()
-sys.exit(d.screen().root.get_full_property(d.intern_atom("_NET_SUPPORTING_WM_CHECK"), 0) is None)'
-do
-  ((SECONDS < deadline)) || fail "openbox did not start within 10 s: $(cat openbox.txt)"
-  sleep 0.1
-done
+start_openbox
 sleep 0.5
 timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
 xdotool windowsize "$wid" 500 300

@@ -148,25 +148,7 @@ ended ESC
 # closed from the window manager while the dialog shows: the user left, nothing is printed.
 # In a sanitizer build the display libraries' own leaks at exit would be reported on stderr.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-# No decorations, so that the screenshot's window is the program's inside alone; no key
-# bindings, so that every key reaches the window.
-cat >openbox.xml <<'EOF'
-<?xml version="1.0"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <theme><keepBorder>no</keepBorder></theme>
-  <applications><application class="*"><decor>no</decor></application></applications>
-</openbox_config>
-EOF
-openbox --sm-disable --config-file "$work/openbox.xml" >openbox.txt 2>&1 &
-helpers+=($!)
-# A window that maps while the window manager starts up may be left unshown.
-deadline=$((SECONDS + 10))
-until /usr/bin/python3 -c 'import sys; from Xlib import display; d = display.Display()
-sys.exit(d.screen().root.get_full_property(d.intern_atom("_NET_SUPPORTING_WM_CHECK"), 0) is None)'
-do
-  ((SECONDS < deadline)) || fail "openbox did not start within 10 s: $(cat openbox.txt)"
-  sleep 0.1
-done
+start_openbox
 start_zelvane "$any_title"
 expect title-2 title
 xdotool key a

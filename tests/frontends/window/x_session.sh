@@ -87,3 +87,25 @@ ended() {
   status=$?
   pid=""
 }
+
+# Starts openbox and waits until it manages the screen: a window that maps while the window
+# manager starts up may be left unshown. No decorations, so that a screenshot's window is the
+# program's inside alone; no key bindings, so that every key reaches the window.
+start_openbox() {
+  cat >"$work/openbox.xml" <<'EOF'
+<?xml version="1.0"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <theme><keepBorder>no</keepBorder></theme>
+  <applications><application class="*"><decor>no</decor></application></applications>
+</openbox_config>
+EOF
+  openbox --sm-disable --config-file "$work/openbox.xml" >"$work/openbox.txt" 2>&1 &
+  helpers+=($!)
+  local deadline=$((SECONDS + 10))
+  until /usr/bin/python3 -c 'import sys; from Xlib import display; d = display.Display()
+sys.exit(d.screen().root.get_full_property(d.intern_atom("_NET_SUPPORTING_WM_CHECK"), 0) is None)'
+  do
+    ((SECONDS < deadline)) || fail "openbox did not start within 10 s: $(cat "$work/openbox.txt")"
+    sleep 0.1
+  done
+}
