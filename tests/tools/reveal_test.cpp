@@ -318,6 +318,35 @@ TEST_F(Reveal, FindsScaleAndDepthOfEveryPictureTheRendererMakes) {
   }
 }
 
+// A picture of depths is told from the program's by its separations alone, so a picture of
+// the program's without the notes that name it must not pass for one: at its letters' edges a
+// few pixels read at the shifts between.
+TEST_F(Reveal, WithoutItsNotesAPictureOfTheProgramsIsStillReadAsOne) {
+  const LetterCase cases[] = {
+      {&kVga, "MWB", 1}, {&kVga, "   ", 2},  {&kEga, "AZA", 3},  {&kEgaMono, "E G", 4},
+      {&kCga, "AZA", 1}, {&kCga, "OTK", 77}, {&kHerc, "QAZ", 5}, {&kHerc, "   ", 6},
+  };
+  for (const LetterCase& c : cases)
+    for (const bool crossEyed : {false, true}) {
+      SCOPED_TRACE(std::string(c.screen->adapter) + " \"" + c.letters + "\"" +
+                   (crossEyed ? " cross-eyed" : ""));
+      std::vector<std::string> render = {
+          "--glyphs", kGlyphFile, "--adapter", c.screen->adapter, "--seed", std::to_string(c.seed),
+          "-o",       "pic.png",  c.letters};
+      if (crossEyed) render.push_back("--cross-eyed");
+      ASSERT_EQ(runTool(kRender, render, folder.path()).status, 0);
+      folder.write("bare.png", without(readBytes(folder.path() / "pic.png"), "tEXt"));
+      const ToolRun run = runTool(kReveal, {"-o", "out.png", "bare.png"}, folder.path());
+      ASSERT_EQ(run.status, 0) << run.err;
+      const std::string depth = std::string(c.letters) == "   " ? "nothing hidden"
+                                : crossEyed                     ? "letters at period + 5"
+                                                                : "letters at period - 5";
+      EXPECT_EQ(run.out, "out.png: " + std::to_string(c.screen->width) + " x " +
+                             std::to_string(c.screen->height) + ", scale 1, period " +
+                             std::to_string(c.screen->period) + ", " + depth + "\n");
+    }
+}
+
 // A screenshot of the window: the picture at 4:3 on black borders, columns at a whole number,
 // rows stretched unevenly, as the window presents it.
 platform::RgbImage asInWindow(const platform::RgbImage& picture, int windowW, int windowH) {

@@ -1,6 +1,7 @@
 #include "tools/reveal/reveal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "files/picture_png.h"
@@ -41,6 +42,7 @@ std::string letterDepthName(const analysis::HiddenPicture& found) {
 
 Recorded recordedFacts(const std::vector<platform::PngText>& texts) {
   Recorded recorded;
+  std::string seed;
   for (const platform::PngText& text : texts) {
     // Printed as they stand, so only what zelvane-render writes: never a terminal's control
     // codes from a picture made elsewhere.
@@ -55,8 +57,124 @@ Recorded recordedFacts(const std::vector<platform::PngText>& texts) {
       const auto scale = tools::wholeNumber(text.text);
       if (scale && *scale >= 1 && *scale <= 64) recorded.scale = int(*scale);
     }
+    if (text.keyword == "Zelvane:seed" && text.text.size() <= 10 &&
+        tools::wholeNumber(text.text).value_or(-1) >= 0 &&
+        *tools::wholeNumber(text.text) <= 0xFFFFFFFFL)
+      seed = text.text;
+    // "far 120 near 96", as zelvane-make writes it.
+    if (text.keyword == "Zelvane:separations") {
+      const std::string_view note = text.text;
+      const std::size_t nearAt = note.find(" near ");
+      if (note.starts_with("far ") && nearAt != std::string_view::npos) {
+        const auto far = tools::wholeNumber(note.substr(4, nearAt - 4));
+        const auto near = tools::wholeNumber(note.substr(nearAt + 6));
+        if (far && near && *far >= 1 && *far <= 65535 && *near >= 1 && *near <= 65535) {
+          recorded.farSeparation = int(*far);
+          recorded.nearSeparation = int(*near);
+        }
+      }
+    }
   }
+  if (recorded.farSeparation != 0) recorded.makerSeed = seed;
   return recorded;
+}
+
+std::optional<DepthPicture> findDepthPicture(std::span<const std::uint32_t> colours, int width,
+                                             int height,
+                                             const std::optional<analysis::HiddenPicture>& program,
+                                             const Recorded& recorded) {
+  // An enlargement's columns come in groups that repeat at every shift below the group's
+  // width; only the program's pictures are made so, and the letters' finding reads them.
+  if (program && program->groups.scale > 1) return std::nullopt;
+  const std::optional<analysis::SeparationRange> range =
+      analysis::findSeparationRange(colours, width, height);
+  if (!range) return std::nullopt;
+  DepthPicture found;
+  found.map = analysis::readSeparations(colours, width, height, *range);
+  const std::vector<long> counts = analysis::separationCounts(found.map);
+  long read = 0;
+  for (std::size_t s = 1; s < counts.size(); ++s) read += counts[s];
+  if (read < std::max(100L, long(width) * height / 20)) return std::nullopt;
+  // A few pixels at a separation are chance: where one eye sees what the other cannot, the
+  // colours are free, and some shift fits them for a while.
+  const long enough = std::max(3L, read / 200);
+  for (std::size_t s = 1; s < counts.size(); ++s) {
+    if (counts[s] < enough) continue;
+    if (found.smallest == 0) found.smallest = int(s);
+    found.largest = int(s);
+  }
+  if (found.smallest == 0) return std::nullopt;
+  if (program) {
+    // What stands out most in the picture must be among its depths.
+    if (program->period < found.smallest - 2 || program->period > found.largest + 2)
+      return std::nullopt;
+    // The program's pictures hold the period and the letters' shift, and about their edges a
+    // few pixels at the shifts between and just beyond. A depth picture has a surface, or a
+    // stretch of a slope, at some other separation.
+    auto theProgramsOwn = [&](int s) {
+      return std::abs(s - program->period) <= 2 ||
+             (program->letterShift != 0 && std::abs(s - program->letterShift) <= 2);
+    };
+    bool elsewhere = false;
+    for (int s = 1; s + 1 < int(counts.size()) && !elsewhere; ++s) {
+      long around = 0;
+      for (int k = s - 1; k <= s + 1; ++k)
+        if (k >= 1 && !theProgramsOwn(k)) around += counts[std::size_t(k)];
+      elsewhere = around >= read / 100;
+    }
+    if (!elsewhere) return std::nullopt;
+  }
+
+  if (recorded.farSeparation != 0 && recorded.farSeparation != recorded.nearSeparation) {
+    found.crossEyed = recorded.nearSeparation > recorded.farSeparation;
+    return found;
+  }
+  // Around the edges, within an eighth of the picture of the columns that have pairs.
+  const int left = found.largest / 2 + width / 8;
+  const int right = width - found.largest / 2 - width / 8;
+  const int span = found.largest - found.smallest;
+  long nearSmallest = 0;
+  long nearLargest = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int s = found.map.at(x, y);
+      if (s == 0 || (x >= left && x < right && y >= height / 8 && y < height - height / 8))
+        continue;
+      nearSmallest += 3 * (s - found.smallest) < span;
+      nearLargest += 3 * (found.largest - s) < span;
+    }
+  found.crossEyed = nearSmallest > 2 * nearLargest;
+  return found;
+}
+
+platform::IndexedImage depthPicture(const DepthPicture& found) {
+  platform::IndexedImage picture;
+  picture.width = found.map.width;
+  picture.height = found.map.height;
+  // Entry 0 for no separation, then one a separation from the smallest, at most 255 of them.
+  const int span = std::max(found.largest - found.smallest, 0);
+  const int entries = std::min(span + 1, 255);
+  picture.palette.push_back({0, 0, 0});
+  for (int i = 0; i < entries; ++i) {
+    const int towardLargest = entries == 1 ? 0 : i * 191 / (entries - 1);
+    const auto level = std::uint8_t(found.crossEyed ? 64 + towardLargest : 255 - towardLargest);
+    picture.palette.push_back({level, level, level});
+  }
+  picture.pixels.resize(found.map.separations.size());
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+    const int s = found.map.separations[i];
+    if (s == 0) continue;
+    const int from = std::clamp(s, found.smallest, found.largest) - found.smallest;
+    picture.pixels[i] = std::uint8_t(1 + (span == 0 ? 0 : from * (entries - 1) / span));
+  }
+  return picture;
+}
+
+std::string depthPictureName(const DepthPicture& found) {
+  const int nearest = found.crossEyed ? found.largest : found.smallest;
+  return "a depth picture, separations " + std::to_string(found.smallest) + " to " +
+         std::to_string(found.largest) + ", nearest " + std::to_string(nearest) +
+         (found.crossEyed ? " (cross-eyed)" : " (wall-eyed)");
 }
 
 std::optional<int> recordedPeriod(const Recorded& recorded, int width, int height) {
@@ -108,7 +226,11 @@ tools::CommandLine revealCommandLine(RevealOptions& options) {
       "period, how many screen pixels across one picture pixel takes (a picture enlarged by\n"
       "a whole number, or a screenshot of the window), and whether the letters were hidden\n"
       "for eyes that look through the screen (period - 5) or for crossed eyes (period + 5).\n"
-      "The field shows dark grey, the letters white, what repeats at no single shift black.";
+      "The field shows dark grey, the letters white, what repeats at no single shift black.\n"
+      "A stereogram of any depth, its separation varying across it (zelvane-make's, say),\n"
+      "shows each pixel by the separation of the two pixels it lies midway between: the\n"
+      "nearest white, the farthest dark grey. Which way it is seen comes from the notes\n"
+      "zelvane-make writes, else the far plane is what lies around the picture's edges.";
   line.options = {
       {{"--period"},
        "P",

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/hidden_picture.h"
+#include "analysis/separations.h"
 #include "files/png_read.h"
 #include "files/png_write.h"
 #include "tools/common/command_line.h"
@@ -30,6 +31,10 @@ struct Recorded {
   std::string letters;
   std::string adapter;
   int scale = 0;  // 0: not recorded
+  // What zelvane-make recorded: its seed, and the separations of its far and near planes.
+  std::string makerSeed;
+  int farSeparation = 0;  // 0: not recorded
+  int nearSeparation = 0;
 };
 Recorded recordedFacts(const std::vector<platform::PngText>& texts);
 
@@ -42,6 +47,32 @@ std::optional<int> recordedPeriod(const Recorded& recorded, int width, int heigh
 // square pixels, as a screenshot's are.
 platform::PngOptions revealedPngOptions(const platform::PngInfo& input, int width, int height,
                                         int scale);
+
+// A stereogram whose separation varies across it, read back pixel by pixel.
+struct DepthPicture {
+  analysis::SeparationMap map;
+  // The smallest and the largest separation that enough pixels hold.
+  int smallest = 0;
+  int largest = 0;
+  // Near is the larger separation: the picture is seen with crossed eyes.
+  bool crossEyed = false;
+};
+
+// The picture's depths, unless it is one of the program's (program, found in it, accounts
+// for all but a few of the pixels that repeat) or an enlarged one, or nothing repeats much.
+// Which way it is seen comes from what zelvane-make recorded; else the far plane is taken to
+// be what lies around the picture's edges, and with no clear answer eyes that look through it.
+std::optional<DepthPicture> findDepthPicture(std::span<const std::uint32_t> colours, int width,
+                                             int height,
+                                             const std::optional<analysis::HiddenPicture>& program,
+                                             const Recorded& recorded);
+
+// Grey by nearness: the farthest separation dark grey (64), the nearest white, those between
+// evenly graded; no separation black.
+platform::IndexedImage depthPicture(const DepthPicture& found);
+
+// "a depth picture, separations 96 to 120, nearest 96 (wall-eyed)", for messages.
+std::string depthPictureName(const DepthPicture& found);
 
 struct RevealOptions {
   std::optional<int> period;  // in the picture's own pixels; none: found

@@ -45,6 +45,28 @@ int run(int argc, char** argv) {
   if (!period) period = zelvane::reveal::recordedPeriod(recorded, picture.width, picture.height);
   const auto found =
       zelvane::analysis::findHiddenPicture(picture.pixels, picture.width, picture.height, {period});
+  // A period given, or the renderer's notes, say the picture is the program's.
+  std::optional<zelvane::reveal::DepthPicture> depth;
+  if (!options.period && recorded.letters.empty())
+    depth = zelvane::reveal::findDepthPicture(picture.pixels, picture.width, picture.height, found,
+                                              recorded);
+  if (depth) {
+    const zelvane::base::Status written = zelvane::platform::writePng(
+        options.output, zelvane::reveal::depthPicture(*depth),
+        zelvane::reveal::revealedPngOptions(info, picture.width, picture.height, 1));
+    if (!written) {
+      printError(kName, written.error());
+      return 1;
+    }
+    const std::string made =
+        recorded.makerSeed.empty()
+            ? std::string()
+            : "; made with seed " + zelvane::base::printable(recorded.makerSeed);
+    std::printf("%s: %d x %d, %s%s\n", zelvane::base::printable(options.output).c_str(),
+                picture.width, picture.height, zelvane::reveal::depthPictureName(*depth).c_str(),
+                made.c_str());
+    return 0;
+  }
   if (!found) {
     if (options.period)
       printError(kName, options.input + ": " + std::to_string(picture.width) +
