@@ -85,6 +85,8 @@ TEST_F(MakeTool, AWrongCommandLineIsStatusTwoAndWritesNothing) {
       "--text A --far-white -o out.png",
       "--text A --dots grey --texture depth.png -o out.png",
       "depth.png -o out.png",
+      // A name promising another format: the file would be a PNG all the same.
+      "--text A -o out.jpg",
   };
   const std::set<std::string> before = filesIn(folder.path());
   for (const char* line : kLines) {

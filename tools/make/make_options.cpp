@@ -188,7 +188,15 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
        "N",
        "threads to make rows on (default: one a core)",
        whole("--threads", 1, 256, [&options](long n) { options.threads = int(n); })},
-      {{"-o", "--output"}, "FILE", "the PNG to write", fileName(options.output)},
+      {{"-o", "--output"},
+       "FILE",
+       "the PNG to write",
+       [&options](std::string_view name, std::string_view value) -> Status {
+         if (value.empty()) return failure(std::string(name) + " needs a file name");
+         if (std::string why = tools::notAPngName(value); !why.empty()) return failure(why);
+         options.output = value;
+         return {};
+       }},
   };
   line.operand = [](std::string_view operand) -> Status {
     return failure("unexpected argument '" + std::string(operand) +

@@ -5,12 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "files/atomic_file.h"
 #include "files/png_stream.h"
 #include "maker/picture.h"
 #include "maker/png_sources.h"
 #include "maker/text_depth.h"
 #include "tools/common/command_line.h"
+#include "tools/common/tool_main.h"
 #include "tools/make/make_options.h"
 
 namespace {
@@ -67,14 +69,14 @@ class FileSink {
   std::vector<std::uint8_t> buffer_;
 };
 
+constexpr const char* kName = "zelvane-make";
+
 int fail(const std::string& error) {
-  std::fprintf(stderr, "zelvane-make: %s\n", error.c_str());
+  zelvane::tools::printError(kName, error);
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   MakeOptions options;
   if (const std::optional<int> status =
           zelvane::tools::runCommandLine(zelvane::make::makeCommandLine(options), argc, argv))
@@ -158,8 +160,15 @@ int main(int argc, char** argv) {
   if (zelvane::base::Status flushed = sink.flush(); !flushed) return fail(flushed.error());
   if (zelvane::base::Status committed = file.commit(); !committed) return fail(committed.error());
 
-  std::printf("%s: %d x %d%s, seed %u%s\n", options.output.c_str(), request.width, request.height,
+  std::printf("%s: %d x %d%s, seed %u%s\n", zelvane::base::printable(options.output).c_str(),
+              request.width, request.height,
               request.frames > 1 ? (", " + std::to_string(request.frames) + " frames").c_str() : "",
               unsigned{seed}, seedGiven ? "" : " (give --seed to make it again)");
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zelvane::tools::runMain(kName, run, argc, argv);
 }
