@@ -44,6 +44,7 @@ bool crossEyedAsked(int argc, char** argv) {
   return false;
 }
 
+#ifndef __EMSCRIPTEN__
 // Options that are not ours are named, a typo most likely, and then ignored as every argument
 // always was: the program still starts.
 void warnOfUnknownOptions(int argc, char** argv) {
@@ -60,6 +61,7 @@ void warnOfUnknownOptions(int argc, char** argv) {
                  zelvane::base::printable(argument).c_str());
   }
 }
+#endif
 
 enum class Request { Run, Help, Version };
 
@@ -110,7 +112,10 @@ int main(int argc, char** argv) {
     case Request::Run:
       break;
   }
+#ifndef __EMSCRIPTEN__
+  // The page has no command line to mistype.
   warnOfUnknownOptions(argc, argv);
+#endif
   fallBackToBundledFile("zlvv1.dat");
   setPictureLetters([] {
     const auto& slots = zelvane::letterChoice.slots;
