@@ -273,7 +273,7 @@ void WindowFrontEnd::toggleFullScreen() {
 
 void WindowFrontEnd::saveScreen() {
   saveRequested_ = false;
-  const SavedScreen saved = screenToSave(false);
+  const SavedScreen saved = screenToSave(revealShown_);
   const base::Result<std::string> name = writeNewPicture(saved.stem, saved.image, saved.options);
   saveNote_ = name ? "saved " + *name : "not saved: " + name.error();
   saveNoteTitle_ = baseTitle();

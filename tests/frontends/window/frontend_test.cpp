@@ -267,6 +267,24 @@ TEST_F(WindowOnDummy, ScrollLockShowsWhatThePictureHidesAndGivesTheProgramNoKey)
     }
   EXPECT_EQ(wrong, 0);
 
+  // Print Screen saves what the window shows: the reveal, named as one, the same pixels.
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("zelvane-window-reveal-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  zelvane::srand(77);
+  push(keyDown(SDLK_PRINTSCREEN));
+  push(textInput("k"));
+  EXPECT_EQ(getch(), 'k');
+  const auto saved = readPng("zelvane-77-revealed.png");
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(saved) << saved.error();
+  std::vector<std::uint32_t> shownRgb;
+  for (const std::uint32_t pixel : revealed) shownRgb.push_back(pixel & 0xFFFFFFu);
+  EXPECT_TRUE(saved->pixels == shownRgb);
+
   pressScrollLock();
   EXPECT_TRUE(display().keys.empty());
   EXPECT_TRUE(frontEnd->readBack(w, h) == picture);
