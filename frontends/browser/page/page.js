@@ -24,7 +24,8 @@
   let bells = 0;
   let lastKeyMs = null;
   // For the benchmark: when the first screen and the latest picture were drawn.
-  const timings = {firstScreenMs: null, keyToPictureMs: null, keyToPictureFrameMs: null};
+  const timings = {firstScreenMs: null, firstScreenFrameMs: null, keyToPictureMs: null,
+                   keyToPictureFrameMs: null};
 
   function setState(name, value) {
     body.dataset[name] = String(value);
@@ -71,7 +72,11 @@
       context.putImageData(new ImageData(rgba, width, height), 0, 0);
       setState('screen', isPicture ? 'picture' : 'text');
       const now = performance.now();
-      if (timings.firstScreenMs === null) timings.firstScreenMs = now;
+      if (timings.firstScreenMs === null) {
+        timings.firstScreenMs = now;
+        // The frame that shows it: the next one the browser paints.
+        requestAnimationFrame(function () { timings.firstScreenFrameMs = performance.now(); });
+      }
       if (isPicture && lastKeyMs !== null) {
         const keyMs = lastKeyMs;
         timings.keyToPictureMs = now - keyMs;
