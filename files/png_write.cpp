@@ -133,9 +133,15 @@ void packRow(const std::uint8_t* source, std::size_t width, int scale, const Lay
   *row++ = kFilterNone;
   if (layout.twoColours && scale % 8 == 0) {
     // A bit a pixel, each pixel whole bytes of its bit, set for the high colour.
+    const std::uint8_t low = layout.extremes.low;
+    if (scale == 8) {
+      // A loop the compiler vectorises: a compare a pixel.
+      for (std::size_t x = 0; x < width; ++x) row[x] = source[x] == low ? 0x00 : 0xFF;
+      return;
+    }
     const auto bytes = std::size_t(scale / 8);
     for (std::size_t x = 0; x < width; ++x, row += bytes)
-      std::memset(row, source[x] == layout.extremes.low ? 0x00 : 0xFF, bytes);
+      std::fill_n(row, bytes, source[x] == low ? 0x00 : 0xFF);
     return;
   }
   if (scale > 1) {
