@@ -108,7 +108,7 @@ BENCHMARK(wholePicture)->Unit(benchmark::kMicrosecond);
 
 // wholePicture's floor: the mode's clear, the same draws and writes of the field and the
 // three letters, the bottom band's clear; checked once to give the program's dot rows, the
-// crossed-eyes picture too. The text and the guide marks, a few hundred pixels, it leaves out.
+// crossed-eyes picture too. The text and the guide marks, about a thousand pixels, it leaves out.
 void sameDrawsFloor(benchmark::State& state) {
   Machine machine(Adapter::VGA, "MWB");
   std::vector<std::uint8_t> pixels;

@@ -6,7 +6,7 @@
 # of its per-round ratios of mean times, with the lowest and highest. Then the peak memory.
 #   bench/processes.sh [BUILD_DIR [OTHER_RENDER...]]
 # BUILD_DIR defaults to build (a release build). OTHER_RENDER: more zelvane-render binaries,
-# an older build say, measured in the same rounds. The peer's source is looked for in
+# an older build say, measured in the same rounds at both scales. The peer's source is looked for in
 # ../shared/peers/stereograph beside the checkout, or in $STEREOGRAPH_SOURCE.
 # ROUNDS and RUNS come from the environment.
 set -euo pipefail
@@ -66,6 +66,8 @@ ratios+=("zelvane-render-8 floor-8")
 for i in "${!others[@]}"; do
   command_row "other-$((i + 1))" "${others[$i]} ${picture[*]} -o $work/other.png"
   ratios+=("other-$((i + 1)) zelvane-render")
+  command_row "other-$((i + 1))-8" "${others[$i]} --scale 8 ${picture[*]} -o $work/other-8.png"
+  ratios+=("other-$((i + 1))-8 zelvane-render-8")
 done
 if [ -f "$peer_source/stereograph.c" ]; then
   mkdir "$work/peer"
