@@ -12,6 +12,13 @@ namespace zelvane::platform::deflate {
 std::uint32_t crc32(std::uint32_t crc, const std::uint8_t* bytes, std::size_t size);
 std::uint32_t adler32(std::uint32_t adler, const std::uint8_t* bytes, std::size_t size);
 
+// Whether appendZlibStream compresses here: natively, not in the page.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kCompresses = false;
+#else
+inline constexpr bool kCompresses = true;
+#endif
+
 // Appends `size` bytes as one zlib stream at level (1 to 12) to out; false when they cannot
 // be compressed here. The stream is first made in room for what `carried` bytes of data would
 // need, and in room for all of them only when that is too small: bytes that repeat what came

@@ -352,6 +352,7 @@ void appendStoredData(std::vector<std::uint8_t>& out, RowPacker& rows) {
 }
 
 Status appendCompressedData(std::vector<std::uint8_t>& out, RowPacker& rows, int level) {
+  if constexpr (!deflate::kCompresses) return failure("cannot compress the picture");
   const std::size_t size = rows.rowBytes() * rows.rowCount();
   const ZeroedPages filtered(size);
   if (filtered.data() == nullptr) return failure("not enough memory to compress the picture");
