@@ -123,3 +123,11 @@ for scale in (1, 8):
     print("peak memory at --scale %d: %.1f MB [%.1f - %.1f] over 5 runs" % (
         scale, statistics.median(peaks), peaks[0], peaks[-1]))
 EOF
+
+# zelvane-make beside the same peer, from depth maps at 1920 x 1080 and 7680 x 4320, with its
+# thread scaling and peak memory: a script of its own, since the peer's large pictures take
+# seconds a run. SKIP_MAKE=1 leaves it out.
+if [ -z "${SKIP_MAKE:-}" ]; then
+  echo
+  STEREOGRAPH_SOURCE=$peer_source "$here/make_processes.sh" "$build"
+fi

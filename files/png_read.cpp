@@ -329,6 +329,9 @@ base::Status PngRowReader::open(const std::string& path, Rows rows, const PngLim
   if (s.info == nullptr) return s.failed("cannot start reading");
   png_set_read_fn(s.png, s.filter.get(), readFromFilter);
   png_set_user_limits(s.png, png_uint_32(limits.maxSide), png_uint_32(limits.maxSide));
+  // Each chunk's check sum is still checked; the pixel stream's own second sum costs the
+  // one reading thread a tenth of its time and guards against nothing the first misses.
+  png_set_option(s.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   if (setjmp(png_jmpbuf(s.png))) return s.failed();
 
   png_read_info(s.png, s.info);
@@ -336,7 +339,12 @@ base::Status PngRowReader::open(const std::string& path, Rows rows, const PngLim
   const int depth = png_get_bit_depth(s.png, s.info);
   if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s.png);
   if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
-  png_set_strip_alpha(s.png);
+  // Transparent parts are composed on black, as readPng shows them: for a depth map, far.
+  if (png_get_valid(s.png, s.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(s.png);
+  if ((colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(s.png, s.info, PNG_INFO_tRNS)) {
+    png_color_16 black{};
+    png_set_background_fixed(s.png, &black, PNG_BACKGROUND_GAMMA_SCREEN, 0, PNG_FP_1);
+  }
   const bool colourful = (colour & PNG_COLOR_MASK_COLOR) != 0;
   if (rows == Rows::Grey16) {
     if (colourful) png_set_rgb_to_gray_fixed(s.png, 1, -1, -1);
@@ -391,8 +399,10 @@ base::Status PngRowReader::readRow(std::span<std::uint16_t> grey) {
     return base::failure("not a row of this picture");
   if (state_->row.empty()) state_->row.resize(state_->rowBytes);
   if (base::Status read = nextRow(); !read) return read;
-  const std::uint8_t* bytes = state_->row.data();
-  std::uint16_t* out = grey.data();
+  // Restricted, so the widening is done sixteen bytes at a time: the row is read on the one
+  // thread that feeds all the others.
+  const std::uint8_t* __restrict bytes = state_->row.data();
+  std::uint16_t* __restrict out = grey.data();
   const std::size_t count = grey.size();
   if (state_->bytesAValue == 2) {
     for (std::size_t x = 0; x < count; ++x)

@@ -248,6 +248,7 @@ base::Status makeFrame(int frame, DepthRows& depth, Maker& maker, Workers* worke
   std::deque<std::pair<int, std::vector<std::uint16_t>>> held;
   int nextSourceRow = 0;
   std::vector<std::uint16_t> spare(static_cast<std::size_t>(sourceWidth));
+  std::vector<std::vector<std::uint16_t>> unused;
 
   std::deque<std::unique_ptr<Band>> pending;
   std::vector<std::unique_ptr<Band>> spares;
@@ -295,10 +296,20 @@ base::Status makeFrame(int frame, DepthRows& depth, Maker& maker, Workers* worke
       if (base::Status status = depth.readRow(spare); !status) return status;
       if (!needed[std::size_t(nextSourceRow)]) continue;
       held.emplace_back(nextSourceRow, std::move(spare));
-      spare.assign(std::size_t(sourceWidth), 0);
+      // A row no band needs any more holds the next one: no fresh pages on this thread,
+      // which feeds all the others.
+      if (unused.empty()) {
+        spare.resize(std::size_t(sourceWidth));
+      } else {
+        spare = std::move(unused.back());
+        unused.pop_back();
+      }
     }
     const int shallowest = rows[std::size_t(top)].low;
-    while (!held.empty() && held.front().first < shallowest) held.pop_front();
+    while (!held.empty() && held.front().first < shallowest) {
+      unused.push_back(std::move(held.front().second));
+      held.pop_front();
+    }
     // The band's own copy of the rows it samples, in order.
     band->depth.reserve(held.size() * std::size_t(sourceWidth));
     std::vector<int> sourceRowAt;

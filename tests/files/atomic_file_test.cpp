@@ -9,6 +9,7 @@
 
 #include <csignal>
 
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 
@@ -216,6 +217,32 @@ TEST(AtomicFile, ASignalThatEndsTheWriteRemovesTheTemporary) {
     EXPECT_EQ(readText("out.dat"), "old");
     EXPECT_EQ(entries(folder.path()), 1u);
   }
+}
+
+// Written in pieces, the file appears only when committed; dropped before that, or after a
+// failed piece, it leaves the old file and no temporary.
+TEST(AtomicFile, APieceByPieceFileAppearsOnlyWhenCommitted) {
+  TempFolder folder;
+  folder.write("out.dat", {'o', 'l', 'd'});
+  {
+    platform::AtomicFile file;
+    ASSERT_EQ(reasonOf(file.open("out.dat")), "");
+    ASSERT_EQ(reasonOf(file.write(std::vector<std::uint8_t>{'n', 'e'})), "");
+    EXPECT_EQ(readText("out.dat"), "old");
+    EXPECT_EQ(entries(folder.path()), 2u);
+  }
+  EXPECT_EQ(readText("out.dat"), "old");
+  EXPECT_EQ(entries(folder.path()), 1u);
+
+  platform::AtomicFile file;
+  ASSERT_EQ(reasonOf(file.open("out.dat")), "");
+  for (const char* piece : {"ne", "w", "!"})
+    ASSERT_EQ(reasonOf(file.write(
+                  std::span(reinterpret_cast<const std::uint8_t*>(piece), std::strlen(piece)))),
+              "");
+  ASSERT_EQ(reasonOf(file.commit()), "");
+  EXPECT_EQ(readText("out.dat"), "new!");
+  EXPECT_EQ(entries(folder.path()), 1u);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ fail() {
   exit 1
 }
 
-commands=(zelvane zelvane-render zelvane-reveal zelvane-glyphs)
+commands=(zelvane zelvane-render zelvane-reveal zelvane-glyphs zelvane-make)
 app_id=org.zelvane.Zelvane
 icon_sizes=(16 22 24 32 48 64 128 256)
 
@@ -31,7 +31,7 @@ expected_files() {
   for command in "${commands[@]}"; do echo "bin/$command"; done
   echo share/zelvane/zlvv1.dat
   echo share/man/man6/zelvane.6.gz
-  for command in zelvane-render zelvane-reveal zelvane-glyphs; do
+  for command in zelvane-render zelvane-reveal zelvane-glyphs zelvane-make; do
     echo "share/man/man1/$command.1.gz"
   done
   echo "share/applications/$app_id.desktop"
@@ -162,6 +162,10 @@ check_tools() {
   (cd "$folder" && "$prefix/bin/zelvane-reveal" -o revealed.png hiz.png >/dev/null) ||
     fail "zelvane-reveal failed"
   [ -s "$folder/revealed.png" ] || fail "zelvane-reveal wrote nothing"
+  (cd "$folder" && "$prefix/bin/zelvane-make" --text HI --size 400x200 --seed 5 -o made.png \
+    >/dev/null) || fail "zelvane-make failed"
+  "$build_dir/bin/zelvane-make" --text HI --size 400x200 --seed 5 -o "$work/made.png" >/dev/null
+  cmp -s "$folder/made.png" "$work/made.png" || fail "the installed zelvane-make made another picture"
   (cd "$folder" && "$prefix/bin/zelvane-glyphs" letters.dat) || fail "zelvane-glyphs failed"
   cmp -s "$folder/letters.dat" "$prefix/share/zelvane/zlvv1.dat" ||
     fail "zelvane-glyphs with its default font does not remake the shipped letters"

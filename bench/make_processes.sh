@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# zelvane-make beside the peer program, whole processes, from the same depth maps at 1920 x 1080
+# and 7680 x 4320: ROUNDS rounds (default 5), each running every command RUNS times (default 3)
+# in turn, the order reversed every other round. Each ratio is the median of its per-round
+# ratios of mean times, with the lowest and highest. Also zelvane-make on 1, 2, 4 and 8 threads
+# at 7680 x 4320 in the same rounds, and the peak memory of each program at each size.
+#   bench/make_processes.sh [BUILD_DIR]
+# The peer is built from its source in ../shared/peers/stereograph beside the checkout, or in
+# $STEREOGRAPH_SOURCE; without it only zelvane-make is measured.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build=$(cd "${1:-$root/build}" && pwd)
+make=$build/bin/zelvane-make
+peer_source=${STEREOGRAPH_SOURCE:-$root/../shared/peers/stereograph}
+rounds=${ROUNDS:-5}
+runs=${RUNS:-3}
+for tool in hyperfine gcc python3 convert; do
+  command -v "$tool" >/dev/null || {
+    echo "needs $tool (./build.sh test installs it)" >&2
+    exit 1
+  }
+done
+[ -x "$make" ] || {
+  echo "no $make: build first (cmake --build --preset release)" >&2
+  exit 1
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# The same scene at both sizes: a dome, a raised box and a ring, in 8-bit grey, white near.
+depth_map() {
+  local width=$1 height=$2 name=$3
+  convert -size "${width}x${height}" radial-gradient:'gray(55%)'-black \
+    -fill 'gray(80%)' -draw "rectangle $((width / 10)),$((height / 6)) $((width * 3 / 10)),$((height * 5 / 6))" \
+    -fill none -stroke white -strokewidth $((height / 40)) \
+    -draw "circle $((width * 3 / 4)),$((height / 2)) $((width * 3 / 4 + height / 4)),$((height / 2))" \
+    -depth 8 -define png:color-type=0 "$name"
+}
+depth_map 1920 1080 hd.png
+depth_map 7680 4320 uhd.png
+
+names=()
+lines=()
+ratios=()
+command_row() {
+  names+=("$1")
+  lines+=("$2")
+}
+command_row make-1920 "$make --depth hd.png --seed 1 -o make-hd.png"
+command_row make-7680 "$make --depth uhd.png --seed 1 -o make-uhd.png"
+for threads in 1 2 4 8; do
+  command_row "make-7680-t$threads" "$make --depth uhd.png --seed 1 --threads $threads -o make-t.png"
+done
+ratios+=("make-7680-t1 make-7680-t2" "make-7680-t1 make-7680-t4" "make-7680-t1 make-7680-t8")
+peer=""
+if [ -f "$peer_source/stereograph.c" ]; then
+  mkdir peer
+  cp "$peer_source"/*.c "$peer_source"/*.h peer/
+  (cd peer && gcc -O2 -fcommon -w -Dlinux -DSTEREOGRAPH_ONLY -DX11GUI -o stereograph \
+    stereograph.c renderer.c gfxio.c -ljpeg -lpng -lz -lm -lX11 -ldl)
+  peer=$work/peer/stereograph
+  # Random black and white dots, no anti-aliasing, a strip as wide as zelvane-make's far
+  # plane at its defaults (63.5 mm at 96 dpi, half: 120 pixels).
+  command_row peer-1920 "$peer -b hd.png -w 120 -M -a 1 -f png -o peer-hd.png"
+  command_row peer-7680 "$peer -b uhd.png -w 120 -M -a 1 -f png -o peer-uhd.png"
+  ratios=("peer-1920 make-1920" "peer-7680 make-7680" "${ratios[@]}")
+else
+  echo "no peer source in $peer_source: measuring without it" >&2
+fi
+gcc -O2 -static -o peak_memory "$here/peak_memory.c"
+
+for round in $(seq "$rounds"); do
+  order=("${!names[@]}")
+  if [ $((round % 2)) -eq 0 ]; then
+    order=()
+    for ((i = ${#names[@]} - 1; i >= 0; i--)); do order+=("$i"); done
+  fi
+  commands=()
+  for i in "${order[@]}"; do commands+=(-n "${names[$i]}" "${lines[$i]}"); done
+  hyperfine -N --warmup 1 --runs "$runs" --export-json "round-$round.json" "${commands[@]}" \
+    >/dev/null 2>&1
+done
+printf '%s\n' "${ratios[@]}" >ratios
+
+python3 - "$work" "$rounds" "$runs" "$make" "$peer" <<'EOF'
+import json, statistics, subprocess, sys
+work, rounds, runs, make, peer = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
+means = []
+for r in range(1, rounds + 1):
+    results = json.load(open("%s/round-%d.json" % (work, r)))["results"]
+    means.append({x["command"]: x["mean"] for x in results})
+print("whole processes, the same depth maps; %d rounds of %s runs each: median of the rounds'"
+      " means [lowest - highest]" % (rounds, runs))
+for name in means[0]:
+    values = sorted(m[name] * 1e3 for m in means)
+    print("  %-14s %8.1f ms [%.1f - %.1f]" % (name, statistics.median(values), values[0],
+                                               values[-1]))
+print("ratios, median of the per-round ratios [lowest - highest]:")
+for line in open(work + "/ratios"):
+    a, b = line.split()
+    values = sorted(m[a] / m[b] for m in means)
+    print("  %-14s / %-14s %6.2fx [%.2f - %.2f]" % (a, b, statistics.median(values), values[0],
+                                                    values[-1]))
+def peak(command):
+    peaks = sorted(int(subprocess.run([work + "/peak_memory"] + command, check=True,
+                                      capture_output=True, text=True, cwd=work).stdout) / 1024
+                   for _ in range(3))
+    return "%.1f MB [%.1f - %.1f]" % (statistics.median(peaks), peaks[0], peaks[-1])
+for size, depth in (("1920", "hd.png"), ("7680", "uhd.png")):
+    print("peak memory at %s: zelvane-make %s" % (
+        size, peak([make, "--depth", depth, "--seed", "1", "-o", "peak.png"])), end="")
+    if peer:
+        print(", peer %s" % peak([peer, "-b", depth, "-w", "120", "-M", "-a", "1", "-f", "png",
+                                  "-o", "peak-peer.png"]), end="")
+    print()
+EOF
