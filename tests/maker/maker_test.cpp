@@ -11,6 +11,7 @@
 #include "files/png_write.h"
 #include "maker/picture.h"
 #include "maker/png_sources.h"
+#include "maker/text_depth.h"
 #include "tests/harness.h"
 #include "tests/tools/tool_runner.h"
 
@@ -116,7 +117,8 @@ std::pair<int, double> commonSeparation(const platform::RgbImage& image, int y, 
 struct LevelCase {
   const char* name;
   bool crossEyed;
-  int mapScale;  // the depth map is this many times smaller than the picture
+  int mapScale;           // the depth map is this many times smaller than the picture
+  bool farWhite = false;  // the map drawn white far, and read so
 };
 
 class FlatLevels : public ::testing::TestWithParam<LevelCase> {};
@@ -132,6 +134,10 @@ TEST_P(FlatLevels, ReadBackAtTheirSeparationsInOrder) {
   map.fill(420 / s, 60 / s, 660 / s, 180 / s, 65535);
   PictureRequest r = request(width, height);
   r.viewing.crossEyed = c.crossEyed;
+  if (c.farWhite) {
+    for (std::uint16_t& level : map.levels) level = std::uint16_t(65535 - level);
+    r.farWhite = true;
+  }
   const platform::RgbImage image = decode(make(r, Surface::dots(maker::Dots::BlackWhite), {map}));
   const Geometry geometry(r.viewing);
 
@@ -161,7 +167,8 @@ TEST_P(FlatLevels, ReadBackAtTheirSeparationsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Maker, FlatLevels,
     ::testing::Values(LevelCase{"wallEyed", false, 1}, LevelCase{"crossEyed", true, 1},
-                      LevelCase{"scaledUp", false, 3}, LevelCase{"crossEyedScaledUp", true, 2}),
+                      LevelCase{"scaledUp", false, 3}, LevelCase{"crossEyedScaledUp", true, 2},
+                      LevelCase{"farWhite", false, 1, true}),
     [](const ::testing::TestParamInfo<LevelCase>& i) { return std::string(i.param.name); });
 
 // Depth rows of every kind of edge: flat, steps up and down, slopes, noise.
@@ -377,6 +384,41 @@ TEST(MakerFrames, EachFrameFollowsItsMap) {
     EXPECT_EQ(commonSeparation(image, 100, 470, 550, geometry).first,
               leftNear ? geometry.farSeparation() : geometry.nearSeparation());
   }
+}
+
+// Text stands at the near plane in its strokes and on the far one around them, with edges
+// that slope between; each line stands under the one before, the whole as large as fits.
+TEST(MakerText, LinesRiseToTheNearPlaneWithSoftEdges) {
+  base::Result<std::unique_ptr<maker::DepthRows>> text =
+      maker::textDepth("I\nI", maker::kDefaultFont, 300, 600);
+  ASSERT_TRUE(text) << text.error();
+  maker::DepthRows& rows = **text;
+  ASSERT_EQ(rows.width(), 300);
+  ASSERT_EQ(rows.height(), 600);
+  std::vector<std::uint16_t> row(300);
+  int runs = 0, nearRows = 0, sloping = 0;
+  bool inRun = false;
+  for (int y = 0; y < rows.height(); ++y) {
+    ASSERT_TRUE(rows.readRow(row));
+    EXPECT_EQ(row[0], 0) << y;
+    EXPECT_EQ(row[299], 0) << y;
+    const bool near = row[150] == 65535;
+    nearRows += near;
+    runs += near && !inRun;
+    inRun = near;
+    sloping += int(
+        std::count_if(row.begin(), row.end(), [](std::uint16_t v) { return v > 0 && v < 65535; }));
+  }
+  EXPECT_EQ(runs, 2);
+  // Two capital I's stacked fill most of the height: four fifths of it, less the gap.
+  EXPECT_GT(nearRows, 300);
+  EXPECT_GT(sloping, 2000);
+
+  // A picture larger than the text needs: the text is made smaller and enlarged with the depth.
+  text = maker::textDepth("wide", maker::kDefaultFont, 8000, 1000);
+  ASSERT_TRUE(text) << text.error();
+  EXPECT_EQ((*text)->width(), 2048);
+  EXPECT_EQ((*text)->height(), 256);
 }
 
 // A seed makes the same bytes again, on any number of threads; another seed other dots.
