@@ -44,10 +44,12 @@ std::string readEscapes(std::string_view text) {
   return out;
 }
 
+// The shortest decimal that reads back as the very same number, so the note makes the same
+// picture: 1/3 is 0.3333333333333333, 63.5 is 63.5.
 std::string shortest(double value) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", value);
-  return buffer;
+  const auto [end, failed] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return failed == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
 // A word of a command line as a shell reads it back: quoted when it needs to be.
