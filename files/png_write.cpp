@@ -1,4 +1,5 @@
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -171,27 +172,29 @@ void packRow(const std::uint8_t* source, std::size_t width, int scale, const Lay
 // of one for every 4 KB.
 class ZeroedPages {
  public:
-  explicit ZeroedPages(std::size_t bytes) : bytes_(bytes) {
+  explicit ZeroedPages(std::size_t bytes) {
+    const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
+    bytes_ = (bytes + page - 1) / page * page;
 #if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
     constexpr std::size_t kHuge = std::size_t(2) << 20;
 #else
     constexpr std::size_t kHuge = SIZE_MAX;  // none to ask for
 #endif
     // Room to start on a huge page's boundary; what lies outside is given back at once.
-    const std::size_t asked = bytes >= kHuge ? bytes + kHuge : bytes;
+    const std::size_t asked = bytes_ >= kHuge ? bytes_ + kHuge : bytes_;
     void* mapped =
         ::mmap(nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return;
     auto* start = static_cast<std::uint8_t*>(mapped);
-    if (asked != bytes) {
+    if (asked != bytes_) {
       auto* aligned =
           reinterpret_cast<std::uint8_t*>((std::uintptr_t(start) + kHuge - 1) & ~(kHuge - 1));
       if (aligned != start) ::munmap(start, std::size_t(aligned - start));
-      const std::size_t tail = std::size_t(start + asked - (aligned + bytes));
-      if (tail != 0) ::munmap(aligned + bytes, tail);
+      const std::size_t tail = std::size_t(start + asked - (aligned + bytes_));
+      if (tail != 0) ::munmap(aligned + bytes_, tail);
       start = aligned;
 #if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
-      ::madvise(start, bytes, MADV_HUGEPAGE);
+      ::madvise(start, bytes_, MADV_HUGEPAGE);
 #endif
     }
     data_ = start;
@@ -208,7 +211,7 @@ class ZeroedPages {
 
  private:
   std::uint8_t* data_ = nullptr;
-  std::size_t bytes_;
+  std::size_t bytes_ = 0;  // whole pages
 };
 
 // What the file says of the picture's size and colours.
