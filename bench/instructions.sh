@@ -52,7 +52,7 @@ for scale in (1, 8):
     render = counts("render-%d" % scale)
     total = render["TOTAL"]
     parts = [("the program", r"zelvane::runMainLoop\(\)"), ("letters", r"zelvane::embedLetter\("),
-             ("field", r"zelvane::drawBackground\(\)"), ("PNG", r"encodePng\(")]
+             ("field", r"zelvane::drawBackground\(\)"), ("the PNG made and written", r"::writePng\(")]
     shown = ", ".join("%s %.2f" % (name, find(render, pattern) / 1e6) for name, pattern in parts)
     print("zelvane-render --scale %d: %.2f million in all; %s" % (scale, total / 1e6, shown))
 PY
