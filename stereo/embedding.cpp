@@ -6,6 +6,7 @@
 #include "pc/clib.h"
 #include "pc/graphics.h"
 #include "stereo/background.h"
+#include "stereo/geometry.h"
 
 namespace zelvane {
 
@@ -32,7 +33,7 @@ void embedLetter(std::int16_t slot) {
   for (int k = 0; k < kColumns; ++k) {
     sampleColumn[k] = static_cast<std::int16_t>((ax + k) % periodWhole);
     freshCopies[k] = copiesFrom(ax + k);
-    sampledCopies[k] = copiesFrom(ax + k + 5);
+    sampledCopies[k] = copiesFrom(ax + k + kLetterShift);
   }
 
   const PixelRows screen = pixelrows();
@@ -52,14 +53,14 @@ void embedLetter(std::int16_t slot) {
           if (crossEyed) {
             // Crossed eyes fuse c + 5 with the column P + 5 to its right, which the
             // right-to-left visit has already settled; past the field there is none.
-            const std::int16_t partner = c + 10 + periodWhole;
+            const std::int16_t partner = c + 2 * kLetterShift + periodWhole;
             sampled = partner < fieldEnd ? static_cast<std::int16_t>(row.get(partner)) : fresh;
           }
           // The copies at l = c, c - P, ...: the period is whole, so the float difference is
           // this exact subtraction. The new colours at l and the sampled ones at l + 5 never
           // meet, P being over 5, so writing all of the one and then the other changes nothing.
           row.putEvery(c, -periodWhole, freshCopies[c - ax], fresh);
-          row.putEvery(c + 5, -periodWhole, sampledCopies[c - ax], sampled);
+          row.putEvery(c + kLetterShift, -periodWhole, sampledCopies[c - ax], sampled);
         }
       }
     }

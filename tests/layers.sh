@@ -19,7 +19,7 @@ rules=(
   "screens|common $below_program"
   "app|glyphs screens stereo common $below_program"
   "app/main.cpp|app common files pc base frontends/frontends.h"
-  "analysis|stereo/geometry.h files base"
+  "analysis|stereo/geometry.h common/records.h files base"
   "screen|analysis pc files base"
   "frontends/window|screen analysis pc files base"
   "frontends/terminal|pc files base"
