@@ -93,13 +93,7 @@ void Surface::colourRow(const RowLinks& links, int y, RowRandom& random,
   const int* left = links.left.data();
   const int width = int(out.size());
   std::uint8_t* pixel = out.data();
-  if (isTexture_) {
-    const std::uint8_t* tileRow =
-        tileIndices_.data() + std::size_t(y % tile_.height) * std::size_t(tile_.width);
-    for (int x = 0, column = 0; x < width; ++x, column = column + 1 == tile_.width ? 0 : column + 1)
-      pixel[x] = left[x] == x ? tileRow[column] : pixel[left[x]];
-    return;
-  }
+  if (isTexture_) return tiled(links, tileIndices_.data() + tileRowStart(y), out);
   std::uint64_t bits = 0;
   int bitsLeft = 0;
   if (bitsADot_ == 1) {
@@ -136,13 +130,7 @@ void Surface::colourRow(const RowLinks& links, int y, RowRandom& random,
 }
 
 void Surface::colourRow(const RowLinks& links, int y, std::span<std::uint32_t> out) const {
-  const int* left = links.left.data();
-  const int width = int(out.size());
-  std::uint32_t* pixel = out.data();
-  const std::uint32_t* tileRow =
-      tile_.pixels.data() + std::size_t(y % tile_.height) * std::size_t(tile_.width);
-  for (int x = 0, column = 0; x < width; ++x, column = column + 1 == tile_.width ? 0 : column + 1)
-    pixel[x] = left[x] == x ? tileRow[column] : pixel[left[x]];
+  tiled(links, tile_.pixels.data() + tileRowStart(y), out);
 }
 
 }  // namespace zelvane::maker

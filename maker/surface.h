@@ -58,6 +58,18 @@ class Surface {
 
  private:
   Surface() = default;
+  std::size_t tileRowStart(int y) const {
+    return std::size_t(y % tile_.height) * std::size_t(tile_.width);
+  }
+  // Free pixels take the tile's column under them, so the far plane shows the tile repeating.
+  template <class Pixel>
+  void tiled(const RowLinks& links, const Pixel* tileRow, std::span<Pixel> out) const {
+    const int* left = links.left.data();
+    Pixel* pixel = out.data();
+    const int width = int(out.size());
+    for (int x = 0, column = 0; x < width; ++x, column = column + 1 == tile_.width ? 0 : column + 1)
+      pixel[x] = left[x] == x ? tileRow[column] : pixel[left[x]];
+  }
 
   bool isTexture_ = false;
   int bitsADot_ = 1;

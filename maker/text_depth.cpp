@@ -104,6 +104,28 @@ struct Box {
   }
 };
 
+// Walks a line from pen: each glyph loaded, kerned against the one before, and given to
+// visit(glyph index, pen x) before the pen moves on; the pen's end.
+template <class Visit>
+base::Result<long> walkLine(FT_Face face, const std::u32string& line, long pen, Visit visit) {
+  FT_UInt previous = 0;
+  for (const char32_t code : line) {
+    const FT_UInt glyph = FT_Get_Char_Index(face, code);
+    if (previous != 0 && glyph != 0 && FT_HAS_KERNING(face)) {
+      FT_Vector kern{};
+      FT_Get_Kerning(face, previous, glyph, FT_KERNING_UNFITTED, &kern);
+      pen += kern.x;
+    }
+    if (FT_Error error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
+      return base::failure("the font cannot give a glyph (FreeType error " + std::to_string(error) +
+                           ")");
+    if (base::Status visited = visit(glyph, pen); !visited) return base::failure(visited.error());
+    pen += face->glyph->advance.x;
+    previous = glyph;
+  }
+  return pen;
+}
+
 // Lays the lines out at the face's current size, each centred on the widest, and calls
 // place(glyph index, pen x, baseline y) in 26.6 pixels for each glyph; the ink's bounds.
 template <class Place>
@@ -111,47 +133,24 @@ base::Status layOut(FT_Face face, const std::vector<std::u32string>& lines, Box&
   const long lineHeight = face->size->metrics.height;
   std::vector<long> widths;
   for (const std::u32string& line : lines) {
-    long pen = 0;
-    FT_UInt previous = 0;
-    for (const char32_t code : line) {
-      const FT_UInt glyph = FT_Get_Char_Index(face, code);
-      if (previous != 0 && glyph != 0 && FT_HAS_KERNING(face)) {
-        FT_Vector kern{};
-        FT_Get_Kerning(face, previous, glyph, FT_KERNING_UNFITTED, &kern);
-        pen += kern.x;
-      }
-      if (FT_Error error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
-        return base::failure("the font cannot give a glyph (FreeType error " +
-                             std::to_string(error) + ")");
-      pen += face->glyph->advance.x;
-      previous = glyph;
-    }
-    widths.push_back(pen);
+    const base::Result<long> width =
+        walkLine(face, line, 0, [](FT_UInt, long) { return base::Status(); });
+    if (!width) return base::failure(width.error());
+    widths.push_back(*width);
   }
   const long widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
   ink = {};
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    long pen = (widest - widths[i]) / 2;
     const long baseline = long(i) * lineHeight + face->size->metrics.ascender;
-    FT_UInt previous = 0;
-    for (const char32_t code : lines[i]) {
-      const FT_UInt glyph = FT_Get_Char_Index(face, code);
-      if (previous != 0 && glyph != 0 && FT_HAS_KERNING(face)) {
-        FT_Vector kern{};
-        FT_Get_Kerning(face, previous, glyph, FT_KERNING_UNFITTED, &kern);
-        pen += kern.x;
-      }
-      if (FT_Error error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
-        return base::failure("the font cannot give a glyph (FreeType error " +
-                             std::to_string(error) + ")");
-      const FT_Glyph_Metrics& m = face->glyph->metrics;
-      if (m.width > 0 && m.height > 0)
-        ink.add(pen + m.horiBearingX, baseline - m.horiBearingY, pen + m.horiBearingX + m.width,
-                baseline - m.horiBearingY + m.height);
-      if (base::Status placed = place(glyph, pen, baseline); !placed) return placed;
-      pen += face->glyph->advance.x;
-      previous = glyph;
-    }
+    const base::Result<long> end =
+        walkLine(face, lines[i], (widest - widths[i]) / 2, [&](FT_UInt glyph, long pen) {
+          const FT_Glyph_Metrics& m = face->glyph->metrics;
+          if (m.width > 0 && m.height > 0)
+            ink.add(pen + m.horiBearingX, baseline - m.horiBearingY, pen + m.horiBearingX + m.width,
+                    baseline - m.horiBearingY + m.height);
+          return place(glyph, pen, baseline);
+        });
+    if (!end) return base::failure(end.error());
   }
   return {};
 }
