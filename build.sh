@@ -49,7 +49,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 build_web() {
   cmake --preset release "$@" >/dev/null
   cmake --build --preset release -j "$jobs" --target zelvane-text-font zelvane-glyphs zelvane-render \
-    zelvane-reveal
+    zelvane-reveal zelvane-make
   emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DZELVANE_HOST_BUILD="$PWD/build" \
     "$@" >/dev/null
   cmake --build build-web -j "$jobs"

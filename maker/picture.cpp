@@ -13,25 +13,6 @@ namespace {
 
 constexpr int kBandPixels = 1 << 17;
 
-// Where a picture row or column falls in the depth map, for bilinear sampling: between
-// source `low` and `low + 1` (clamped), `weight` of the way.
-struct Sample {
-  int low = 0;
-  int high = 0;
-  float weight = 0;
-};
-
-std::vector<Sample> samples(int source, int target) {
-  std::vector<Sample> out(static_cast<std::size_t>(target));
-  const double ratio = double(source) / target;
-  for (int i = 0; i < target; ++i) {
-    const double at = std::max(0.0, (i + 0.5) * ratio - 0.5);
-    const int low = std::min(int(at), source - 1);
-    out[std::size_t(i)] = {low, std::min(low + 1, source - 1), float(at - low)};
-  }
-  return out;
-}
-
 // A band of picture rows and the depth rows it samples.
 struct Band {
   int frame = 0;
@@ -47,10 +28,7 @@ struct Band {
 
 // What a thread keeps from band to band.
 struct Workshop {
-  RowLinks links;
-  std::vector<float> nearness;
-  std::vector<std::uint8_t> indices;
-  std::vector<std::uint32_t> pixels;
+  RowShop row;
   std::vector<std::uint8_t> stored;
 };
 
@@ -58,68 +36,34 @@ class Maker {
  public:
   Maker(const PictureRequest& request, const Surface& surface,
         const platform::PngStreamHeader& header)
-      : request_(request),
-        surface_(surface),
+      : surface_(surface),
         header_(header),
-        geometry_(request.viewing),
-        marks_(guideMarks(request.width, request.height, geometry_.farSeparation())) {}
+        rowMaker_({request.width, request.height, request.viewing, request.farWhite, request.marks,
+                   request.seed},
+                  surface) {}
 
   void setSource(int sourceWidth, int sourceHeight) {
     sourceWidth_ = sourceWidth;
-    columns_ = samples(sourceWidth, request_.width);
-    rows_ = samples(sourceHeight, request_.height);
+    rowMaker_.setSource(sourceWidth, sourceHeight);
   }
-  const std::vector<Sample>& rows() const { return rows_; }
+  const std::vector<Sample>& rows() const { return rowMaker_.rows(); }
   int sourceWidth() const { return sourceWidth_; }
 
   void make(Band& band, Workshop& shop) const {
-    const int width = request_.width;
     const std::size_t rowBytes = platform::pngRowBytes(header_);
     shop.stored.resize(rowBytes * std::size_t(band.rows));
-    shop.nearness.resize(std::size_t(width));
-    if (surface_.paletted())
-      shop.indices.resize(std::size_t(width));
-    else
-      shop.pixels.resize(std::size_t(width));
-    const float toNearness = 1.0f / 65535.0f;
     for (int i = 0; i < band.rows; ++i) {
       const int y = band.top + i;
       const std::uint16_t* low =
           band.depth.data() + std::size_t(band.low[std::size_t(i)]) * std::size_t(sourceWidth_);
       const std::uint16_t* high =
           band.depth.data() + std::size_t(band.high[std::size_t(i)]) * std::size_t(sourceWidth_);
-      const float down = band.weight[std::size_t(i)];
-      if (sourceWidth_ == width && down == 0.0f) {
-        // The depth map at the picture's own size: no sampling to do.
-        for (int x = 0; x < width; ++x) {
-          const float level = float(low[x]) * toNearness;
-          shop.nearness[std::size_t(x)] = request_.farWhite ? 1.0f - level : level;
-        }
-      } else {
-        for (int x = 0; x < width; ++x) {
-          const Sample& c = columns_[std::size_t(x)];
-          const float top = low[c.low] + (float(low[c.high]) - float(low[c.low])) * c.weight;
-          const float bottom = high[c.low] + (float(high[c.high]) - float(high[c.low])) * c.weight;
-          const float level = (top + (bottom - top) * down) * toNearness;
-          shop.nearness[std::size_t(x)] = request_.farWhite ? 1.0f - level : level;
-        }
-      }
-      linkRow(shop.nearness, y, geometry_, shop.links);
+      rowMaker_.makeRow(band.frame, y, low, high, band.weight[std::size_t(i)], shop.row);
       std::uint8_t* out = shop.stored.data() + rowBytes * std::size_t(i);
-      if (surface_.paletted()) {
-        RowRandom random(request_.seed, band.frame, y);
-        surface_.colourRow(shop.links, y, random, shop.indices);
-        if (request_.marks)
-          drawMarks(y, std::span<std::uint8_t>(shop.indices), std::uint8_t(surface_.darkest()),
-                    std::uint8_t(surface_.lightest()));
-        platform::packPaletteRow(shop.indices, header_.bitDepth, out);
-      } else {
-        surface_.colourRow(shop.links, y, shop.pixels);
-        if (request_.marks)
-          drawMarks(y, std::span<std::uint32_t>(shop.pixels), surface_.darkest(),
-                    surface_.lightest());
-        platform::packRgbRow(shop.pixels, out);
-      }
+      if (surface_.paletted())
+        platform::packPaletteRow(shop.row.indices, header_.bitDepth, out);
+      else
+        platform::packRgbRow(shop.row.pixels, out);
     }
     // Random dots do not compress; a texture repeats along the row and does.
     const int level = surface_.isRandom() ? 0 : 1;
@@ -127,33 +71,10 @@ class Maker {
   }
 
  private:
-  template <class Pixel>
-  void drawMarks(int y, std::span<Pixel> row, Pixel dark, Pixel light) const {
-    const int outer = marks_.radius + marks_.ringWidth;
-    const int dy = y - marks_.centreY;
-    if (dy < -outer || dy > outer) return;
-    for (const int centre : marks_.centreX) {
-      auto fill = [&](int radius, Pixel colour) {
-        const int reach = radius * radius - dy * dy;
-        if (reach < 0) return;
-        const int half = int(std::sqrt(double(reach)));
-        const int from = std::max(0, centre - half);
-        const int to = std::min(int(row.size()) - 1, centre + half);
-        for (int x = from; x <= to; ++x) row[std::size_t(x)] = colour;
-      };
-      fill(outer, light);
-      fill(marks_.radius, dark);
-    }
-  }
-
-  const PictureRequest& request_;
   const Surface& surface_;
   const platform::PngStreamHeader& header_;
-  Geometry geometry_;
-  GuideMarks marks_;
+  RowMaker rowMaker_;
   int sourceWidth_ = 0;
-  std::vector<Sample> columns_;
-  std::vector<Sample> rows_;
 };
 
 // Threads that make bands as the reading thread hands them out.
@@ -351,16 +272,6 @@ base::Status makeFrame(int frame, DepthRows& depth, Maker& maker, Workers* worke
 
 int rowsABand(int width) {
   return std::clamp(kBandPixels / std::max(1, width), 1, 64);
-}
-
-GuideMarks guideMarks(int width, int height, int separation) {
-  GuideMarks marks;
-  marks.radius = std::max(2, separation / 16);
-  marks.ringWidth = std::max(1, marks.radius / 2);
-  marks.centreY = std::min(height / 2, std::max(marks.radius * 3, height / 25));
-  marks.centreX[0] = width / 2 - separation / 2;
-  marks.centreX[1] = marks.centreX[0] + separation;
-  return marks;
 }
 
 base::Status checkRequest(const PictureRequest& request) {

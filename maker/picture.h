@@ -10,6 +10,7 @@
 #include "files/png_stream.h"
 #include "maker/depth_rows.h"
 #include "maker/geometry.h"
+#include "maker/row_maker.h"
 #include "maker/surface.h"
 
 namespace zelvane::maker {
@@ -41,16 +42,6 @@ base::Status checkRequest(const PictureRequest& request);
 // throws away what was written.
 base::Status makePicture(const PictureRequest& request, const Surface& surface,
                          const OpenDepth& openDepth, platform::PngStreamWriter& writer);
-
-// The guide marks: two dots with a light ring, centred far-plane separation apart near the
-// top edge.
-struct GuideMarks {
-  int centreY = 0;
-  int radius = 0;  // of the dark dot; the ring adds ringWidth
-  int ringWidth = 0;
-  int centreX[2] = {0, 0};
-};
-GuideMarks guideMarks(int width, int height, int separation);
 
 // The rows a band holds: about this many pixels, so that each is worth a thread's while and
 // a wide picture still has as many bands as cores. A function of the width alone, so a

@@ -23,7 +23,7 @@ rules=(
   "screen|analysis pc files base"
   "frontends/window|screen analysis pc files base"
   "frontends/terminal|pc files base"
-  "frontends/browser|screen analysis pc files base"
+  "frontends/browser|screen analysis maker pc files base"
   "frontends|frontends/window frontends/terminal frontends/browser pc files base"
   "maker|files base"
   "tools/common|base"

@@ -564,9 +564,9 @@ class Page(unittest.TestCase):
 
     def test_site_is_small_static_files(self):
         names = sorted(os.listdir(ARGS.site))
-        self.assertEqual(names, ["icon-192.png", "icon-512.png", "index.html",
-                                 "manifest.webmanifest", "page.css", "page.js", "placement.js",
-                                 "sw.js",
+        self.assertEqual(names, ["icon-192.png", "icon-512.png", "index.html", "make.css",
+                                 "make.js", "manifest.webmanifest", "page.css", "page.js",
+                                 "placement.js", "sw.js",
                                  "zelvane.data", "zelvane.js", "zelvane.wasm"])
         total = sum(os.path.getsize(os.path.join(ARGS.site, name)) for name in names)
         self.assertLessEqual(total, SITE_LIMIT_BYTES)

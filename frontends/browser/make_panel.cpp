@@ -1,0 +1,78 @@
+// The page's Make panel: zelvane-make's rows, made in the page's own WebAssembly. The page
+// hands over the depth map's levels and takes the picture a row at a time, so that memory
+// follows the width here as well.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "maker/row_maker.h"
+
+// make.js keeps its side on Module.makePanel: the depth map as bytes (0 black to 255 white),
+// and where each made row goes.
+EM_JS(void, panelDepth, (std::uint8_t * out, int size),
+      { HEAPU8.set(Module.makePanel.depth.subarray(0, size), out); });
+EM_JS(void, panelRow, (int y, const std::uint8_t* rgba, int width),
+      { Module.makePanel.row(y, new Uint8ClampedArray(HEAPU8.buffer, rgba, width * 4)); });
+
+constexpr long kMostDepthPixels = 6'000'000;
+
+// Makes the picture; 0 when its far plane's separation does not fit in its width, or the depth
+// map is too large. dots: 0
+// black and white, 1 grey, 2 colour, as zelvane-make's --dots.
+extern "C" EMSCRIPTEN_KEEPALIVE int zelvane_make_picture(int width, int height, int depthWidth,
+                                                         int depthHeight, int dots, int crossEyed,
+                                                         int marks, unsigned seed) {
+  namespace maker = zelvane::maker;
+  // The page's memory is fixed, and the program's too: a depth map past kMostDepthPixels
+  // would leave no room.
+  if (width < 1 || height < 1 || width > 16384 || height > 16384 || depthWidth < 1 ||
+      depthHeight < 1 || long(depthWidth) * depthHeight > kMostDepthPixels)
+    return 0;
+  maker::RowSettings settings;
+  settings.width = width;
+  settings.height = height;
+  settings.viewing.crossEyed = crossEyed != 0;
+  settings.marks = marks != 0;
+  settings.seed = seed;
+  const maker::Geometry geometry(settings.viewing);
+  if (std::max(geometry.farSeparation(), geometry.nearSeparation()) >= width) return 0;
+  const maker::Surface surface = maker::Surface::dots(dots == 2   ? maker::Dots::Colour
+                                                      : dots == 1 ? maker::Dots::Grey
+                                                                  : maker::Dots::BlackWhite);
+  std::vector<std::uint8_t> depth(std::size_t(depthWidth) * std::size_t(depthHeight));
+  panelDepth(depth.data(), int(depth.size()));
+
+  maker::RowMaker rows(settings, surface);
+  rows.setSource(depthWidth, depthHeight);
+  maker::RowShop shop;
+  // Levels as zelvane-make reads an eight-bit map: each byte twice, 0 to 65535.
+  std::vector<std::uint16_t> low(static_cast<std::size_t>(depthWidth));
+  std::vector<std::uint16_t> high(static_cast<std::size_t>(depthWidth));
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * 4);
+  for (int y = 0; y < height; ++y) {
+    const maker::Sample& s = rows.rows()[std::size_t(y)];
+    for (int x = 0; x < depthWidth; ++x) {
+      low[std::size_t(x)] = std::uint16_t(depth[std::size_t(s.low) * depthWidth + x] * 257);
+      high[std::size_t(x)] = std::uint16_t(depth[std::size_t(s.high) * depthWidth + x] * 257);
+    }
+    rows.makeRow(0, y, low.data(), high.data(), s.weight, shop);
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t colour = 0;
+      if (surface.paletted()) {
+        const zelvane::platform::Rgb& entry = surface.palette()[shop.indices[std::size_t(x)]];
+        colour = std::uint32_t(entry.r) << 16 | std::uint32_t(entry.g) << 8 | entry.b;
+      } else {
+        colour = shop.pixels[std::size_t(x)];
+      }
+      std::uint8_t* out = rgba.data() + std::size_t(x) * 4;
+      out[0] = std::uint8_t(colour >> 16);
+      out[1] = std::uint8_t(colour >> 8);
+      out[2] = std::uint8_t(colour);
+      out[3] = 255;
+    }
+    panelRow(y, rgba.data(), width);
+  }
+  return 1;
+}

@@ -1,0 +1,174 @@
+// The Make panel: zelvane-make's engine in the page's WebAssembly, so that a depth map, options
+// and seed give the command's pixels. Text is drawn here into a depth map: no font engine.
+(function () {
+  'use strict';
+
+  var dialog = document.getElementById('make');
+  var opener = document.getElementById('make-open');
+  if (!dialog || !opener) return;
+
+  dialog.innerHTML =
+      '<h2 id="make-title">Make a stereogram</h2>' +
+      '<form id="make-form" method="dialog">' +
+      '<p><label>Text <textarea id="make-text" rows="2">Zelvane</textarea></label></p>' +
+      '<p><label>or a depth map (PNG, white near) <input id="make-depth" type="file" ' +
+      'accept="image/png"></label> <span id="make-depth-name"></span></p>' +
+      '<p><label>Dots <select id="make-dots"><option value="0">black and white</option>' +
+      '<option value="1">grey</option><option value="2">colour</option></select></label> ' +
+      '<label><input id="make-cross-eyed" type="checkbox"> Cross-eyed</label></p>' +
+      '<p><label>Size <select id="make-size"><option value="">the depth map\'s own</option>' +
+      '<option value="1920x1080" selected>1920 x 1080</option>' +
+      '<option value="1280x720">1280 x 720</option><option value="960x540">960 x 540</option>' +
+      '</select></label> <label>Seed <input id="make-seed" type="number" min="0" ' +
+      'max="4294967295" placeholder="any"></label></p>' +
+      '<p><button id="make-go" type="button">Make</button> ' +
+      '<button id="make-save" type="button" disabled>Save PNG</button> ' +
+      '<button id="make-close" type="submit">Close</button></p>' +
+      '<p id="make-status" role="status"></p>' +
+      '</form>' +
+      '<canvas id="make-picture" width="0" height="0"></canvas>';
+
+  var $ = function (id) { return document.getElementById(id); };
+  var picture = $('make-picture');
+  var depthFile = null;  // {width, height, levels}, from the PNG chosen or dropped
+  var made = null;       // the name the picture shown is saved under
+
+  function status(text) { $('make-status').textContent = text; }
+
+  // A colour map by its brightness, with libpng's weights, as zelvane-make reads it.
+  function levelsOf(image) {
+    var rgba = image.data;
+    var levels = new Uint8Array(image.width * image.height);
+    for (var i = 0; i < levels.length; ++i) {
+      var r = rgba[4 * i], g = rgba[4 * i + 1], b = rgba[4 * i + 2];
+      levels[i] = r === g && g === b ? r : (6968 * r + 23434 * g + 2366 * b + 16384) >> 15;
+    }
+    return levels;
+  }
+
+  function readDepth(file) {
+    status('Reading ' + file.name + '\u2026');
+    return createImageBitmap(file, {colorSpaceConversion: 'none', premultiplyAlpha: 'none'})
+        .then(function (bitmap) {
+          if (bitmap.width * bitmap.height > 6e6) throw new Error('too large');
+          var canvas = document.createElement('canvas');
+          canvas.width = bitmap.width;
+          canvas.height = bitmap.height;
+          var context = canvas.getContext('2d');
+          // Transparent is far: zelvane-make composes on black.
+          context.fillStyle = '#000';
+          context.fillRect(0, 0, canvas.width, canvas.height);
+          context.drawImage(bitmap, 0, 0);
+          var image = context.getImageData(0, 0, canvas.width, canvas.height);
+          depthFile = {width: image.width, height: image.height, levels: levelsOf(image)};
+          $('make-depth-name').textContent = file.name + ', ' + image.width + ' x ' +
+              image.height;
+          status('');
+        })
+        .catch(function () {
+          depthFile = null;
+          $('make-depth-name').textContent = '';
+          status(file.name + ': not a picture, or past 6 million pixels (zelvane-make takes it).');
+        });
+  }
+
+  // The text raised at one depth, its edges softened, as large as the widest line fits.
+  function textDepth(text, width, height) {
+    var lines = text.split('\n');
+    var canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    var context = canvas.getContext('2d');
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, width, height);
+    var size = height / (lines.length + 1);
+    context.font = 'bold ' + size + 'px "DejaVu Sans", sans-serif';
+    var widest = Math.max.apply(null, lines.map(function (l) { return context.measureText(l).width; }));
+    if (widest > width * 0.9) size *= width * 0.9 / widest;
+    context.font = 'bold ' + Math.floor(size) + 'px "DejaVu Sans", sans-serif';
+    context.textAlign = 'center';
+    context.textBaseline = 'middle';
+    context.filter = 'blur(' + Math.max(1, Math.round(size / 40)) + 'px)';
+    context.fillStyle = '#fff';
+    lines.forEach(function (line, i) {
+      context.fillText(line, width / 2, height / 2 + (i - (lines.length - 1) / 2) * size * 1.1);
+    });
+    var image = context.getImageData(0, 0, width, height);
+    return {width: width, height: height, levels: levelsOf(image)};
+  }
+
+  function make() {
+    var engine = window.Module && window.Module._zelvane_make_picture;
+    if (!engine) {
+      status('The engine is still loading; try again in a moment.');
+      return false;
+    }
+    var text = $('make-text').value;
+    var depth = depthFile;
+    var size = $('make-size').value.split('x').map(Number);
+    if (!depth && text.trim() === '') {
+      status('Give some text, or a depth map.');
+      return false;
+    }
+    if (size.length !== 2) size = depth ? [depth.width, depth.height] : [1920, 1080];
+    if (!depth) depth = textDepth(text, size[0], size[1]);
+    var seedText = $('make-seed').value;
+    var seed = seedText === '' ? (Math.random() * 4294967296) >>> 0 : Number(seedText) >>> 0;
+    picture.width = size[0];
+    picture.height = size[1];
+    var context = picture.getContext('2d');
+    var row = context.createImageData(size[0], 1);
+    window.Module.makePanel = {
+      depth: depth.levels,
+      row: function (y, rgba) {
+        row.data.set(rgba);
+        context.putImageData(row, 0, y);
+      },
+    };
+    var ok = engine(size[0], size[1], depth.width, depth.height, Number($('make-dots').value),
+                    $('make-cross-eyed').checked ? 1 : 0, 1, seed);
+    window.Module.makePanel = null;
+    if (!ok) {
+      status('Too narrow for the eyes\u2019 views: pick a larger size.');
+      return false;
+    }
+    made = 'stereogram-' + seed + '.png';
+    $('make-save').disabled = false;
+    status('Seed ' + seed + '.');
+    dialog.dataset.made = String(seed);
+    return true;
+  }
+
+  function save() {
+    if (!made) return;
+    picture.toBlob(function (blob) {
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = made;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+    }, 'image/png');
+  }
+
+  opener.addEventListener('click', function () { dialog.showModal(); });
+  $('make-go').addEventListener('click', function () {
+    status('Making\u2026');
+    setTimeout(make, 0);  // once that shows
+  });
+  $('make-save').addEventListener('click', save);
+  $('make-depth').addEventListener('change', function (event) {
+    if (event.target.files[0]) readDepth(event.target.files[0]);
+  });
+  dialog.addEventListener('dragover', function (event) { event.preventDefault(); });
+  dialog.addEventListener('drop', function (event) {
+    event.preventDefault();
+    if (event.dataTransfer.files[0]) readDepth(event.dataTransfer.files[0]);
+  });
+  $('make-text').addEventListener('input', function () {
+    depthFile = null;
+    $('make-depth').value = '';
+    $('make-depth-name').textContent = '';
+  });
+})();

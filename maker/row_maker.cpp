@@ -1,0 +1,96 @@
+#include "maker/row_maker.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelvane::maker {
+
+std::vector<Sample> samples(int source, int target) {
+  std::vector<Sample> out(static_cast<std::size_t>(target));
+  const double ratio = double(source) / target;
+  for (int i = 0; i < target; ++i) {
+    const double at = std::max(0.0, (i + 0.5) * ratio - 0.5);
+    const int low = std::min(int(at), source - 1);
+    out[std::size_t(i)] = {low, std::min(low + 1, source - 1), float(at - low)};
+  }
+  return out;
+}
+
+GuideMarks guideMarks(int width, int height, int separation) {
+  GuideMarks marks;
+  marks.radius = std::max(2, separation / 16);
+  marks.ringWidth = std::max(1, marks.radius / 2);
+  marks.centreY = std::min(height / 2, std::max(marks.radius * 3, height / 25));
+  marks.centreX[0] = width / 2 - separation / 2;
+  marks.centreX[1] = marks.centreX[0] + separation;
+  return marks;
+}
+
+RowMaker::RowMaker(const RowSettings& settings, const Surface& surface)
+    : settings_(settings),
+      surface_(surface),
+      geometry_(settings.viewing),
+      marks_(guideMarks(settings.width, settings.height, geometry_.farSeparation())) {}
+
+void RowMaker::setSource(int sourceWidth, int sourceHeight) {
+  sourceWidth_ = sourceWidth;
+  columns_ = samples(sourceWidth, settings_.width);
+  rows_ = samples(sourceHeight, settings_.height);
+}
+
+void RowMaker::makeRow(int frame, int y, const std::uint16_t* low, const std::uint16_t* high,
+                       float down, RowShop& shop) const {
+  const int width = settings_.width;
+  shop.nearness.resize(std::size_t(width));
+  const float toNearness = 1.0f / 65535.0f;
+  if (sourceWidth_ == width && down == 0.0f) {
+    // The depth map at the picture's own size: no sampling to do.
+    for (int x = 0; x < width; ++x) {
+      const float level = float(low[x]) * toNearness;
+      shop.nearness[std::size_t(x)] = settings_.farWhite ? 1.0f - level : level;
+    }
+  } else {
+    for (int x = 0; x < width; ++x) {
+      const Sample& c = columns_[std::size_t(x)];
+      const float top = low[c.low] + (float(low[c.high]) - float(low[c.low])) * c.weight;
+      const float bottom = high[c.low] + (float(high[c.high]) - float(high[c.low])) * c.weight;
+      const float level = (top + (bottom - top) * down) * toNearness;
+      shop.nearness[std::size_t(x)] = settings_.farWhite ? 1.0f - level : level;
+    }
+  }
+  linkRow(shop.nearness, y, geometry_, shop.links);
+  if (surface_.paletted()) {
+    shop.indices.resize(std::size_t(width));
+    RowRandom random(settings_.seed, frame, y);
+    surface_.colourRow(shop.links, y, random, shop.indices);
+    if (settings_.marks)
+      drawMarks(y, std::span<std::uint8_t>(shop.indices), std::uint8_t(surface_.darkest()),
+                std::uint8_t(surface_.lightest()));
+  } else {
+    shop.pixels.resize(std::size_t(width));
+    surface_.colourRow(shop.links, y, shop.pixels);
+    if (settings_.marks)
+      drawMarks(y, std::span<std::uint32_t>(shop.pixels), surface_.darkest(), surface_.lightest());
+  }
+}
+
+template <class Pixel>
+void RowMaker::drawMarks(int y, std::span<Pixel> row, Pixel dark, Pixel light) const {
+  const int outer = marks_.radius + marks_.ringWidth;
+  const int dy = y - marks_.centreY;
+  if (dy < -outer || dy > outer) return;
+  for (const int centre : marks_.centreX) {
+    auto fill = [&](int radius, Pixel colour) {
+      const int reach = radius * radius - dy * dy;
+      if (reach < 0) return;
+      const int half = int(std::sqrt(double(reach)));
+      const int from = std::max(0, centre - half);
+      const int to = std::min(int(row.size()) - 1, centre + half);
+      for (int x = from; x <= to; ++x) row[std::size_t(x)] = colour;
+    };
+    fill(outer, light);
+    fill(marks_.radius, dark);
+  }
+}
+
+}  // namespace zelvane::maker

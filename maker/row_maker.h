@@ -1,0 +1,78 @@
+#pragma once
+// One row of a stereogram, from the depth rows it samples to its colours: all of making a
+// picture that needs no file and no thread, so that zelvane-make and the page's Make panel
+// make the very same pixels.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "maker/geometry.h"
+#include "maker/stereo_row.h"
+#include "maker/surface.h"
+
+namespace zelvane::maker {
+
+// Where a picture row or column falls in the depth map, for bilinear sampling: between
+// source `low` and `low + 1` (clamped), `weight` of the way.
+struct Sample {
+  int low = 0;
+  int high = 0;
+  float weight = 0;
+};
+std::vector<Sample> samples(int source, int target);
+
+// The guide marks: two dots with a light ring, centred far-plane separation apart near the
+// top edge.
+struct GuideMarks {
+  int centreY = 0;
+  int radius = 0;  // of the dark dot; the ring adds ringWidth
+  int ringWidth = 0;
+  int centreX[2] = {0, 0};
+};
+GuideMarks guideMarks(int width, int height, int separation);
+
+struct RowSettings {
+  int width = 0;
+  int height = 0;
+  Viewing viewing;
+  bool farWhite = false;  // white is far instead of near
+  bool marks = true;
+  std::uint64_t seed = 0;
+};
+
+// What a row is made in, kept from row to row; after makeRow, indices (a paletted surface)
+// or pixels hold the row.
+struct RowShop {
+  RowLinks links;
+  std::vector<float> nearness;
+  std::vector<std::uint8_t> indices;
+  std::vector<std::uint32_t> pixels;
+};
+
+class RowMaker {
+ public:
+  RowMaker(const RowSettings& settings, const Surface& surface);
+
+  // The depth map's size, before the first row of a frame.
+  void setSource(int sourceWidth, int sourceHeight);
+  const std::vector<Sample>& rows() const { return rows_; }
+
+  // Row y of frame: low and high the depth rows it samples (levels 0 to 65535, the source's
+  // width), down the weight between them.
+  void makeRow(int frame, int y, const std::uint16_t* low, const std::uint16_t* high, float down,
+               RowShop& shop) const;
+
+ private:
+  template <class Pixel>
+  void drawMarks(int y, std::span<Pixel> row, Pixel dark, Pixel light) const;
+
+  RowSettings settings_;
+  const Surface& surface_;
+  Geometry geometry_;
+  GuideMarks marks_;
+  int sourceWidth_ = 0;
+  std::vector<Sample> columns_;
+  std::vector<Sample> rows_;
+};
+
+}  // namespace zelvane::maker
