@@ -160,7 +160,8 @@ base::Status makeFrame(int frame, DepthRows& depth, Maker& maker, Workers* worke
   maker.setSource(depth.width(), depth.height());
   const std::vector<Sample>& rows = maker.rows();
   const int sourceWidth = depth.width();
-  const int bandRows = rowsABand(request.width);
+  // A depth map wider than the picture holds its own rows in each band: it sets the size.
+  const int bandRows = rowsABand(std::max(request.width, sourceWidth));
   const std::size_t inFlight = std::size_t(std::max(1, threads) * 2 + 2);
 
   // The depth rows some picture row samples; the others are read and dropped.

@@ -44,8 +44,9 @@ base::Status makePicture(const PictureRequest& request, const Surface& surface,
                          const OpenDepth& openDepth, platform::PngStreamWriter& writer);
 
 // The rows a band holds: about this many pixels, so that each is worth a thread's while and
-// a wide picture still has as many bands as cores. A function of the width alone, so a
-// picture's bytes never depend on the number of threads.
+// a wide picture still has as many bands as cores. A function of the width (the picture's
+// or its depth map's, the wider) alone, so a picture's bytes never depend on the number of
+// threads.
 int rowsABand(int width);
 
 }  // namespace zelvane::maker
