@@ -288,10 +288,11 @@ base::Status checkRequest(const PictureRequest& request) {
         "the eyes, the density and the depth of field must be more than 0, the depth of field "
         "at most 1");
   const Geometry geometry(v);
-  if (geometry.nearSeparation() < 1)
-    return failure("at " + std::to_string(int(v.dpi)) +
-                   " dpi the near plane's separation is no pixel");
+  // The near plane may lie on the picture itself (a depth of field of 1, separation 0); the
+  // far plane must lie behind it by a pixel at least, or nothing shows.
   const int far = std::max(geometry.farSeparation(), geometry.nearSeparation());
+  if (far < 2)
+    return failure("the far plane's separation is under two pixels: raise --eyes or --dpi");
   if (far >= request.width)
     return failure("the picture is " + std::to_string(request.width) +
                    " pixels wide, not wider than the far plane's separation, " +

@@ -123,6 +123,7 @@ TEST_F(MakeTool, BadInputIsOneLineAndStatusOneAndLeavesTheOutputAlone) {
       {"--text A --font missing.ttf -o out.png", "missing.ttf"},
       {"--depth depth.png --texture notes.txt -o out.png", "notes.txt"},
       {"--depth depth.png --size 100x50 -o out.png", "wider"},
+      {"--depth depth.png --eyes 1 --dpi 1 -o out.png", "under two pixels"},
       {"--depth depth.png -o depth.png", "it is the file being read"},
   };
   const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
@@ -187,6 +188,8 @@ TEST_F(MakeTool, WritesAPaletteAsSmallAsTheDotsAndTheDensity) {
   };
   const Case kCases[] = {
       {"--depth depth.png --seed 1 -o out.png", 320, 160, 1},
+      // The near plane on the picture itself.
+      {"--depth depth.png --seed 1 --depth-of-field 1 -o out.png", 320, 160, 1},
       {"--depth depth.png --seed 1 --dots grey --size 640x320 -o out.png", 640, 320, 8},
       {"--depth depth.png --seed 1 --dpi 300 --eyes 20 --cross-eyed -o out.png", 320, 160, 1},
   };
