@@ -20,6 +20,7 @@ packages=(
 web_packages=(emscripten python3)
 test_packages=(
   xvfb xauth xdotool python3-xlib openbox tmux screen xterm mlterm qterminal stterm
+  kitty konsole foot weston libgl1-mesa-dri
   desktop-file-utils appstream mandoc man-db lintian dpkg-dev file
   hyperfine valgrind libjpeg-dev libx11-dev
   "${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil

@@ -74,14 +74,19 @@ std::vector<std::string> wrapped(std::string_view text, int columns) {
     }
   }
   if (!line.empty()) lines.push_back(std::move(line));
+  for (std::string& each : lines) std::replace(each.begin(), each.end(), kUnbroken, ' ');
   return lines;
 }
 
+std::string sizeText(long width, long height) {
+  return std::to_string(width) + kUnbroken + 'x' + kUnbroken + std::to_string(height);
+}
+
 std::string tooSmallNotice(int columns, int rows, int rowsNeeded) {
-  const std::string text =
-      "Zelvane needs a terminal of at least " + std::to_string(TextScreen::kColumns) + " x " +
-      std::to_string(rowsNeeded) + "; this one is " + std::to_string(columns) + " x " +
-      std::to_string(rows) + ". Make it larger, or press Ctrl+C to end Zelvane.";
+  const std::string text = "Zelvane needs a terminal of at least " +
+                           sizeText(TextScreen::kColumns, rowsNeeded) + "; this one is " +
+                           sizeText(columns, rows) +
+                           ". Make it larger, or press Ctrl+C to end Zelvane.";
   std::string out = "\x1b[0m\x1b[2J";
   const std::vector<std::string> lines = wrapped(text, columns > 0 ? columns : int(text.size()));
   for (std::size_t i = 0; i < lines.size() && (rows <= 0 || int(i) < rows); ++i)

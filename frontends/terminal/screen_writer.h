@@ -52,7 +52,11 @@ std::string colourSequence(ColourPlane plane, std::uint8_t colour,
 bool lastRowInUse(const TextScreen& screen);
 
 // text broken at blanks into lines of at most columns characters (a longer word is cut).
+// kUnbroken is a blank where no line may break: it shows as a blank.
+constexpr char kUnbroken = '\x1f';
 std::vector<std::string> wrapped(std::string_view text, int columns);
+// "width x height", kept on one line by wrapped().
+std::string sizeText(long width, long height);
 
 // Clears the terminal and says from its first line, wrapped to its width, that it is too
 // small for what needs columns x rowsNeeded, and that Ctrl+C ends the program.

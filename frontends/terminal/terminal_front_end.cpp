@@ -57,18 +57,17 @@ int keyTimeoutFor(int roundTripMs) {
 // picture needs, as the protocol places it, and how to make room, which shows it at once.
 std::string pictureTooLargeNotice(const IndexedImage& image, const WindowSize& size,
                                   PictureProtocol protocol) {
-  const std::string needs = "Zelvane: the picture needs " + std::to_string(image.width) + " x " +
-                            std::to_string(image.height) + " pixels";
+  const std::string needs =
+      "Zelvane: the picture needs " + sizeText(image.width, image.height) + " pixels";
   std::string text;
   if (protocol == PictureProtocol::Sixel && size.rows > 1) {
     // The terminal moves the cursor below a sixel picture, and scrolls where that row is
     // missing.
     const long above = long(size.rows - 1) * size.heightPixels / size.rows;
     text = needs + " above the terminal's last row; this terminal has " +
-           std::to_string(size.widthPixels) + " x " + std::to_string(above) + " there.";
+           sizeText(size.widthPixels, above) + " there.";
   } else {
-    text = needs + "; this terminal has " + std::to_string(size.widthPixels) + " x " +
-           std::to_string(size.heightPixels) + ".";
+    text = needs + "; this terminal has " + sizeText(size.widthPixels, size.heightPixels) + ".";
   }
   text += " Make the window larger or its font smaller to see it; any key goes on.";
   const std::vector<std::string> lines = wrapped(text, size.columns > 0 ? size.columns : 80);
@@ -156,10 +155,17 @@ std::string TerminalFrontEnd::throughMultiplexer(std::string bytes) const {
 }
 
 void TerminalFrontEnd::refreshSize() {
+  const int rowsBefore = size_ ? size_->rows : 0;
   size_ = windowSize(settings_.outputFd);
   // Some terminals (serial lines) report no size at all: take them as large enough.
   if (size_ && (size_->columns == 0 || size_->rows == 0)) size_.reset();
   sizeStale_ = false;
+  // A terminal that grew may have brought lines back from its scrollback onto the top of the
+  // screen (foot does), where the next paint would wipe them: as many line feeds on the last
+  // row send that many rows up again.
+  if (rowsBefore > 0 && size_ && size_->rows > rowsBefore)
+    send("\x1b[" + std::to_string(size_->rows) + ";1H" +
+         std::string(std::size_t(size_->rows - rowsBefore), '\n'));
 }
 
 int TerminalFrontEnd::textRowsShown() const {

@@ -1,10 +1,11 @@
 // Checks a screenshot of a terminal for Zelvane's picture, pixel for pixel.
 //   zelvane_terminal_picture_check window-size
 //     prints the pixel size standard input's terminal reports: "WIDTH HEIGHT"
-//   zelvane_terminal_picture_check shown SCREENSHOT.png GLYPH_FILE FIRST_TIME LAST_TIME
+//   zelvane_terminal_picture_check shown SCREENSHOT.png GLYPH_FILE FIRST_TIME LAST_TIME [LETTERS]
 //     0 when the screenshot shows, somewhere near its top left, exactly the picture that
-//     zelvane makes for the letters H, blank, I with the clock at a second from FIRST_TIME to
-//     LAST_TIME; before that, checks the picture's own marks (strip period 106, guide marks)
+//     zelvane makes for the three LETTERS (H, blank, I unless given) with the clock at a second
+//     from FIRST_TIME to LAST_TIME; before that, checks the picture's own marks (strip period
+//     106, guide marks)
 //   zelvane_terminal_picture_check gone SCREENSHOT.png
 //     0 when the top left shows no random-dot field any more
 #include <sys/ioctl.h>
@@ -40,8 +41,9 @@ bool white(std::uint32_t rgb) {
   return rgb == 0xFFFFFF;
 }
 
-// The picture zelvane shows at its done prompt with the clock at seconds.
-IndexedImage pictureAt(std::int32_t seconds, const std::string& glyphFile) {
+// The picture zelvane shows at its done prompt for the letters with the clock at seconds.
+IndexedImage pictureAt(std::int32_t seconds, const std::string& glyphFile,
+                       const std::string& letters) {
   using namespace zelvane::platform;
   resetDisplay();
   zelvane::resetRecords();
@@ -49,7 +51,7 @@ IndexedImage pictureAt(std::int32_t seconds, const std::string& glyphFile) {
   setFrontEnd(&frontEnd);
   setClock([seconds] { return seconds; });
   redirectFile("zlvv1.dat", glyphFile);
-  frontEnd.typeEach("xH I\r");
+  frontEnd.typeEach("x" + letters + "\r");
   IndexedImage picture;
   frontEnd.onWait = [&] {
     if (display().graphics.open && picture.pixels.empty()) picture = framebufferImage();
@@ -98,7 +100,8 @@ std::optional<std::pair<int, int>> findByGuideMarks(const RgbImage& shot) {
   return std::nullopt;
 }
 
-int shown(const RgbImage& shot, const std::string& glyphFile, long first, long last) {
+int shown(const RgbImage& shot, const std::string& glyphFile, long first, long last,
+          const std::string& letters) {
   const auto origin = findByGuideMarks(shot);
   if (!origin) {
     std::puts("no guide marks near the top left");
@@ -119,7 +122,7 @@ int shown(const RgbImage& shot, const std::string& glyphFile, long first, long l
   if (dots < 2000 || breaks != 0) return 1;
   std::size_t best = SIZE_MAX;
   for (long seconds = first; seconds <= last; ++seconds) {
-    const IndexedImage picture = pictureAt(std::int32_t(seconds), glyphFile);
+    const IndexedImage picture = pictureAt(std::int32_t(seconds), glyphFile, letters);
     if (picture.width != kWidth || picture.height != kHeight) {
       std::puts("the headless run did not reach the done prompt");
       return 1;
@@ -153,7 +156,7 @@ int main(int argc, char** argv) {
     std::printf("%d %d\n", size.ws_xpixel, size.ws_ypixel);
     return 0;
   }
-  if ((mode == "shown" && argc == 6) || (mode == "gone" && argc == 3)) {
+  if ((mode == "shown" && (argc == 6 || argc == 7)) || (mode == "gone" && argc == 3)) {
     const auto read = zelvane::platform::readPng(argv[2]);
     if (!read) {
       std::printf("cannot read %s: %s\n", argv[2], read.error().c_str());
@@ -165,10 +168,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     return mode == "gone" ? gone(shot)
-                          : shown(shot, argv[3], std::atol(argv[4]), std::atol(argv[5]));
+                          : shown(shot, argv[3], std::atol(argv[4]), std::atol(argv[5]),
+                                  argc == 7 ? argv[6] : "H I");
   }
   std::fputs(
-      "usage: zelvane_terminal_picture_check window-size | shown SHOT GLYPHS FIRST LAST"
+      "usage: zelvane_terminal_picture_check window-size | shown SHOT GLYPHS FIRST LAST [LETTERS]"
       " | gone SHOT\n",
       stderr);
   return 2;

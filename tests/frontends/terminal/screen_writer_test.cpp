@@ -199,6 +199,22 @@ TEST(ScreenWriter, TooSmallNoticeWrapsToAnyWidthAndSaysHowToLeave) {
   EXPECT_EQ(noticeOn(20, 3, tooSmallNotice(20, 3)).lines.size(), 3u);
 }
 
+TEST(ScreenWriter, NoticesKeepEachSizeOnOneLine) {
+  // Seen in kitty at 60 x 14 and Konsole at 62 x 15: "this one is 60" / "x 14.".
+  const auto onOneLine = [](const NoticeShown& shown, const std::string& size) {
+    for (const std::string& line : shown.lines)
+      if (line.find(size) != std::string::npos) return true;
+    return false;
+  };
+  for (const auto& [columns, rows] : {std::pair{60, 14}, {62, 15}, {58, 17}, {45, 20}, {12, 20}}) {
+    const NoticeShown shown = noticeOn(columns, rows, tooSmallNotice(columns, rows, 24));
+    const std::string size = std::to_string(columns) + " x " + std::to_string(rows) + ".";
+    EXPECT_TRUE(onOneLine(shown, "80 x 24;")) << shown.text;
+    EXPECT_TRUE(onOneLine(shown, size)) << shown.text;
+    for (const std::string& line : shown.lines) EXPECT_LE(line.size(), std::size_t(columns));
+  }
+}
+
 TEST(ScreenWriter, TheLastRowIsInUseWhenAnythingShowsThereOrTheCursorStandsThere) {
   const TextScreen blank;
   EXPECT_FALSE(lastRowInUse(blank));

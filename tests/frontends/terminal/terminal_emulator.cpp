@@ -67,6 +67,39 @@ void TerminalEmulator::lineFeed() {
   cells_.resize(std::size_t(columns_ * rows_), EmulatedCell{' ', std::nullopt, pen_.background});
 }
 
+void TerminalEmulator::resize(int columns, int rows) {
+  std::vector<std::vector<EmulatedCell>> lines;
+  for (int row = 1; row <= rows_; ++row)
+    lines.emplace_back(cells_.begin() + (row - 1) * columns_, cells_.begin() + row * columns_);
+  while (int(lines.size()) > rows && cursorRow > rows) {
+    std::string top;
+    for (const EmulatedCell& cell : lines.front())
+      top += cell.character < 0x80 ? char(cell.character) : '?';
+    top.erase(top.find_last_not_of(' ') + 1);
+    scrollback.push_back(top);
+    lines.erase(lines.begin());
+    --cursorRow;
+  }
+  while (int(lines.size()) < rows && !scrollback.empty()) {
+    std::vector<EmulatedCell> line(static_cast<std::size_t>(columns_));
+    for (std::size_t i = 0; i < scrollback.back().size() && i < line.size(); ++i)
+      line[i].character = char32_t(std::uint8_t(scrollback.back()[i]));
+    lines.insert(lines.begin(), line);
+    scrollback.pop_back();
+    ++cursorRow;
+  }
+  lines.resize(std::size_t(rows), std::vector<EmulatedCell>(std::size_t(columns_)));
+  cells_.clear();
+  for (auto& line : lines) {
+    line.resize(std::size_t(columns));
+    cells_.insert(cells_.end(), line.begin(), line.end());
+  }
+  columns_ = columns;
+  rows_ = rows;
+  cursorColumn = std::min(cursorColumn, columns);
+  cursorRow = std::min(cursorRow, rows);
+}
+
 void TerminalEmulator::select(std::string_view parameters) {
   const std::vector<int> p = numbersOf(parameters);
   longestSgr = std::max(longestSgr, int(p.size()));

@@ -26,6 +26,9 @@ class TerminalEmulator {
 
   void feed(std::string_view bytes);
   const EmulatedCell& at(int column, int row) const;
+  // A new size, as foot takes it: fewer rows push the top ones into the scrollback where the
+  // cursor would fall off; more rows bring lines back from the scrollback above the screen.
+  void resize(int columns, int rows);
 
   int cursorColumn = 1;
   int cursorRow = 1;

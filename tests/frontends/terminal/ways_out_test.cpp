@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <thread>
+#include <tuple>
 
 #include "frontends/terminal/terminal.h"
 #include "frontends/terminal/terminal_front_end.h"
@@ -276,10 +277,42 @@ TEST(Resize, ToldWhenTooSmallAndRepaintedWhenLargeAgain) {
   child.pty.resize(100, 30);
   ::kill(child.pid, SIGWINCH);
   ASSERT_TRUE(child.pty.readUntil(kReady, child.output)) << "no repaint after growing";
-  EXPECT_EQ(child.output.rfind("\x1b[0m\x1b[2J", 0), 0u);
+  // The ten new rows' worth sent up first (what the terminal may have brought back), then the
+  // clear.
+  EXPECT_EQ(child.output.rfind("\x1b[30;1H" + std::string(10, '\n') + "\x1b[0m\x1b[2J", 0), 0u);
   child.pty.type("q");
   EXPECT_TRUE(WIFEXITED(child.wait()));
   EXPECT_EQ(child.reported(), "q");
+}
+
+// foot brings lines back from its scrollback onto the screen when it grows; the repaint must
+// not wipe them.
+TEST(Resize, TheShellsLinesStayInTheScrollbackWhenTheTerminalGrows) {
+  testing::TerminalEmulator terminal;
+  terminal.feed("$ ls\r\nnotes.txt\r\n$ zelvane\r\n");
+  Child child;
+  ASSERT_TRUE(child.ready);
+  terminal.feed(child.output);
+  const std::vector<std::string> shell{"$ ls", "notes.txt", "$ zelvane"};
+  ASSERT_EQ(std::vector(terminal.scrollback.begin(), terminal.scrollback.begin() + 3), shell);
+  for (const auto& [columns, rows, shows] :
+       {std::tuple{70, 20, std::string_view("end Zelvane.")}, {100, 50, kReady}}) {
+    child.output.clear();
+    terminal.resize(columns, rows);
+    child.pty.resize(columns, rows);
+    ::kill(child.pid, SIGWINCH);
+    ASSERT_TRUE(child.pty.readUntil(shows, child.output));
+    child.output += child.pty.readQuiet(100);
+    terminal.feed(child.output);
+  }
+  ASSERT_GE(terminal.scrollback.size(), 3u);
+  EXPECT_EQ(std::vector(terminal.scrollback.begin(), terminal.scrollback.begin() + 3), shell);
+  std::string top;
+  for (int column = 1; column <= int(kReady.size()); ++column)
+    top += char(terminal.at(column, 1).character);
+  EXPECT_EQ(top, kReady);
+  child.pty.type("q");
+  EXPECT_TRUE(WIFEXITED(child.wait()));
 }
 
 TEST(Resize, CtrlCAtTheNoticeEndsTheProgramAndGivesTheTerminalBack) {
