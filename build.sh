@@ -17,7 +17,7 @@ packages=(
   libpng-dev zlib1g-dev libdeflate-dev libfreetype-dev fonts-dejavu-core libsdl2-dev unifont imagemagick
   libgtest-dev libbenchmark-dev libsixel-dev libncurses-dev pngcheck
 )
-web_packages=(emscripten binaryen python3)
+web_packages=(emscripten binaryen gzip python3)
 test_packages=(
   xvfb xauth xdotool python3-xlib openbox tmux screen xterm mlterm qterminal stterm
   kitty konsole foot weston libgl1-mesa-dri

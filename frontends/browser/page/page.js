@@ -350,6 +350,19 @@
       });
       return {};
     },
+    // The glyph file in place before main, where the program opens it.
+    preRun: [function () {
+      addRunDependency('zlvv1.dat');
+      window.zelvaneGlyphs.then(function (glyphs) {
+        if (glyphs instanceof ArrayBuffer)
+          FS.writeFile('/zlvv1.dat', new Uint8Array(glyphs));
+        else if (glyphs === null)
+          page.notice('This browser cannot unpack the glyph file (it has no DecompressionStream).');
+        else
+          page.notice('The glyph file did not arrive: ' + glyphs.message + '.');
+        removeRunDependency('zlvv1.dat');
+      });
+    }],
     page: page,
     canvas: canvas,
     print: function (text) { console.log(text); },

@@ -7,6 +7,7 @@ import hashlib
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -549,6 +550,28 @@ class Page(unittest.TestCase):
             self.browser.wait_for_waits(1)
             self.read_text_screen()
             self.assertEqual(self.text_rows()[18].strip(), "Hit any key to continue")
+
+    def test_glyph_file_that_does_not_arrive_is_named_and_the_program_runs(self):
+        with tempfile.TemporaryDirectory(prefix="zelvane-no-glyphs-") as folder:
+            site = os.path.join(folder, "site")
+            shutil.copytree(ARGS.site, site)
+            os.remove(os.path.join(site, "zelvane.data"))
+            with zelvane_page.serve(site) as url:
+                self.browser.load(url)
+                self.browser.wait_for_waits(1)
+                notice = self.browser.driver.find_element(By.ID, "notice")
+                self.assertTrue(notice.is_displayed())
+                self.assertIn("The glyph file did not arrive: zelvane.data: 404", notice.text)
+                self.browser.press(" ")
+                self.browser.press(*"ABC")
+                self.browser.driver.switch_to.active_element.send_keys(Keys.ENTER)
+                self.browser.wait_for(lambda: self.browser.state("ended") is not None, "the end")
+                self.assert_message_on_screen(["Cannot open data file: zlvv1.dat",
+                                               "Please make sure it is in the current directory"])
+                # The browser's own line for the missing file, and nothing else.
+                errors = [entry["message"] for entry in self.browser.console_errors()]
+                self.assertEqual(len(errors), 1, errors)
+                self.assertIn("zelvane.data", errors[0])
 
     def test_offline_copy_is_named_by_what_the_site_holds(self):
         with open(os.path.join(ARGS.site, "sw.js"), encoding="utf-8") as worker:
