@@ -6,12 +6,17 @@ the browser's share of the same work, loaded right after it in every run:
   scripts replaced by one that fetches the same files (the page's scripts, zelvane.wasm and
   zelvane.data), compiles the same wasm and paints one frame of the canvas;
 - the key that confirms the letters, to the frame that shows the picture: the reference puts a
-  picture of the same size on the canvas at the same key and waits for its frame.
+  picture of the same size on the canvas at the same key and waits for its frame;
+- loading also against a blank page: the page's style and an empty canvas, to the first frame
+  after its load event, which is what a visitor would compare the page with.
 
-Both are loaded once unmeasured, then in turn, the order swapped every other run; prints the
+All are loaded once unmeasured, then in turn, the order rotated from run to run; prints the
 median of the per-run ratios with their range.
 
-    python3 bench/page_bench.py --site build-web/site [--runs 10]
+With --against OTHER_SITE, the page of --site against the page of another build instead (an
+A/B of a change: the same measurements, each ratio site / other site, in the same rounds).
+
+    python3 bench/page_bench.py --site build-web/site [--runs 10] [--against OLD_SITE]
 """
 
 import argparse
@@ -73,6 +78,16 @@ REFERENCE_SCRIPT = """'use strict';
 """
 
 
+BLANK_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>blank</title>
+<link rel="stylesheet" href="page.css"></head>
+<body><canvas id="screen" width="640" height="400"></canvas>
+<script>
+window.addEventListener('load', function () {
+  requestAnimationFrame(function () { window.blankFrameMs = performance.now(); });
+});
+</script></body></html>"""
+
+
 def reference_page(index_html):
     """The page itself with its scripts, inline or not, replaced by the reference's one, where
     the first of them stood."""
@@ -99,6 +114,8 @@ def main():
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--site", required=True)
     parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--against",
+                        help="another build's site, measured in place of the references")
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="zelvane-page-bench-") as folder:
@@ -108,14 +125,26 @@ def main():
             page = index.read()
         with open(os.path.join(site, "reference.html"), "w", encoding="utf-8") as out:
             out.write(reference_page(page))
-        names = scripts_of(page) + ["zelvane.wasm", "zelvane.data"]
+        # The program's files beside its scripts: the wasm and whatever data it fetches.
+        names = scripts_of(page) + sorted(
+            name for name in os.listdir(site)
+            if name.startswith("zelvane.") and name != "zelvane.js")
         with open(os.path.join(site, "reference.js"), "w", encoding="utf-8") as out:
             out.write(REFERENCE_SCRIPT.replace("NAMES", json.dumps(names)))
 
+        if args.against:
+            other = os.path.join(folder, "other")
+            shutil.copytree(args.against, other)
+        blank_site = os.path.join(folder, "blank")
+        os.mkdir(blank_site)
+        shutil.copy(os.path.join(args.site, "page.css"), blank_site)
+        with open(os.path.join(blank_site, "blank.html"), "w", encoding="utf-8") as out:
+            out.write(BLANK_PAGE)
+
         browser = zelvane_page.Browser()
 
-        def program(run):
-            browser.load(url + "?run=%d" % run, clock_ms=1_700_000_000_000 + run)
+        def program(address, run):
+            browser.load(address + "?run=%d" % run, clock_ms=1_700_000_000_000 + run)
             browser.wait_for_waits(1)
             browser.wait_for(lambda: browser.driver.execute_script(
                 "return Module.page.timings.firstScreenFrameMs !== null;"),
@@ -143,36 +172,58 @@ def main():
             return loaded, browser.driver.execute_script(
                 "return window.reference.keyToPictureFrameMs;")
 
-        load, key, load_ratio, key_ratio = [], [], [], []
+        def blank(run):
+            browser.load(blank_url + "blank.html?run=%d" % run)
+            browser.wait_for(lambda: browser.driver.execute_script(
+                "return window.blankFrameMs !== undefined;"), "the blank page's frame")
+            return browser.driver.execute_script("return window.blankFrameMs;"), None
+
+        load, key, ratios = [], [], {}
         try:
-            # The reference on an origin of its own, so the site's service worker, which
-            # serves the program's page its files once it has run, never sees it.
-            with zelvane_page.serve(site) as url, zelvane_page.serve(site) as reference_url:
-                # Once each unmeasured, so both find the files in the browser's cache; then
-                # in turn, the order swapped every other run.
-                program(-1)
-                reference(-1)
+            # Each page on an origin of its own, so the site's service worker, which serves the
+            # program's page its files once it has run, never sees another page's loads.
+            with zelvane_page.serve(site) as url, zelvane_page.serve(site) as reference_url, \
+                    zelvane_page.serve(blank_site) as blank_url, \
+                    zelvane_page.serve(other if args.against else site) as other_url:
+                if args.against:
+                    bases = {"the other site": lambda run: program(other_url, run)}
+                else:
+                    bases = {"the reference": reference, "a blank page": blank}
+                ratios = {name: ([], []) for name in bases}
+                # Once each unmeasured, so all find their files in the browser's cache; then in
+                # turn, the order rotated every run.
+                program(url, -1)
+                for measure in bases.values():
+                    measure(-1)
+                pages = [None] + list(bases)
                 for run in range(args.runs):
-                    if run % 2 == 0:
-                        shown = program(run)
-                        base = reference(run)
-                    else:
-                        base = reference(run)
-                        shown = program(run)
+                    shift = run % len(pages)
+                    results = {}
+                    for name in pages[shift:] + pages[:shift]:
+                        results[name] = program(url, run) if name is None else bases[name](run)
+                    shown = results[None]
                     load.append(shown[0])
                     key.append(shown[1])
-                    load_ratio.append(shown[0] / base[0])
-                    key_ratio.append(shown[1] / base[1])
+                    for name in bases:
+                        ratios[name][0].append(shown[0] / results[name][0])
+                        if results[name][1] is not None:
+                            ratios[name][1].append(shown[1] / results[name][1])
         finally:
             browser.close()
 
     size = sum(os.path.getsize(os.path.join(args.site, name)) for name in os.listdir(args.site))
-    print("runs: %d; each against the reference page, loaded in turn with it" % args.runs)
-    print("load to the title screen's frame: median %7.1f ms, %s the reference" %
-          (statistics.median(load), spread(load_ratio)))
-    print("Enter to the picture's frame:     median %7.1f ms, %s the reference" %
-          (statistics.median(key), spread(key_ratio)))
+    print("runs: %d; each against its reference, loaded in turn with it" % args.runs)
+    for name, (load_ratio, key_ratio) in ratios.items():
+        print("load to the title screen's frame: median %7.1f ms, %s %s" %
+              (statistics.median(load), spread(load_ratio), name))
+        if key_ratio:
+            print("Enter to the picture's frame:     median %7.1f ms, %s %s" %
+                  (statistics.median(key), spread(key_ratio), name))
     print("site: %d bytes" % size)
+    if args.against:
+        other_size = sum(os.path.getsize(os.path.join(args.against, name))
+                         for name in os.listdir(args.against))
+        print("the other site: %d bytes" % other_size)
     print("goals: title within 1000 ms, picture within 50 ms")
 
 
