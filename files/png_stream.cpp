@@ -1,11 +1,13 @@
 #include "files/png_stream.h"
 
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+
+#include "files/deflate.h"
+#include "files/png_write.h"
 
 namespace zelvane::platform {
 namespace {
@@ -26,14 +28,6 @@ void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 void appendBigEndian16(std::vector<std::uint8_t>& out, std::uint16_t value) {
   out.insert(out.end(), {std::uint8_t(value >> 8), std::uint8_t(value)});
-}
-
-bool validKeyword(const std::string& keyword) {
-  if (keyword.empty() || keyword.size() > 79) return false;
-  return std::all_of(keyword.begin(), keyword.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 32 && byte <= 126) || byte >= 161;
-  });
 }
 
 // Stored blocks, none of them the last.
@@ -66,7 +60,7 @@ base::Status compressRows(std::span<const std::uint8_t> rows, int level,
   stream.avail_out = uInt(out.size());
   // A sync flush ends the piece on a byte boundary without a last block, so the next piece,
   // compressed on its own, simply follows.
-  const int status = deflate(&stream, Z_SYNC_FLUSH);
+  const int status = ::deflate(&stream, Z_SYNC_FLUSH);
   const std::size_t produced = out.size() - stream.avail_out;
   deflateEnd(&stream);
   if (status != Z_OK || stream.avail_in != 0) return base::failure("cannot compress the picture");
@@ -75,13 +69,6 @@ base::Status compressRows(std::span<const std::uint8_t> rows, int level,
 }
 
 }  // namespace
-
-int paletteBitDepth(std::size_t colours) {
-  if (colours <= 2) return 1;
-  if (colours <= 4) return 2;
-  if (colours <= 16) return 4;
-  return 8;
-}
 
 std::size_t pngRowBytes(const PngStreamHeader& header) {
   const std::size_t bits = header.colour == PngColour::Rgb ? 24 : std::size_t(header.bitDepth);
@@ -127,7 +114,7 @@ void packRgbRow(std::span<const std::uint32_t> pixels, std::uint8_t* out) {
 base::Status deflatePiece(std::span<const std::uint8_t> rows, int level, PngPiece& piece) {
   if (level < 0 || level > 9) return base::failure("not a compression level");
   piece.rowBytes = rows.size();
-  piece.adler = std::uint32_t(libdeflate_adler32(1, rows.data(), rows.size()));
+  piece.adler = deflate::adler32(1, rows.data(), rows.size());
   if (level == 0) {
     storeRows(rows, piece.deflated);
     return {};
@@ -153,8 +140,8 @@ base::Status PngStreamWriter::writeChunk(const char (&type)[5],
   std::memcpy(head + 4, type, 4);
   // libdeflate takes a null buffer as a request for the starting value, so an empty chunk's
   // sum is its type's alone.
-  std::uint32_t sum = std::uint32_t(libdeflate_crc32(0, head + 4, 4));
-  if (!data.empty()) sum = std::uint32_t(libdeflate_crc32(sum, data.data(), data.size()));
+  std::uint32_t sum = deflate::crc32(0, head + 4, 4);
+  if (!data.empty()) sum = deflate::crc32(sum, data.data(), data.size());
   std::uint8_t tail[4];
   putBigEndian(tail, sum);
   for (std::span<const std::uint8_t> part :
@@ -174,8 +161,7 @@ base::Status PngStreamWriter::begin(const PngStreamHeader& header) {
       (!palette && header.bitDepth != 8))
     return fail("not a valid picture");
   for (const PngText& text : header.texts)
-    if (!validKeyword(text.keyword) || text.text.find('\0') != std::string::npos)
-      return fail("not a valid text for a picture: '" + text.keyword + "'");
+    if (!validPngText(text)) return fail("not a valid text for a picture: '" + text.keyword + "'");
   header_ = header;
 
   static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -10,6 +10,7 @@
 
 #include "base/result.h"
 #include "files/image.h"
+#include "files/png_write.h"
 
 namespace zelvane::platform {
 
@@ -28,9 +29,6 @@ struct PngStreamHeader {
   int frames = 1;  // more than one: an animated PNG, each frame the whole picture
   int frameDelayMs = 100;
 };
-
-// The smallest palette depth that holds colours (1 to 256) colours.
-int paletteBitDepth(std::size_t colours);
 
 // The bytes of one stored row, its filter byte first.
 std::size_t pngRowBytes(const PngStreamHeader& header);

@@ -46,13 +46,6 @@ void closeChunk(std::vector<std::uint8_t>& out, std::size_t start) {
   appendBigEndian(out, deflate::crc32(0, out.data() + start + 4, length + 4));
 }
 
-int bitDepthFor(std::size_t colours) {
-  if (colours <= 2) return 1;
-  if (colours <= 4) return 2;
-  if (colours <= 16) return 4;
-  return 8;
-}
-
 // Plain reductions over values, which the compiler vectorises, but only out of line: inlined
 // into a path run once a process they are left a byte at a time.
 struct Extremes {
@@ -72,14 +65,6 @@ struct Extremes {
   for (const std::uint8_t pixel : pixels)
     other |= std::uint8_t((pixel != e.low) & (pixel != e.high));
   return other == 0;
-}
-
-bool validKeyword(const std::string& keyword) {
-  if (keyword.empty() || keyword.size() > 79) return false;
-  return std::all_of(keyword.begin(), keyword.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 32 && byte <= 126) || byte >= 161;
-  });
 }
 
 // Packs pixels at depth bits, most significant first, into out; a last byte's spare bits
@@ -235,14 +220,14 @@ Result<Header> headerFor(const IndexedPixels& image, const PngOptions& options) 
   const Extremes extremes = extremesOf(image.pixels);
   if (extremes.high >= colours) return failure("not a valid picture");
   for (const PngText& text : options.texts)
-    if (!validKeyword(text.keyword) || text.text.find('\0') != std::string::npos)
+    if (!validPngText(text))
       return failure("not a valid text for a picture: '" + text.keyword + "'");
 
   // The program's pictures are two colours, a bit a pixel: a quarter of the bytes of sixteen
   // colours to compress, at the cost of the strips' repeats no longer falling on whole bytes.
   header.layout.extremes = extremes;
   header.layout.twoColours = onlyExtremes(image.pixels, extremes);
-  header.layout.depth = header.layout.twoColours ? 1 : bitDepthFor(colours);
+  header.layout.depth = header.layout.twoColours ? 1 : paletteBitDepth(colours);
   return header;
 }
 
@@ -369,6 +354,23 @@ Status appendCompressedData(std::vector<std::uint8_t>& out, RowPacker& rows, int
 }
 
 }  // namespace
+
+int paletteBitDepth(std::size_t colours) {
+  if (colours <= 2) return 1;
+  if (colours <= 4) return 2;
+  if (colours <= 16) return 4;
+  return 8;
+}
+
+bool validPngText(const PngText& text) {
+  const std::string& keyword = text.keyword;
+  if (keyword.empty() || keyword.size() > 79 || text.text.find('\0') != std::string::npos)
+    return false;
+  return std::all_of(keyword.begin(), keyword.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 32 && byte <= 126) || byte >= 161;
+  });
+}
 
 Status encodePng(const IndexedPixels& image, const PngOptions& options,
                  std::vector<std::uint8_t>& out) {

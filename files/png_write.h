@@ -13,6 +13,12 @@ namespace zelvane::platform {
 // fifth of its size for six times the time; scaled rows, mostly copies, are compressed.
 inline constexpr int kPngLevelForFiles = -1;
 
+// The smallest palette depth that holds colours (1 to 256) colours.
+int paletteBitDepth(std::size_t colours);
+
+// Whether a picture may carry text: its keyword as PNG allows one, its text free of NULs.
+bool validPngText(const PngText& text);
+
 struct PngOptions {
   int scale = 1;  // each pixel becomes scale x scale
   // The pixel's shape as a pHYs chunk, pixels per unit across and down; both 0 leave the
