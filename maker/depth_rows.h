@@ -19,15 +19,6 @@ class DepthRows {
   virtual base::Status readRow(std::span<std::uint16_t> row) = 0;
 };
 
-class ColourRows {
- public:
-  virtual ~ColourRows() = default;
-  virtual int width() const = 0;
-  virtual int height() const = 0;
-  // The next row, 0xRRGGBB.
-  virtual base::Status readRow(std::span<std::uint32_t> row) = 0;
-};
-
 // A depth map held whole: a text's, which is small, and the tests'.
 class HeldDepth final : public DepthRows {
  public:

@@ -37,7 +37,6 @@ class Geometry {
   // marks' distance and a texture's width.
   int farSeparation() const;
   int nearSeparation() const;
-  float eyePixels() const { return eyes_; }
   bool crossEyed() const { return crossEyed_; }
 
  private:

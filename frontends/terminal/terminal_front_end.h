@@ -53,8 +53,6 @@ class TerminalFrontEnd final : public FrontEnd {
   [[noreturn]] void exitProcess(int status) override;
 
   PictureProtocol pictureProtocol() const { return protocol_; }
-  Multiplexer multiplexer() const { return multiplexer_; }
-  ColourDepth colourDepth() const { return depth_; }
   int keyTimeoutMs() const { return keyTimeoutMs_; }
 
  private:
