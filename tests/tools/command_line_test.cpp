@@ -104,5 +104,39 @@ TEST(CommandLine, HelpListsEveryOptionInOneColumn) {
             "  --version          show the version and stop\n");
 }
 
+// The takers every tool's table uses: what each keeps, and each refusal naming the option as
+// it was typed (or as the taker names it, for a number).
+TEST(CommandLine, SharedTakersKeepTheValueOrRefuseItInOneLine) {
+  std::string file = "before";
+  std::string png = "before";
+  long number = -1;
+  const Take fileName = takeFileName(file);
+  const Take pngName = takePngName(png);
+  const Take count = takeWholeNumber("--count", 1, 9, [&number](long n) { number = n; });
+  struct Case {
+    const Take* take;
+    std::string_view name, value;
+    std::string error;
+  };
+  const Case cases[] = {
+      {&fileName, "--glyphs", "my letters.dat", ""},
+      {&fileName, "--glyphs", "", "--glyphs needs a file name"},
+      {&pngName, "--output", "out.png", ""},
+      {&pngName, "-o", "", "-o needs a file name"},
+      {&pngName, "-o", "out.jpg",
+       "'out.jpg' would be a PNG file under a .jpg name; name it out.png"},
+      {&count, "--count", "7", ""},
+      {&count, "-c", "10", "--count takes a whole number from 1 to 9, not '10'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::string(c.value));
+    const base::Status taken = (*c.take)(c.name, c.value);
+    EXPECT_EQ(taken ? "" : taken.error(), c.error);
+  }
+  EXPECT_EQ(file, "my letters.dat");
+  EXPECT_EQ(png, "out.png");
+  EXPECT_EQ(number, 7);
+}
+
 }  // namespace
 }  // namespace zelvane::tools

@@ -62,6 +62,23 @@ base::Result<long> wholeNumberIn(std::string_view option, std::string_view text,
   return *number;
 }
 
+Take takeFileName(std::string& into) {
+  return [&into](std::string_view name, std::string_view value) -> base::Status {
+    if (value.empty()) return base::failure(std::string(name) + " needs a file name");
+    into = value;
+    return {};
+  };
+}
+
+Take takePngName(std::string& into) {
+  return [&into](std::string_view name, std::string_view value) -> base::Status {
+    if (value.empty()) return base::failure(std::string(name) + " needs a file name");
+    if (std::string why = notAPngName(value); !why.empty()) return base::failure(why);
+    into = value;
+    return {};
+  };
+}
+
 Parsed parseCommandLine(const CommandLine& line, std::span<const std::string_view> arguments) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {

@@ -26,15 +26,32 @@ base::Result<long> wholeNumberIn(std::string_view option, std::string_view text,
 // which a viewer would believe. Empty when it ends in .png or names no format.
 std::string notAPngName(std::string_view path);
 
+// Takes the value (empty for a flag) of an option as it was named; the reason on failure is
+// one line naming the option.
+using Take = std::function<base::Status(std::string_view name, std::string_view value)>;
+
 struct Option {
   std::vector<std::string_view> names;  // as typed and as the help lists them: {"-o", "--output"}
   std::string_view value;               // what the value is called in the help ("FILE"); empty
                                         // for a flag, which takes none
   std::string help;                     // its description, lines joined by '\n'
-  // Takes the value (empty for a flag) of the option as it was named; the reason on failure
-  // is one line naming the option.
-  std::function<base::Status(std::string_view name, std::string_view value)> take;
+  Take take;
 };
+
+// The takers the tools' tables share. A file name into `into`; an empty one is refused.
+Take takeFileName(std::string& into);
+// A PNG to write: also refused where notAPngName refuses it.
+Take takePngName(std::string& into);
+// A whole number from low to high (wholeNumberIn, naming option) handed to store.
+template <typename Store>
+Take takeWholeNumber(std::string_view option, long low, long high, Store store) {
+  return [=](std::string_view, std::string_view value) -> base::Status {
+    const base::Result<long> n = wholeNumberIn(option, value, low, high);
+    if (!n) return base::failure(n.error());
+    store(*n);
+    return {};
+  };
+}
 
 struct CommandLine {
   std::string_view program;  // "zelvane-render"

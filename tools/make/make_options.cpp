@@ -65,24 +65,9 @@ std::string quoted(const std::string& word) {
 }  // namespace
 
 tools::CommandLine makeCommandLine(MakeOptions& options) {
-  auto fileName = [](std::string& into) {
-    return [&into](std::string_view name, std::string_view value) -> Status {
-      if (value.empty()) return failure(std::string(name) + " needs a file name");
-      into = value;
-      return {};
-    };
-  };
   auto flag = [](bool& into, bool to) {
     return [&into, to](std::string_view, std::string_view) -> Status {
       into = to;
-      return {};
-    };
-  };
-  auto whole = [](std::string_view option, long low, long high, auto store) {
-    return [=](std::string_view, std::string_view value) -> Status {
-      const base::Result<long> n = tools::wholeNumberIn(option, value, low, high);
-      if (!n) return failure(n.error());
-      store(*n);
       return {};
     };
   };
@@ -124,7 +109,10 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
          options.text = readEscapes(value);
          return {};
        }},
-      {{"--font"}, "FILE", "the text's font (default DejaVu Sans Bold)", fileName(options.font)},
+      {{"--font"},
+       "FILE",
+       "the text's font (default DejaVu Sans Bold)",
+       tools::takeFileName(options.font)},
       {{"--size"},
        "WxH",
        "the picture's size (default: the first depth map's, 1920x1080\n"
@@ -172,7 +160,7 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
       {{"--texture"},
        "FILE",
        "a PNG tiled across instead, repeating at the far plane",
-       fileName(options.texture)},
+       tools::takeFileName(options.texture)},
       {{"--cross-eyed"},
        "",
        "for viewers who cross their eyes (the default is wall-eyed)",
@@ -181,24 +169,19 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
       {{"--seed"},
        "N",
        "the dots' seed, 0 to 4294967295 (default: a fresh one, printed)",
-       whole("--seed", 0, 4294967295L, [&options](long n) { options.seed = std::uint32_t(n); })},
+       tools::takeWholeNumber("--seed", 0, 4294967295L,
+                              [&options](long n) { options.seed = std::uint32_t(n); })},
       {{"--frame-ms"},
        "N",
        "an animation's time a frame (default 100)",
-       whole("--frame-ms", 1, 65535, [&options](long n) { options.frameMs = int(n); })},
+       tools::takeWholeNumber("--frame-ms", 1, 65535,
+                              [&options](long n) { options.frameMs = int(n); })},
       {{"--threads"},
        "N",
        "threads to make rows on (default: one a core)",
-       whole("--threads", 1, 256, [&options](long n) { options.threads = int(n); })},
-      {{"-o", "--output"},
-       "FILE",
-       "the PNG to write",
-       [&options](std::string_view name, std::string_view value) -> Status {
-         if (value.empty()) return failure(std::string(name) + " needs a file name");
-         if (std::string why = tools::notAPngName(value); !why.empty()) return failure(why);
-         options.output = value;
-         return {};
-       }},
+       tools::takeWholeNumber("--threads", 1, 256,
+                              [&options](long n) { options.threads = int(n); })},
+      {{"-o", "--output"}, "FILE", "the PNG to write", tools::takePngName(options.output)},
   };
   line.operand = [](std::string_view operand) -> Status {
     return failure("unexpected argument '" + std::string(operand) +

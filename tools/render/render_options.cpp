@@ -11,21 +11,6 @@ using base::Status;
 
 tools::CommandLine renderCommandLine(RenderOptions& options) {
   auto letters = std::make_shared<std::optional<std::string>>();
-  auto number = [](std::string_view option, long low, long high, auto store) {
-    return [=](std::string_view, std::string_view value) -> Status {
-      const base::Result<long> n = tools::wholeNumberIn(option, value, low, high);
-      if (!n) return failure(n.error());
-      store(*n);
-      return {};
-    };
-  };
-  auto fileName = [](std::string& into) {
-    return [&into](std::string_view name, std::string_view value) -> Status {
-      if (value.empty()) return failure(std::string(name) + " needs a file name");
-      into = value;
-      return {};
-    };
-  };
 
   tools::CommandLine line;
   line.program = "zelvane-render";
@@ -48,16 +33,17 @@ tools::CommandLine renderCommandLine(RenderOptions& options) {
       {{"--seed"},
        "N",
        "the clock's value, 0 to 65535 (default: the real clock)",
-       number("--seed", 0, 65535, [&options](long n) { options.seed = std::uint16_t(n); })},
+       tools::takeWholeNumber("--seed", 0, 65535,
+                              [&options](long n) { options.seed = std::uint16_t(n); })},
       {{"--glyphs"},
        "FILE",
        "the glyph file (default zlvv1.dat in the current directory, else\n"
        "the one that came with Zelvane)",
-       fileName(options.glyphFile)},
+       tools::takeFileName(options.glyphFile)},
       {{"--scale"},
        "N",
        "enlarge each pixel N x N, 1 (default) to 8",
-       number("--scale", 1, 8, [&options](long n) { options.scale = int(n); })},
+       tools::takeWholeNumber("--scale", 1, 8, [&options](long n) { options.scale = int(n); })},
       {{"--clean"},
        "",
        "leave out the done prompt",
@@ -77,17 +63,12 @@ tools::CommandLine renderCommandLine(RenderOptions& options) {
        "N",
        "the density to print at, N pixels an inch across; the PNG\n"
        "always gives its pixels the shape they had on the monitor",
-       number("--dpi", 1, 100000, [&options](long n) { options.dpi = int(n); })},
+       tools::takeWholeNumber("--dpi", 1, 100000, [&options](long n) { options.dpi = int(n); })},
       {{"-o", "--output"},
        "FILE",
        "the PNG to write, replaced if it exists (default\n"
        "stereogram.png, or stereogram-2.png and on where that exists)",
-       [&options](std::string_view name, std::string_view value) -> Status {
-         if (value.empty()) return failure(std::string(name) + " needs a file name");
-         if (std::string why = tools::notAPngName(value); !why.empty()) return failure(why);
-         options.output = value;
-         return {};
-       }},
+       tools::takePngName(options.output)},
   };
   line.operand = [letters](std::string_view operand) -> Status {
     if (*letters) return failure("only one LETTERS argument may be given");

@@ -235,22 +235,13 @@ tools::CommandLine revealCommandLine(RevealOptions& options) {
       {{"--period"},
        "P",
        "the strip period in the picture's own pixels (default: found)",
-       [&options](std::string_view name, std::string_view value) -> base::Status {
-         const base::Result<long> period = tools::wholeNumberIn(name, value, 11, 4096);
-         if (!period) return base::failure(period.error());
-         options.period = int(*period);
-         return {};
-       }},
+       tools::takeWholeNumber("--period", 11, 4096,
+                              [&options](long n) { options.period = int(n); })},
       {{"-o", "--output"},
        "FILE",
        "the PNG to write (default: PICTURE with its .png ending\n"
        "replaced by -revealed.png)",
-       [&options](std::string_view name, std::string_view value) -> base::Status {
-         if (value.empty()) return base::failure(std::string(name) + " needs a file name");
-         if (std::string why = tools::notAPngName(value); !why.empty()) return base::failure(why);
-         options.output = value;
-         return {};
-       }},
+       tools::takePngName(options.output)},
   };
   line.operand = [haveInput, &options](std::string_view operand) -> base::Status {
     if (*haveInput) return base::failure("only one PICTURE may be given");
