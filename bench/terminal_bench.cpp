@@ -31,10 +31,7 @@ class Session {
   explicit Session(const char* program) {
     child_ = ::fork();
     if (child_ == 0) {
-      ::setsid();
-      ::ioctl(pty_.slave(), TIOCSCTTY, 0);
-      for (int fd = 0; fd < 3; ++fd) ::dup2(pty_.slave(), fd);
-      ::close(pty_.master());
+      onPty();
       // Beside the binary, where its letters are.
       const std::string folder = std::filesystem::path(program).parent_path().string();
       if (::chdir(folder.c_str()) != 0) ::_exit(127);
@@ -47,10 +44,7 @@ class Session {
   explicit Session(const std::string& replay, std::string_view ready) {
     child_ = ::fork();
     if (child_ == 0) {
-      ::setsid();
-      ::ioctl(pty_.slave(), TIOCSCTTY, 0);
-      for (int fd = 0; fd < 3; ++fd) ::dup2(pty_.slave(), fd);
-      ::close(pty_.master());
+      onPty();
       termios modes{};
       ::tcgetattr(0, &modes);
       ::cfmakeraw(&modes);
@@ -84,6 +78,13 @@ class Session {
   const std::string& seen() const { return seen_; }
 
  private:
+  // In the child: the pty as its controlling terminal and its standard streams.
+  void onPty() {
+    ::setsid();
+    ::ioctl(pty_.slave(), TIOCSCTTY, 0);
+    for (int fd = 0; fd < 3; ++fd) ::dup2(pty_.slave(), fd);
+    ::close(pty_.master());
+  }
   static void writeAll(std::string_view bytes) {
     while (!bytes.empty()) {
       const ssize_t n = ::write(1, bytes.data(), bytes.size());
