@@ -106,6 +106,12 @@ const CommandCase kCommands[] = {
     {"--scale 0 A", "glyphs", 2, "", "--scale takes a whole number from 1 to 8, not '0'", ""},
     {"--scale 9 A", "glyphs", 2, "", "--scale takes a whole number from 1 to 8, not '9'", ""},
     {"--scale two A", "glyphs", 2, "", "--scale takes a whole number from 1 to 8, not 'two'", ""},
+    // What was typed is escaped once on its way to the terminal: a backslash as two, a line
+    // break as \x0a.
+    {"--seed 'a\\b' A", "glyphs", 2, "",
+     "--seed takes a whole number from 0 to 65535, not 'a\\\\b'", ""},
+    {"--seed '1\n2' A", "glyphs", 2, "",
+     "--seed takes a whole number from 0 to 65535, not '1\\x0a2'", ""},
     {"--glyphs '' A", "glyphs", 2, "", "--glyphs needs a file name", ""},
     {"-o '' A", "glyphs", 2, "", "-o needs a file name", ""},
     // The program's own failures: its words as it leaves them on the screen, status 1.

@@ -168,9 +168,10 @@ std::optional<int> runCommandLine(const CommandLine& line, int argc, char** argv
     case Outcome::Error:
       break;
   }
-  // The reason may quote an argument: its control bytes are escaped.
+  // parseCommandLine has escaped the reason already; a second pass would double each
+  // backslash of the first.
   std::fprintf(stderr, "%.*s: %s\n%.*s\n", int(line.program.size()), line.program.data(),
-               base::printable(parsed.error).c_str(), int(line.usage.size()), line.usage.data());
+               parsed.error.c_str(), int(line.usage.size()), line.usage.data());
   return 2;
 }
 

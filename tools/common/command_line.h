@@ -67,7 +67,7 @@ struct CommandLine {
 enum class Outcome { Run, Help, Version, Error };
 struct Parsed {
   Outcome outcome = Outcome::Run;
-  std::string error;  // one line, without the program name, when Error
+  std::string error;  // one line, escaped (base::printable), without the program name, when Error
 };
 
 // The arguments after the program name, through the table. A value comes as "--name VALUE",
