@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A tmux server of the script's own, for the scripts that run zelvane in a tmux pane.
 #   source tmux_server.sh NAME
 # Sets socket, zelvane-NAME-PID, apart from every other server on the machine, and defines

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034,SC2154  # variables shared with the scripts that source it
 # What the window scripts share: their tools, a display of their own, a folder with the
 # letters, the zelvane they start and how they fail.
 #   source x_session.sh; needs set -u and zelvane set to the program before start_zelvane
