@@ -72,17 +72,9 @@ else
 fi
 gcc -O2 -static -o peak_memory "$here/peak_memory.c"
 
-for round in $(seq "$rounds"); do
-  order=("${!names[@]}")
-  if [ $((round % 2)) -eq 0 ]; then
-    order=()
-    for ((i = ${#names[@]} - 1; i >= 0; i--)); do order+=("$i"); done
-  fi
-  commands=()
-  for i in "${order[@]}"; do commands+=(-n "${names[$i]}" "${lines[$i]}"); done
-  hyperfine -N --warmup 1 --runs "$runs" --export-json "round-$round.json" "${commands[@]}" \
-    >/dev/null 2>&1
-done
+# shellcheck source=rounds.sh
+source "$here/rounds.sh"
+run_rounds "$rounds" "$runs" 1 "$work"
 printf '%s\n' "${ratios[@]}" >ratios
 
 python3 - "$work" "$rounds" "$runs" "$make" "$peer" <<'EOF'
