@@ -33,10 +33,6 @@ constexpr std::array kFrontEnds = {
 
 }  // namespace
 
-std::span<const FrontEndEntry> frontEndList() {
-  return kFrontEnds;
-}
-
 std::string frontEndNames() {
   std::string names;
   for (const FrontEndEntry& entry : kFrontEnds) {

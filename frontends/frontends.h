@@ -1,6 +1,5 @@
 #pragma once
 // The front ends the zelvane binary can run on, in the order they are tried.
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,8 +17,6 @@ struct FrontEndEntry {
   // Why open gave null, as a clause for a user; null when it has no more to say.
   std::string (*openFailure)();
 };
-
-std::span<const FrontEndEntry> frontEndList();
 
 // "window, terminal": the names, for messages.
 std::string frontEndNames();
