@@ -1,14 +1,14 @@
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "files/atomic_file.h"
 #include "files/deflate.h"
 #include "files/png_write.h"
+#include "files/scaled_rows.h"
+#include "files/zeroed_pages.h"
 
 namespace zelvane::platform {
 
@@ -18,10 +18,6 @@ using base::Status;
 
 namespace {
 
-// Chosen by measurement on the program's pictures (docs/performance.md): scaled, the
-// strips' repeats again fall on whole bytes and the third level finds them in the time of
-// the first.
-constexpr int kScaledLevel = 3;
 // The most a stored deflate block holds.
 constexpr std::size_t kStoredBlockBytes = 65535;
 constexpr std::uint8_t kFilterNone = 0;
@@ -150,54 +146,6 @@ void packRow(const std::uint8_t* source, std::size_t width, int scale, const Lay
       std::copy_n(source, width, row);
   }
 }
-
-// Scratch memory straight from the kernel, for the rows a scaled picture compresses: its
-// pages come zeroed, so a copy of the row above is written as its filter byte alone, and a
-// large one is asked for in huge pages, one fault for 2 MB where the kernel has them instead
-// of one for every 4 KB.
-class ZeroedPages {
- public:
-  explicit ZeroedPages(std::size_t bytes) {
-    const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
-    bytes_ = (bytes + page - 1) / page * page;
-#if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
-    constexpr std::size_t kHuge = std::size_t(2) << 20;
-#else
-    constexpr std::size_t kHuge = SIZE_MAX;  // none to ask for
-#endif
-    // Room to start on a huge page's boundary; what lies outside is given back at once.
-    const std::size_t asked = bytes_ >= kHuge ? bytes_ + kHuge : bytes_;
-    void* mapped =
-        ::mmap(nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return;
-    auto* start = static_cast<std::uint8_t*>(mapped);
-    if (asked != bytes_) {
-      auto* aligned =
-          reinterpret_cast<std::uint8_t*>((std::uintptr_t(start) + kHuge - 1) & ~(kHuge - 1));
-      if (aligned != start) ::munmap(start, std::size_t(aligned - start));
-      const std::size_t tail = std::size_t(start + asked - (aligned + bytes_));
-      if (tail != 0) ::munmap(aligned + bytes_, tail);
-      start = aligned;
-#if defined(MADV_HUGEPAGE) && !defined(__EMSCRIPTEN__)
-      ::madvise(start, bytes_, MADV_HUGEPAGE);
-#endif
-    }
-    data_ = start;
-  }
-  ~ZeroedPages() {
-    if (data_ != nullptr) ::munmap(data_, bytes_);
-  }
-  ZeroedPages(const ZeroedPages&) = delete;
-  ZeroedPages& operator=(const ZeroedPages&) = delete;
-
-  std::uint8_t* data() const {
-    return data_;
-  }
-
- private:
-  std::uint8_t* data_ = nullptr;
-  std::size_t bytes_ = 0;  // whole pages
-};
 
 // What the file says of the picture's size and colours.
 struct Header {
@@ -339,6 +287,17 @@ void appendStoredData(std::vector<std::uint8_t>& out, RowPacker& rows) {
   for (int i = 0; i < 4; ++i) out[at + std::size_t(i)] = std::uint8_t(adler >> (24 - 8 * i));
 }
 
+// Scaled, as files are: the packed rows alone are made, and their copies written as such.
+Status appendScaledData(std::vector<std::uint8_t>& out, RowPacker& rows, int scale) {
+  if constexpr (!deflate::kCompresses) return failure("cannot compress the picture");
+  const auto copies = std::size_t(scale);
+  if (!appendScaledRows(
+          rows.rowBytes(), rows.packedRows(), copies, kFilterUp,
+          [&rows, copies](std::size_t r, std::uint8_t* row) { rows.pack(r * copies, row); }, out))
+    return failure("not enough memory to compress the picture");
+  return {};
+}
+
 Status appendCompressedData(std::vector<std::uint8_t>& out, RowPacker& rows, int level) {
   if constexpr (!deflate::kCompresses) return failure("cannot compress the picture");
   const std::size_t size = rows.rowBytes() * rows.rowCount();
@@ -382,11 +341,11 @@ Status encodePng(const IndexedPixels& image, const PngOptions& options,
   appendNotes(out, options);
 
   RowPacker rows(image, options, *header);
-  const int level = options.level != kPngLevelForFiles ? options.level
-                    : options.scale > 1                ? kScaledLevel
-                                                       : 0;
+  const int level = options.level != kPngLevelForFiles ? options.level : 0;
   const std::size_t chunk = openChunk(out, "IDAT");
-  if (level == 0 && rows.rowBytes() <= kStoredBlockBytes) {
+  if (options.level == kPngLevelForFiles && options.scale > 1) {
+    if (Status scaled = appendScaledData(out, rows, options.scale); !scaled) return scaled;
+  } else if (level == 0 && rows.rowBytes() <= kStoredBlockBytes) {
     appendStoredData(out, rows);
   } else if (Status compressed = appendCompressedData(out, rows, level); !compressed) {
     return compressed;
