@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cstring>
 
 #include "files/deflate.h"
@@ -305,6 +304,22 @@ class RowMatcher {
   std::uint32_t* previous_;
 };
 
+// log2 of n >= 1 to within 2^-12, by repeated squaring: libm would be a library more for the
+// process to load.
+double log2Of(std::uint64_t n) {
+  const int whole = std::bit_width(n) - 1;
+  double x = double(n) / double(std::uint64_t(1) << whole);  // in [1, 2)
+  double fraction = 0;
+  for (double bit = 0.5; bit > 1.0 / 4096; bit /= 2) {
+    x *= x;
+    if (x >= 2) {
+      x /= 2;
+      fraction += bit;
+    }
+  }
+  return whole + fraction;
+}
+
 // The shortest match worth its codes: some sixteen bits against the literals it replaces, at
 // what a literal costs in these rows (a bit when a byte holds one of two values).
 std::size_t shortestMatch(const std::uint8_t* rows, std::size_t size) {
@@ -316,11 +331,12 @@ std::size_t shortestMatch(const std::uint8_t* rows, std::size_t size) {
   for (; i < size; ++i) ++counted[0][rows[i]];
   double bits = 0;
   for (std::size_t v = 0; v < 256; ++v) {
-    const double n = double(counted[0][v]) + counted[1][v] + counted[2][v] + counted[3][v];
-    if (n != 0) bits -= n * std::log2(n / double(size));
+    const std::uint64_t n =
+        std::uint64_t(counted[0][v]) + counted[1][v] + counted[2][v] + counted[3][v];
+    if (n != 0) bits += double(n) * (log2Of(size) - log2Of(n));
   }
   const double perLiteral = std::max(bits / double(size), 0.5);
-  return std::clamp(std::size_t(std::ceil(16.0 / perLiteral)), std::size_t(4), std::size_t(32));
+  return std::clamp(std::size_t(16.0 / perLiteral + 0.999), std::size_t(4), std::size_t(32));
 }
 
 // A copy row: its filter byte and zeros, the zeros as runs from the byte before.
