@@ -452,6 +452,8 @@ bool appendScaledRows(std::size_t rowBytes, std::size_t count, std::size_t copie
   // One block of zeroed memory for the packed rows, their tokens (at most one a byte) and the
   // matcher's tables.
   const std::size_t bytes = rowBytes * count;
+  // Positions are counted in 32 bits.
+  if (bytes >= UINT32_MAX / 2) return false;
   const std::size_t rowsRoom = (bytes + 7) / 8 * 8;
   const ZeroedPages memory(rowsRoom + bytes * sizeof(Token) +
                            (kRing + (std::size_t(1) << kHashBits)) * sizeof(std::uint32_t));
