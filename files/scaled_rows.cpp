@@ -225,47 +225,20 @@ class RowMatcher {
     const std::size_t hashed = rowBytes_ >= hashBytes_ ? rowBytes_ - hashBytes_ + 1 : 0;
     std::size_t i = 0;
     while (i < hashed) {
-      const std::size_t slot = hash(row + i);
-      const std::size_t here = start + i;
-      const std::size_t limit = std::min(kMaxMatch, rowBytes_ - i);
-      std::size_t best = 0;
-      std::size_t bestDistance = 0;
-      std::uint32_t candidate = head_[slot];
-      for (int looked = 0; candidate != 0 && here - candidate < kRing && looked < kSearchDepth;
-           ++looked) {
-        std::size_t distance = here - candidate;
-        std::size_t room = limit;
-        if (candidate < start) {
-          // From a row above: further in the stream by that row's copies and those between.
-          const std::size_t rowsUp = (start - candidate + rowBytes_ - 1) / rowBytes_;
-          distance += rowsUp * (rowSpan_ - rowBytes_);
-          room = std::min(room, start - rowsUp * rowBytes_ + rowBytes_ - candidate);
-        }
-        if (distance > kWindow) break;
-        const std::size_t length = matchLength(rows_ + candidate - 1, row + i, room);
-        if (length > best) {
-          best = length;
-          bestDistance = distance;
-          if (length == limit) break;
-        }
-        // A slot the ring has since reused holds a later position: the chain ends there.
-        const std::uint32_t next = previous_[candidate % kRing];
-        if (next >= candidate) break;
-        candidate = next;
-      }
-      previous_[here % kRing] = head_[slot];
-      head_[slot] = std::uint32_t(here);
-      if (best < shortest_) {
+      const Match match = longest(row, start, i);
+      remember(row, start, i);
+      if (match.length < shortest_) {
         *tokens++ = {0, row[i++]};
         continue;
       }
-      *tokens++ = {std::uint16_t(best), std::uint16_t(bestDistance)};
+      *tokens++ = {std::uint16_t(match.length), std::uint16_t(match.distance)};
       // Only a long match's ends are remembered: its middle is found again where it repeats,
       // and remembering every place in it costs more than all the rest.
       const std::size_t from = i;
-      const std::size_t end = i + best;
+      const std::size_t end = i + match.length;
       for (++i; i < end; ++i)
-        if (i < hashed && (best <= kLongMatch || i - from < kMatchEnds || end - i <= kMatchEnds))
+        if (i < hashed &&
+            (match.length <= kLongMatch || i - from < kMatchEnds || end - i <= kMatchEnds))
           remember(row, start, i);
     }
     for (; i < rowBytes_; ++i) *tokens++ = {0, row[i]};
@@ -273,6 +246,41 @@ class RowMatcher {
   }
 
  private:
+  struct Match {
+    std::size_t length = 0;
+    std::size_t distance = 0;
+  };
+
+  // The longest match for byte i of the row starting at start, among the places remembered.
+  Match longest(const std::uint8_t* row, std::size_t start, std::size_t i) const {
+    const std::size_t here = start + i;
+    const std::size_t limit = std::min(kMaxMatch, rowBytes_ - i);
+    Match best;
+    std::uint32_t candidate = head_[hash(row + i)];
+    for (int looked = 0; candidate != 0 && here - candidate < kRing && looked < kSearchDepth;
+         ++looked) {
+      std::size_t distance = here - candidate;
+      std::size_t room = limit;
+      if (candidate < start) {
+        // From a row above: further in the stream by that row's copies and those between.
+        const std::size_t rowsUp = (start - candidate + rowBytes_ - 1) / rowBytes_;
+        distance += rowsUp * (rowSpan_ - rowBytes_);
+        room = std::min(room, start - rowsUp * rowBytes_ + rowBytes_ - candidate);
+      }
+      if (distance > kWindow) break;
+      const std::size_t length = matchLength(rows_ + candidate - 1, row + i, room);
+      if (length > best.length) {
+        best = {length, distance};
+        if (length == limit) break;
+      }
+      // A slot the ring has since reused holds a later position: the chain ends there.
+      const std::uint32_t next = previous_[candidate % kRing];
+      if (next >= candidate) break;
+      candidate = next;
+    }
+    return best;
+  }
+
   std::size_t hash(const std::uint8_t* at) const {
     std::uint64_t bytes;
     if (hashBytes_ == 16) {
