@@ -98,6 +98,15 @@ Rows sameRows(std::size_t rowBytes, std::size_t count) {
   return rows;
 }
 
+// A row longer than the stream's window, a block of noise again and again.
+Rows longRow() {
+  const Rows block = noise(5000, 1, 11);
+  Rows rows{40001, {0}};
+  for (int k = 0; k < 8; ++k)
+    rows.bytes.insert(rows.bytes.end(), block.bytes.begin(), block.bytes.end());
+  return rows;
+}
+
 // Values as often as the Fibonacci numbers, in no order: Huffman's codes would be longer
 // than deflate allows.
 Rows skewed() {
@@ -134,6 +143,7 @@ TEST(ScaledRows, InflateToEachRowFollowedByItsCopies) {
       {"each row as the row above, out of the window", sameRows(5121, 8), 7},
       {"more rows than the matcher remembers", dots(641, 400, 101, 5), 1},
       {"skewed values", skewed(), 2},
+      {"a row longer than the window", longRow(), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
