@@ -10,7 +10,8 @@
 namespace zelvane::platform {
 
 // For a file on disk: a picture at its own pixels is stored, where compressing would save a
-// fifth of its size for six times the time; scaled rows, mostly copies, are compressed.
+// fifth of its size for four times the time; scaled rows, mostly copies, are compressed by a
+// stream of their own (files/scaled_rows.h) that writes each copy without searching it.
 inline constexpr int kPngLevelForFiles = -1;
 
 // The smallest palette depth that holds colours (1 to 256) colours.
