@@ -94,25 +94,12 @@ void Surface::colourRow(const RowLinks& links, int y, RowRandom& random,
   const int width = int(out.size());
   std::uint8_t* pixel = out.data();
   if (isTexture_) return tiled(links, tileIndices_.data() + tileRowStart(y), out);
+  // A dot takes the next bitsADot_ bits: one for black and white, a byte for 256 colours,
+  // no bias either way.
+  const int bitsADot = bitsADot_;
+  const std::uint64_t dotMask = (std::uint64_t{1} << bitsADot) - 1;
   std::uint64_t bits = 0;
   int bitsLeft = 0;
-  if (bitsADot_ == 1) {
-    for (int x = 0; x < width; ++x) {
-      if (left[x] != x) {
-        pixel[x] = pixel[left[x]];
-        continue;
-      }
-      if (bitsLeft == 0) {
-        bits = random.next();
-        bitsLeft = 64;
-      }
-      pixel[x] = std::uint8_t(bits & 1);
-      bits >>= 1;
-      --bitsLeft;
-    }
-    return;
-  }
-  const auto colours = std::uint32_t(palette_.size());
   for (int x = 0; x < width; ++x) {
     if (left[x] != x) {
       pixel[x] = pixel[left[x]];
@@ -122,10 +109,9 @@ void Surface::colourRow(const RowLinks& links, int y, RowRandom& random,
       bits = random.next();
       bitsLeft = 64;
     }
-    // 256 colours: a byte each, no bias.
-    pixel[x] = std::uint8_t((bits & 0xFF) % colours);
-    bits >>= 8;
-    bitsLeft -= 8;
+    pixel[x] = std::uint8_t(bits & dotMask);
+    bits >>= bitsADot;
+    bitsLeft -= bitsADot;
   }
 }
 

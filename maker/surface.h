@@ -72,7 +72,7 @@ class Surface {
   }
 
   bool isTexture_ = false;
-  int bitsADot_ = 1;
+  int bitsADot_ = 1;  // random bits a dot, as many as the dots' palette needs exactly
   std::vector<platform::Rgb> palette_;
   Tile tile_;
   std::vector<std::uint8_t> tileIndices_;  // the tile as palette indices, when it has a palette
