@@ -43,21 +43,20 @@ class Maker {
                   surface) {}
 
   void setSource(int sourceWidth, int sourceHeight) {
-    sourceWidth_ = sourceWidth;
     rowMaker_.setSource(sourceWidth, sourceHeight);
   }
   const std::vector<Sample>& rows() const { return rowMaker_.rows(); }
-  int sourceWidth() const { return sourceWidth_; }
 
   void make(Band& band, Workshop& shop) const {
     const std::size_t rowBytes = platform::pngRowBytes(header_);
+    const auto sourceWidth = std::size_t(rowMaker_.sourceWidth());
     shop.stored.resize(rowBytes * std::size_t(band.rows));
     for (int i = 0; i < band.rows; ++i) {
       const int y = band.top + i;
       const std::uint16_t* low =
-          band.depth.data() + std::size_t(band.low[std::size_t(i)]) * std::size_t(sourceWidth_);
+          band.depth.data() + std::size_t(band.low[std::size_t(i)]) * sourceWidth;
       const std::uint16_t* high =
-          band.depth.data() + std::size_t(band.high[std::size_t(i)]) * std::size_t(sourceWidth_);
+          band.depth.data() + std::size_t(band.high[std::size_t(i)]) * sourceWidth;
       rowMaker_.makeRow(band.frame, y, low, high, band.weight[std::size_t(i)], shop.row);
       std::uint8_t* out = shop.stored.data() + rowBytes * std::size_t(i);
       if (surface_.paletted())
@@ -74,7 +73,6 @@ class Maker {
   const Surface& surface_;
   const platform::PngStreamHeader& header_;
   RowMaker rowMaker_;
-  int sourceWidth_ = 0;
 };
 
 // Threads that make bands as the reading thread hands them out.

@@ -55,6 +55,7 @@ class RowMaker {
 
   // The depth map's size, before the first row of a frame.
   void setSource(int sourceWidth, int sourceHeight);
+  int sourceWidth() const { return sourceWidth_; }
   const std::vector<Sample>& rows() const { return rows_; }
 
   // Row y of frame: low and high the depth rows it samples (levels 0 to 65535, the source's
