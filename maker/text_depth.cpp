@@ -105,7 +105,7 @@ struct Box {
 };
 
 // Walks a line from pen: each glyph loaded, kerned against the one before, and given to
-// visit(glyph index, pen x) before the pen moves on; the pen's end.
+// visit(pen x) before the pen moves on; the pen's end.
 template <class Visit>
 base::Result<long> walkLine(FT_Face face, const std::u32string& line, long pen, Visit visit) {
   FT_UInt previous = 0;
@@ -119,7 +119,7 @@ base::Result<long> walkLine(FT_Face face, const std::u32string& line, long pen, 
     if (FT_Error error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
       return base::failure("the font cannot give a glyph (FreeType error " + std::to_string(error) +
                            ")");
-    if (base::Status visited = visit(glyph, pen); !visited) return base::failure(visited.error());
+    if (base::Status visited = visit(pen); !visited) return base::failure(visited.error());
     pen += face->glyph->advance.x;
     previous = glyph;
   }
@@ -127,14 +127,13 @@ base::Result<long> walkLine(FT_Face face, const std::u32string& line, long pen, 
 }
 
 // Lays the lines out at the face's current size, each centred on the widest, and calls
-// place(glyph index, pen x, baseline y) in 26.6 pixels for each glyph; the ink's bounds.
+// place(pen x, baseline y) in 26.6 pixels for each glyph, loaded; the ink's bounds.
 template <class Place>
 base::Status layOut(FT_Face face, const std::vector<std::u32string>& lines, Box& ink, Place place) {
   const long lineHeight = face->size->metrics.height;
   std::vector<long> widths;
   for (const std::u32string& line : lines) {
-    const base::Result<long> width =
-        walkLine(face, line, 0, [](FT_UInt, long) { return base::Status(); });
+    const base::Result<long> width = walkLine(face, line, 0, [](long) { return base::Status(); });
     if (!width) return base::failure(width.error());
     widths.push_back(*width);
   }
@@ -143,12 +142,12 @@ base::Status layOut(FT_Face face, const std::vector<std::u32string>& lines, Box&
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const long baseline = long(i) * lineHeight + face->size->metrics.ascender;
     const base::Result<long> end =
-        walkLine(face, lines[i], (widest - widths[i]) / 2, [&](FT_UInt glyph, long pen) {
+        walkLine(face, lines[i], (widest - widths[i]) / 2, [&](long pen) {
           const FT_Glyph_Metrics& m = face->glyph->metrics;
           if (m.width > 0 && m.height > 0)
             ink.add(pen + m.horiBearingX, baseline - m.horiBearingY, pen + m.horiBearingX + m.width,
                     baseline - m.horiBearingY + m.height);
-          return place(glyph, pen, baseline);
+          return place(pen, baseline);
         });
     if (!end) return base::failure(end.error());
   }
@@ -201,7 +200,7 @@ base::Result<std::unique_ptr<DepthRows>> textDepth(const std::string& text,
   const int rasterWidth = std::max(1, int(std::lround(width * shrink)));
   const int rasterHeight = std::max(1, int(std::lround(height * shrink)));
 
-  auto noPlacing = [](FT_UInt, long, long) { return base::Status(); };
+  auto noPlacing = [](long, long) { return base::Status(); };
   Box ink;
   if (FT_Set_Pixel_Sizes(face.face, 0, kMeasureSize) != 0)
     return failure("the font cannot be scaled");
@@ -222,13 +221,12 @@ base::Result<std::unique_ptr<DepthRows>> textDepth(const std::string& text,
   const long shiftX = (long(rasterWidth) * 64 - (ink.right - ink.left)) / 2 - ink.left;
   const long shiftY = (long(rasterHeight) * 64 - (ink.bottom - ink.top)) / 2 - ink.top;
   std::vector<float> coverage(std::size_t(rasterWidth) * std::size_t(rasterHeight), 0.0f);
-  auto draw = [&](FT_UInt glyph, long penX, long baseline) -> base::Status {
+  auto draw = [&](long penX, long baseline) -> base::Status {
     FT_GlyphSlot slot = face.face->glyph;
     if (slot->metrics.width == 0) return {};
     // Whole pixels for the pen: the glyph itself keeps its fractional place in its outline.
     const long x = penX + shiftX, y = baseline + shiftY;
     FT_Outline_Translate(&slot->outline, x & 63, -(y & 63));
-    (void)glyph;
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
       return base::failure("the font cannot draw a glyph");
     const FT_Bitmap& bitmap = slot->bitmap;
