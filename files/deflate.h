@@ -19,11 +19,9 @@ inline constexpr bool kCompresses = false;
 inline constexpr bool kCompresses = true;
 #endif
 
-// Appends `size` bytes as one zlib stream at level (1 to 12) to out; false when they cannot
-// be compressed here. The stream is first made in room for what `carried` bytes of data would
-// need, and in room for all of them only when that is too small: bytes that repeat what came
-// before cost almost nothing, and room that is asked for and never written costs nothing.
-bool appendZlibStream(int level, const std::uint8_t* bytes, std::size_t size, std::size_t carried,
+// Appends `size` bytes as one zlib stream at level (0 to 12) to out; false when they cannot
+// be compressed here.
+bool appendZlibStream(int level, const std::uint8_t* bytes, std::size_t size,
                       std::vector<std::uint8_t>& out);
 
 }  // namespace zelvane::platform::deflate

@@ -1,6 +1,5 @@
 #include <libdeflate.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "files/deflate.h"
@@ -23,25 +22,19 @@ std::uint32_t adler32(std::uint32_t adler, const std::uint8_t* bytes, std::size_
   return libdeflate_adler32(adler, bytes, size);
 }
 
-bool appendZlibStream(int level, const std::uint8_t* bytes, std::size_t size, std::size_t carried,
+bool appendZlibStream(int level, const std::uint8_t* bytes, std::size_t size,
                       std::vector<std::uint8_t>& out) {
   const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
       libdeflate_alloc_compressor(level));
   if (!compressor) return false;
-  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), size);
+  const std::size_t room = libdeflate_zlib_compress_bound(compressor.get(), size);
   // Not cleared: only what the stream takes of the room is ever written or touched.
-  for (std::size_t room =
-           std::min(bound, libdeflate_zlib_compress_bound(compressor.get(), carried));
-       ; room = bound) {
-    const auto stream = std::make_unique_for_overwrite<std::uint8_t[]>(room);
-    const std::size_t length =
-        libdeflate_zlib_compress(compressor.get(), bytes, size, stream.get(), room);
-    if (length != 0) {
-      out.insert(out.end(), stream.get(), stream.get() + length);
-      return true;
-    }
-    if (room == bound) return false;
-  }
+  const auto stream = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+  const std::size_t length =
+      libdeflate_zlib_compress(compressor.get(), bytes, size, stream.get(), room);
+  if (length == 0) return false;
+  out.insert(out.end(), stream.get(), stream.get() + length);
+  return true;
 }
 
 }  // namespace zelvane::platform::deflate

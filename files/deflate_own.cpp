@@ -47,8 +47,7 @@ std::uint32_t adler32(std::uint32_t adler, const std::uint8_t* bytes, std::size_
   return b << 16 | a;
 }
 
-bool appendZlibStream(int, const std::uint8_t*, std::size_t, std::size_t,
-                      std::vector<std::uint8_t>&) {
+bool appendZlibStream(int, const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
   return false;
 }
 

@@ -297,6 +297,8 @@ Status appendScaledData(std::vector<std::uint8_t>& out, RowPacker& rows, int sca
   return {};
 }
 
+// Zeroed, as RowPacker::pack wants a copy's row: a scaled picture comes here only stored, with
+// rows too long for stored blocks.
 Status appendCompressedData(std::vector<std::uint8_t>& out, RowPacker& rows, int level) {
   if constexpr (!deflate::kCompresses) return failure("cannot compress the picture");
   const std::size_t size = rows.rowBytes() * rows.rowCount();
@@ -304,9 +306,7 @@ Status appendCompressedData(std::vector<std::uint8_t>& out, RowPacker& rows, int
   if (filtered.data() == nullptr) return failure("not enough memory to compress the picture");
   for (std::size_t r = 0; r < rows.rowCount(); ++r)
     rows.pack(r, filtered.data() + r * rows.rowBytes());
-  // The copies of the row above compress to almost nothing: the packed rows carry the data.
-  if (!deflate::appendZlibStream(level, filtered.data(), size, rows.packedRows() * rows.rowBytes(),
-                                 out))
+  if (!deflate::appendZlibStream(level, filtered.data(), size, out))
     return failure("cannot compress the picture");
   return {};
 }
@@ -342,7 +342,7 @@ Status encodePng(const IndexedPixels& image, const PngOptions& options,
   RowPacker rows(image, options, *header);
   const int level = options.level != kPngLevelForFiles ? options.level : 0;
   const std::size_t chunk = openChunk(out, "IDAT");
-  if (options.level == kPngLevelForFiles && options.scale > 1) {
+  if (options.scale > 1 && options.level != 0) {
     if (Status scaled = appendScaledData(out, rows, options.scale); !scaled) return scaled;
   } else if (level == 0 && rows.rowBytes() <= kStoredBlockBytes) {
     appendStoredData(out, rows);

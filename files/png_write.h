@@ -28,7 +28,8 @@ struct PngOptions {
   std::uint32_t pixelsPerUnitY = 0;
   bool unitIsMetre = false;
   std::vector<PngText> texts;
-  // How hard to compress, 0 (stored) to 12, or kPngLevelForFiles.
+  // How hard to compress, 0 (stored) to 12, or kPngLevelForFiles; a scaled picture not stored
+  // always goes through the scaled rows' stream.
   int level = kPngLevelForFiles;
 };
 

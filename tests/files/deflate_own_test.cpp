@@ -48,7 +48,7 @@ TEST(OwnDeflate, ChecksumsAsLibdeflateGivesThemRunningOverPieces) {
 TEST(OwnDeflate, CompressesNothing) {
   std::vector<std::uint8_t> out{1, 2};
   const std::uint8_t bytes[] = {0, 0, 0};
-  EXPECT_FALSE(appendZlibStream(3, bytes, sizeof bytes, sizeof bytes, out));
+  EXPECT_FALSE(appendZlibStream(3, bytes, sizeof bytes, out));
 }
 
 }  // namespace

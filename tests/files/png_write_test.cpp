@@ -98,8 +98,8 @@ TEST_F(PngWriter, EveryPaletteSizeAndOddWidthDecodesToThePixelsAtTheSmallestDept
 }
 
 // Noise does not compress: scaled, its rows' copies are almost free but the packed rows are
-// not, and the compressed stream outgrows room for the packed rows alone.
-TEST_F(PngWriter, ScaledNoiseDecodesWhateverRoomItsStreamNeeds) {
+// not, and their stream is larger than they are.
+TEST_F(PngWriter, ScaledNoiseDecodesToItsPixels) {
   for (const int scale : {2, 3, 8}) {
     SCOPED_TRACE("scale " + std::to_string(scale));
     IndexedImage image = patterned(211, 37, 256);
