@@ -40,17 +40,6 @@ largest_scale() {
   echo "$k"
 }
 
-# Waits up to 10 s for the window's inside to be $1 (WIDTHxHEIGHT).
-size_becomes() {
-  local deadline=$((SECONDS + 10))
-  while :; do
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
-    [ "${WIDTH}x$HEIGHT" = "$1" ] && return
-    ((SECONDS < deadline)) || fail "$2 is ${WIDTH}x$HEIGHT, not $1"
-    sleep 0.1
-  done
-}
-
 # Looks for the picture in screenshots until it shows as wanted: see NAME [--whole]. Prints
 # what placed_picture found; leaves the cut-out in NAME-cut.png.
 see() {
@@ -91,11 +80,7 @@ start_zelvane '^Zelvane$'
 xdotool key a
 sleep 0.3
 xdotool key --delay 40 W E B Return
-deadline=$((SECONDS + 10))
-until [[ $(xdotool getwindowname "$wid") =~ ^Zelvane\ -\ seed\ ([0-9]+) ]]; do
-  ((SECONDS < deadline)) || fail "no picture's title: \"$(xdotool getwindowname "$wid")\""
-  sleep 0.1
-done
+title_matches '^Zelvane - seed ([0-9]+)' picture
 seed=${BASH_REMATCH[1]}
 "$render" --seed "$seed" --glyphs zlvv1.dat -o picture.png WEB >render.txt 2>&1 ||
   fail "zelvane-render failed: $(cat render.txt)"

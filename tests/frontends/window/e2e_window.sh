@@ -125,11 +125,7 @@ title_becomes "Zelvane - cross-eyed"
 xdotool key a
 sleep 0.3
 xdotool key --delay 40 H space I Return
-deadline=$((SECONDS + 10))
-until [[ $(xdotool getwindowname "$wid") =~ ^Zelvane\ -\ seed\ ([0-9]+)\ -\ cross-eyed$ ]]; do
-  ((SECONDS < deadline)) || fail "no cross-eyed picture's title: \"$(xdotool getwindowname "$wid")\""
-  sleep 0.1
-done
+title_matches '^Zelvane - seed ([0-9]+) - cross-eyed$' "cross-eyed picture"
 seed=${BASH_REMATCH[1]}
 saved=zelvane-$seed-H_I-cross-eyed.png
 xdotool key Print
@@ -158,17 +154,6 @@ expect picture-2 picture 2
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 windowed=${WIDTH}x$HEIGHT
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
-
-# Waits up to 10 s for the window's inside to be $1 (WIDTHxHEIGHT).
-size_becomes() {
-  local deadline=$((SECONDS + 10))
-  while :; do
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
-    [ "${WIDTH}x$HEIGHT" = "$1" ] && return
-    ((SECONDS < deadline)) || fail "$2 is ${WIDTH}x$HEIGHT, not $1"
-    sleep 0.1
-  done
-}
 
 # Alt+Enter is not the program's key either: the picture stays through both.
 xdotool key alt+Return

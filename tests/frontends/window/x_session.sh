@@ -77,6 +77,29 @@ shot() {
   import -window root "$1.png" 2>/dev/null
 }
 
+# Waits up to 10 s for the window's inside to be SIZE (WIDTHxHEIGHT); WHAT names it if not.
+#   size_becomes SIZE WHAT
+size_becomes() {
+  local deadline=$((SECONDS + 10))
+  while :; do
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    [ "${WIDTH}x$HEIGHT" = "$1" ] && return
+    ((SECONDS < deadline)) || fail "$2 is ${WIDTH}x$HEIGHT, not $1"
+    sleep 0.1
+  done
+}
+
+# Waits up to 10 s for the window's title to match the extended REGEX, which leaves its groups
+# in BASH_REMATCH; fails naming WHAT's title if not.
+#   title_matches REGEX WHAT
+title_matches() {
+  local deadline=$((SECONDS + 10))
+  until [[ $(xdotool getwindowname "$wid") =~ $1 ]]; do
+    ((SECONDS < deadline)) || fail "no $2's title: \"$(xdotool getwindowname "$wid")\""
+    sleep 0.1
+  done
+}
+
 # Waits up to 10 s for zelvane to end after WHAT; sets status.
 ended() {
   local deadline=$((SECONDS + 10))
