@@ -43,21 +43,13 @@ largest_scale() {
 # Looks for the picture in screenshots until it shows as wanted: see NAME [--whole]. Prints
 # what placed_picture found; leaves the cut-out in NAME-cut.png.
 see() {
-  local name=$1 deadline=$((SECONDS + 10))
-  shift
-  while :; do
-    kill -0 "$pid" 2>/dev/null || fail "zelvane ended before showing the $name"
-    if shot "$name" && /usr/bin/python3 "$placed" "$name.png" picture.png "$X" "$Y" "$WIDTH" \
-      "$HEIGHT" --cut "$name-cut.png" "$@" >"$name.txt" 2>&1; then
-      cat "$name.txt"
-      return
-    fi
-    if ((SECONDS >= deadline)); then
-      cat "$name.txt"
-      fail "the window did not show the picture as $name"
-    fi
-    sleep 0.2
-  done
+  shows "$1" placed_as "$@"
+  cat "$1.log"
+}
+# placed_picture on the screenshot: placed_as NAME [--whole].
+placed_as() {
+  /usr/bin/python3 "$placed" "$1.png" picture.png "$X" "$Y" "$WIDTH" "$HEIGHT" --cut "$1-cut.png" \
+    "${@:2}"
 }
 
 # The picture shown whole at the largest whole scale, and its letters found by zelvane-reveal.

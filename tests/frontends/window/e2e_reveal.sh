@@ -26,21 +26,11 @@ echo "ok: the title says cross-eyed"
 
 # Waits up to 10 s for the checker to accept a screenshot: expect NAME CHECK ARG.
 expect() {
-  local name=$1 deadline=$((SECONDS + 10))
-  while :; do
-    kill -0 "$pid" 2>/dev/null || fail "zelvane ended before showing the $name"
-    if shot "$name" && "$check" "$2" "$3" "$name.png" "$X" "$Y" "$WIDTH" "$HEIGHT" 2>"$name.log"
-    then
-      echo "ok: $name"
-      return
-    fi
-    if ((SECONDS >= deadline)); then
-      cat "$name.log"
-      fail "the window did not show the $name"
-    fi
-    sleep 0.2
-  done
+  shows "$1" checked "$@"
+  echo "ok: $1"
 }
+# The checker on the screenshot: checked NAME CHECK ARG.
+checked() { "$check" "$2" "$3" "$1.png" "$X" "$Y" "$WIDTH" "$HEIGHT"; }
 
 xdotool key a
 sleep 0.5

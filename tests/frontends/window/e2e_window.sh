@@ -32,22 +32,11 @@ start_zelvane "$any_title"
 
 # Waits up to 10 s for the window to show what the checker accepts: expect NAME MODE [BANDS].
 expect() {
-  local name=$1 deadline=$((SECONDS + 10))
-  shift
-  while :; do
-    kill -0 "$pid" 2>/dev/null || fail "zelvane ended before showing the $name"
-    if shot "$name" && "$check" "$1" "$name.png" "$X" "$Y" "$WIDTH" "$HEIGHT" "${@:2}" 2>"$name.log"
-    then
-      echo "ok: $name in a ${WIDTH}x$HEIGHT window"
-      return
-    fi
-    if ((SECONDS >= deadline)); then
-      cat "$name.log"
-      fail "the window did not show the $name"
-    fi
-    sleep 0.2
-  done
+  shows "$1" checked "$@"
+  echo "ok: $1 in a ${WIDTH}x$HEIGHT window"
 }
+# The checker on the screenshot: checked NAME MODE [BANDS].
+checked() { "$check" "$2" "$1.png" "$X" "$Y" "$WIDTH" "$HEIGHT" "${@:3}"; }
 
 # Moved to the corner first, so that the larger size stays on the screen.
 resize() {

@@ -77,6 +77,24 @@ shot() {
   import -window root "$1.png" 2>/dev/null
 }
 
+# Takes screenshots as NAME.png until CHECK accepts one, for up to 10 s. CHECK is a command
+# run after each screenshot, with X Y WIDTH HEIGHT the window's place then; what it writes goes
+# to NAME.log, shown when it never accepts.
+#   shows NAME CHECK...
+shows() {
+  local name=$1 deadline=$((SECONDS + 10))
+  shift
+  while :; do
+    kill -0 "$pid" 2>/dev/null || fail "zelvane ended before showing the $name"
+    shot "$name" && "$@" >"$name.log" 2>&1 && return
+    if ((SECONDS >= deadline)); then
+      cat "$name.log"
+      fail "the window did not show the $name"
+    fi
+    sleep 0.2
+  done
+}
+
 # Waits up to 10 s for the window's inside to be SIZE (WIDTHxHEIGHT); WHAT names it if not.
 #   size_becomes SIZE WHAT
 size_becomes() {
