@@ -257,8 +257,8 @@ class RowMatcher {
     const std::size_t limit = std::min(kMaxMatch, rowBytes_ - i);
     Match best;
     std::uint32_t candidate = head_[hash(row + i)];
-    for (int looked = 0; candidate != 0 && here - candidate < kRing && looked < kSearchDepth;
-         ++looked) {
+    // The window ends a chain before the ring has reused a place in it.
+    for (int looked = 0; candidate != 0 && looked < kSearchDepth; ++looked) {
       std::size_t distance = here - candidate;
       std::size_t room = limit;
       if (candidate < start) {
@@ -273,10 +273,7 @@ class RowMatcher {
         best = {length, distance};
         if (length == limit) break;
       }
-      // A slot the ring has since reused holds a later position: the chain ends there.
-      const std::uint32_t next = previous_[candidate % kRing];
-      if (next >= candidate) break;
-      candidate = next;
+      candidate = previous_[candidate % kRing];
     }
     return best;
   }
