@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/text.h"
 #include "files/regular_file.h"
 
 #include <ft2build.h>
@@ -40,22 +41,8 @@ struct Face {
 bool decodeLines(const std::string& text, std::vector<std::u32string>& lines) {
   lines.assign(1, {});
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int length = lead < 0x80         ? 1
-                       : (lead >> 5) == 6  ? 2
-                       : (lead >> 4) == 14 ? 3
-                       : (lead >> 3) == 30 ? 4
-                                           : 0;
-    if (length == 0 || i + std::size_t(length) > text.size()) return false;
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + std::size_t(k)]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-      return false;
+    const auto [code, length] = base::decodeUtf8(text, i);
+    if (length == 0) return false;
     i += std::size_t(length);
     if (code == '\n')
       lines.emplace_back();

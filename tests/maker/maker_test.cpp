@@ -421,6 +421,18 @@ TEST(MakerText, LinesRiseToTheNearPlaneWithSoftEdges) {
   EXPECT_EQ((*text)->height(), 256);
 }
 
+// Text that is not UTF-8 is refused with a reason, whatever is wrong with it.
+TEST(MakerText, RefusesTextThatIsNotUtf8) {
+  for (const std::string bad :
+       {"A\xc3", "A\xc0\xa0", "A\xed\xa0\x80", "A\xf4\x90\x80\x80", "A\xff"}) {
+    const base::Result<std::unique_ptr<maker::DepthRows>> text =
+        maker::textDepth(bad, maker::kDefaultFont, 300, 200);
+    ASSERT_FALSE(text) << bad;
+    EXPECT_EQ(text.error(), "the text is not UTF-8") << bad;
+  }
+  EXPECT_TRUE(maker::textDepth("Gr\xc3\xbc\xc3\x9f", maker::kDefaultFont, 300, 200));
+}
+
 // A seed makes the same bytes again, on any number of threads; another seed other dots.
 TEST(MakerSeed, RepeatsOnAnyNumberOfThreads) {
   DepthMap map = flatMap(500, 700);
