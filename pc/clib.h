@@ -24,6 +24,11 @@ namespace detail {
 // The generator of the C standard's example: the same sequence for a seed on every machine.
 inline std::uint32_t randomState = 1;
 inline std::function<int()> randomSource;  // a test's numbers instead, when set
+// One step of that generator: advances state and gives 0 to 32767.
+inline int nextRandom(std::uint32_t& state) {
+  state = state * 1103515245u + 12345u;
+  return int((state / 65536u) % 32768u);
+}
 }  // namespace detail
 
 void srand(unsigned seed);
@@ -31,8 +36,7 @@ void srand(unsigned seed);
 inline int rand() {
   if (detail::randomSource) [[unlikely]]
     return detail::randomSource() & 0x7FFF;
-  detail::randomState = detail::randomState * 1103515245u + 12345u;
-  return int((detail::randomState / 65536u) % 32768u);
+  return detail::nextRandom(detail::randomState);
 }
 
 // For loops that draw a number a pixel: withRandomDraws(loop) calls loop(draws), and
@@ -45,10 +49,7 @@ class BuiltinDraws {
   ~BuiltinDraws() { detail::randomState = state_; }
   BuiltinDraws(const BuiltinDraws&) = delete;
   BuiltinDraws& operator=(const BuiltinDraws&) = delete;
-  int next() {
-    state_ = state_ * 1103515245u + 12345u;
-    return int((state_ / 65536u) % 32768u);
-  }
+  int next() { return detail::nextRandom(state_); }
 
  private:
   std::uint32_t state_;
