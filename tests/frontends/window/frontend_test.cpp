@@ -24,6 +24,7 @@
 #include "screen/present.h"
 #include "screen/text_render.h"
 #include "tests/frontends/window/sdl_events.h"
+#include "tests/harness.h"
 
 namespace zelvane::platform::window {
 namespace {
@@ -268,18 +269,14 @@ TEST_F(WindowOnDummy, ScrollLockShowsWhatThePictureHidesAndGivesTheProgramNoKey)
   EXPECT_EQ(wrong, 0);
 
   // Print Screen saves what the window shows: the reveal, named as one, the same pixels.
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("zelvane-window-reveal-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
-  zelvane::srand(77);
-  push(keyDown(SDLK_PRINTSCREEN));
-  push(textInput("k"));
-  EXPECT_EQ(getch(), 'k');
-  const auto saved = readPng("zelvane-77-revealed.png");
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(folder);
+  const auto saved = [] {
+    const testing::TempFolder folder;
+    zelvane::srand(77);
+    push(keyDown(SDLK_PRINTSCREEN));
+    push(textInput("k"));
+    EXPECT_EQ(getch(), 'k');
+    return readPng("zelvane-77-revealed.png");
+  }();
   ASSERT_TRUE(saved) << saved.error();
   std::vector<std::uint32_t> shownRgb;
   for (const std::uint32_t pixel : revealed) shownRgb.push_back(pixel & 0xFFFFFFu);
@@ -303,11 +300,7 @@ TEST_F(WindowOnDummy, ScrollLockShowsWhatThePictureHidesAndGivesTheProgramNoKey)
 // The window's own keys: Print Screen and Alt+Enter act on the window and never reach the
 // program, wherever the program is waiting.
 TEST_F(WindowOnDummy, PrintScreenAndAltEnterAreTheWindowsAndNeverReachTheProgram) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("zelvane-window-keys-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
+  const testing::TempFolder folder;
   const auto fullScreen = [this] {
     return (SDL_GetWindowFlags(frontEnd->sdlWindow()) & SDL_WINDOW_FULLSCREEN) != 0;
   };
@@ -358,18 +351,12 @@ TEST_F(WindowOnDummy, PrintScreenAndAltEnterAreTheWindowsAndNeverReachTheProgram
   }
   closegraph();
   setPictureLetters(nullptr);
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(folder);
 }
 
 // Desktops take Print Screen for their own screenshots; Ctrl+F5 saves the screen as it does,
 // and F5 alone or with Alt stays the program's key.
 TEST_F(WindowOnDummy, CtrlF5SavesTheScreenAsPrintScreenDoes) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("zelvane-window-f5-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
+  const testing::TempFolder folder;
 
   push(keyDown(SDLK_F5, KMOD_LCTRL));
   push(textInput("k"));
@@ -391,8 +378,6 @@ TEST_F(WindowOnDummy, CtrlF5SavesTheScreenAsPrintScreenDoes) {
   EXPECT_EQ(getch(), 0);
   EXPECT_NE(getch(), 0);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(folder);
 }
 
 // The process ends in a child; the parent reads what it wrote to standard output.
