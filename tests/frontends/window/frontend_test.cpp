@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
@@ -43,11 +42,6 @@ WindowFrontEnd* openOnDummy() {
 void push(const SDL_Event& event) {
   SDL_Event copy = event;
   SDL_PushEvent(&copy);
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
 }
 
 std::filesystem::path outputPath(const char* name) {
@@ -422,7 +416,7 @@ TEST(WindowClosing, EndsTheProcessWithStatus1AndPrintsNothingOfTheScreen) {
     SCOPED_TRACE(ending.name);
     const auto out = outputPath("close");
     EXPECT_EXIT(closeInChild(out, ending), ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(readFile(out), "");
+    EXPECT_EQ(testing::readText(out), "");
     std::filesystem::remove(out);
   }
 }
@@ -440,7 +434,7 @@ TEST(WindowExit, WritesTheTextScreenUpToTheCursorThenEndsWithTheStatus) {
   EXPECT_EXIT(exitInChild(out), ::testing::ExitedWithCode(3), "");
   std::string expected(13, '\n');
   expected += "Press any key to Continue Cannot open data file: zlvv1.dat\n\n";
-  EXPECT_EQ(readFile(out), expected);
+  EXPECT_EQ(testing::readText(out), expected);
   std::filesystem::remove(out);
 }
 
