@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/stretches.h"
 #include "stereo/geometry.h"
 
 namespace zelvane::analysis {
@@ -41,24 +42,16 @@ DepthMap findShifts(std::span<const std::uint32_t> colours, int width, int heigh
     std::fill(fits.begin(), fits.end(), false);
     std::fill(tied.begin(), tied.end(), false);
     for (int d = search.minShift; d <= search.maxShift; ++d) {
-      int x = 0;
-      while (x < columns) {
-        if (row[x] != row[x + d]) {
-          ++x;
-          continue;
-        }
-        const int start = x;
-        while (x < columns && row[x] == row[x + d]) ++x;
-        if (x - start < window) continue;
-        const bool flat = changesBefore[x - 1] == changesBefore[start];
-        for (int i = start; i < x; ++i) {
+      forEachRepeat(row, columns, d, window, [&](int start, int end) {
+        const bool flat = changesBefore[end - 1] == changesBefore[start];
+        for (int i = start; i < end; ++i) {
           fits[i] = true;
           if (flat) continue;
           // Where two stretches overlap, at a region's edge, each has run on by chance into
           // the other's region; the one the pixel lies deeper in is the likelier. The ends of
           // the compared columns cut a stretch short without a mismatch, so do not count.
           const int fromStart = start == 0 ? columns : i - start;
-          const int fromEnd = x == columns ? columns : x - 1 - i;
+          const int fromEnd = end == columns ? columns : end - 1 - i;
           const int depth = std::min(fromStart, fromEnd);
           if (depth > bestDepth[i]) {
             bestDepth[i] = depth;
@@ -68,7 +61,7 @@ DepthMap findShifts(std::span<const std::uint32_t> colours, int width, int heigh
             tied[i] = true;
           }
         }
-      }
+      });
     }
     int* out = map.shifts.data() + std::size_t(y) * map.width;
     for (int x = 0; x < columns; ++x)

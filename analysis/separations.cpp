@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "analysis/stretches.h"
+
 namespace zelvane::analysis {
 
 namespace {
@@ -141,21 +143,12 @@ void countStretches(const std::uint32_t* row, int width, int lo, int hi, Tally& 
   changesBefore.resize(width);
   changesBefore[0] = 0;
   for (int x = 1; x < width; ++x) changesBefore[x] = changesBefore[x - 1] + (row[x] != row[x - 1]);
-  for (int d = lo; d <= hi; ++d) {
-    const int columns = width - d;
-    int x = 0;
-    while (x < columns) {
-      if (row[x] != row[x + d]) {
-        ++x;
-        continue;
-      }
-      const int start = x;
-      while (x < columns && row[x] == row[x + d]) ++x;
-      if (x - start < kStretch || changesBefore[x - 1] == changesBefore[start]) continue;
-      for (int i = start; i < x; ++i)
+  for (int d = lo; d <= hi; ++d)
+    forEachRepeat(row, width - d, d, kStretch, [&](int start, int end) {
+      if (changesBefore[end - 1] == changesBefore[start]) return;
+      for (int i = start; i < end; ++i)
         if (smallestShift[i] == 0) smallestShift[i] = d;
-    }
-  }
+    });
   for (int x = 0; x < width; ++x)
     if (smallestShift[x] != 0) {
       ++tally.counts[smallestShift[x]];
