@@ -79,6 +79,13 @@ Take takePngName(std::string& into) {
   };
 }
 
+Take takeFlag(bool& into, bool to) {
+  return [&into, to](std::string_view, std::string_view) -> base::Status {
+    into = to;
+    return {};
+  };
+}
+
 Parsed parseCommandLine(const CommandLine& line, std::span<const std::string_view> arguments) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {

@@ -42,6 +42,8 @@ struct Option {
 Take takeFileName(std::string& into);
 // A PNG to write: also refused where notAPngName refuses it.
 Take takePngName(std::string& into);
+// A flag: sets into to `to`.
+Take takeFlag(bool& into, bool to = true);
 // A whole number from low to high (wholeNumberIn, naming option) handed to store.
 template <typename Store>
 Take takeWholeNumber(std::string_view option, long low, long high, Store store) {

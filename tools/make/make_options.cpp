@@ -65,12 +65,6 @@ std::string quoted(const std::string& word) {
 }  // namespace
 
 tools::CommandLine makeCommandLine(MakeOptions& options) {
-  auto flag = [](bool& into, bool to) {
-    return [&into, to](std::string_view, std::string_view) -> Status {
-      into = to;
-      return {};
-    };
-  };
   auto decimal = [](std::string_view option, double low, double high, const char* what,
                     double& into) {
     return [=, &into](std::string_view, std::string_view value) -> Status {
@@ -99,7 +93,10 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
          options.depthFiles.emplace_back(value);
          return {};
        }},
-      {{"--far-white"}, "", "white is far and black near instead", flag(options.farWhite, true)},
+      {{"--far-white"},
+       "",
+       "white is far and black near instead",
+       tools::takeFlag(options.farWhite)},
       {{"--text"},
        "TEXT",
        "text raised out of the dots; \\n starts a new line",
@@ -164,8 +161,11 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
       {{"--cross-eyed"},
        "",
        "for viewers who cross their eyes (the default is wall-eyed)",
-       flag(options.viewing.crossEyed, true)},
-      {{"--no-marks"}, "", "without the two guide marks at the top", flag(options.marks, false)},
+       tools::takeFlag(options.viewing.crossEyed)},
+      {{"--no-marks"},
+       "",
+       "without the two guide marks at the top",
+       tools::takeFlag(options.marks, false)},
       {{"--seed"},
        "N",
        "the dots' seed, 0 to 4294967295 (default: a fresh one, printed)",

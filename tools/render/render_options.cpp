@@ -44,21 +44,12 @@ tools::CommandLine renderCommandLine(RenderOptions& options) {
        "N",
        "enlarge each pixel N x N, 1 (default) to 8",
        tools::takeWholeNumber("--scale", 1, 8, [&options](long n) { options.scale = int(n); })},
-      {{"--clean"},
-       "",
-       "leave out the done prompt",
-       [&options](std::string_view, std::string_view) -> Status {
-         options.clean = true;
-         return {};
-       }},
+      {{"--clean"}, "", "leave out the done prompt", tools::takeFlag(options.clean)},
       {{"--cross-eyed"},
        "",
        "hide the letters for crossed eyes: they stand in front when\n"
        "each eye looks at the strip beyond the other's",
-       [&options](std::string_view, std::string_view) -> Status {
-         options.crossEyed = true;
-         return {};
-       }},
+       tools::takeFlag(options.crossEyed)},
       {{"--dpi"},
        "N",
        "the density to print at, N pixels an inch across; the PNG\n"
