@@ -42,13 +42,9 @@ depth_map() {
 depth_map 1920 1080 hd.png
 depth_map 7680 4320 uhd.png
 
-names=()
-lines=()
+# shellcheck source=rounds.sh
+source "$here/rounds.sh"
 ratios=()
-command_row() {
-  names+=("$1")
-  lines+=("$2")
-}
 command_row make-1920 "$make --depth hd.png --seed 1 -o make-hd.png"
 command_row make-7680 "$make --depth uhd.png --seed 1 -o make-uhd.png"
 for threads in 1 2 4 8; do
@@ -72,40 +68,21 @@ else
 fi
 gcc -O2 -static -o peak_memory "$here/peak_memory.c"
 
-# shellcheck source=rounds.sh
-source "$here/rounds.sh"
 run_rounds "$rounds" "$runs" 1 "$work"
 printf '%s\n' "${ratios[@]}" >ratios
 
-python3 - "$work" "$rounds" "$runs" "$make" "$peer" <<'EOF'
-import json, statistics, subprocess, sys
-work, rounds, runs, make, peer = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
-means = []
-for r in range(1, rounds + 1):
-    results = json.load(open("%s/round-%d.json" % (work, r)))["results"]
-    means.append({x["command"]: x["mean"] for x in results})
-print("whole processes, the same depth maps; %d rounds of %s runs each: median of the rounds'"
-      " means [lowest - highest]" % (rounds, runs))
-for name in means[0]:
-    values = sorted(m[name] * 1e3 for m in means)
-    print("  %-14s %8.1f ms [%.1f - %.1f]" % (name, statistics.median(values), values[0],
-                                               values[-1]))
-print("ratios, median of the per-round ratios [lowest - highest]:")
-for line in open(work + "/ratios"):
-    a, b = line.split()
-    values = sorted(m[a] / m[b] for m in means)
-    print("  %-14s / %-14s %6.2fx [%.2f - %.2f]" % (a, b, statistics.median(values), values[0],
-                                                    values[-1]))
-def peak(command):
-    peaks = sorted(int(subprocess.run([work + "/peak_memory"] + command, check=True,
-                                      capture_output=True, text=True, cwd=work).stdout) / 1024
-                   for _ in range(3))
-    return "%.1f MB [%.1f - %.1f]" % (statistics.median(peaks), peaks[0], peaks[-1])
+python3 - "$here" "$work" "$rounds" "$runs" "$make" "$peer" <<'EOF'
+import sys
+sys.dont_write_bytecode = True  # nothing left in the checkout
+sys.path.insert(0, sys.argv[1])
+from rounds import peak, summarise
+work, rounds, runs, make, peer = sys.argv[2], int(sys.argv[3]), *sys.argv[4:7]
+summarise(work, rounds, runs, "the same depth maps", 1)
 for size, depth in (("1920", "hd.png"), ("7680", "uhd.png")):
     print("peak memory at %s: zelvane-make %s" % (
-        size, peak([make, "--depth", depth, "--seed", "1", "-o", "peak.png"])), end="")
+        size, peak(work, [make, "--depth", depth, "--seed", "1", "-o", "peak.png"], 3)), end="")
     if peer:
-        print(", peer %s" % peak([peer, "-b", depth, "-w", "120", "-M", "-a", "1", "-f", "png",
-                                  "-o", "peak-peer.png"]), end="")
+        print(", peer %s" % peak(work, [peer, "-b", depth, "-w", "120", "-M", "-a", "1", "-f",
+                                        "png", "-o", "peak-peer.png"], 3), end="")
     print()
 EOF

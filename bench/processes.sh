@@ -35,15 +35,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 picture=(--glyphs "$glyphs" --seed 4711 MWB)
 
-# The commands, by name, and the ratios to report, "A B" for A / B. Add a row to each to
-# measure another program in the same rounds.
-names=()
-lines=()
+# shellcheck source=rounds.sh
+source "$here/rounds.sh"
+# The commands, by name (command_row), and the ratios to report, "A B" for A / B. Add a row to
+# each to measure another program in the same rounds.
 ratios=()
-command_row() {
-  names+=("$1")
-  lines+=("$2")
-}
 
 # A floor writes the very bytes zelvane-render writes, through a temporary file, fsync, rename
 # and fsync of the folder.
@@ -83,37 +79,20 @@ fi
 gcc -O2 -static -o "$work/peak_memory" "$here/peak_memory.c"
 
 cd "$work"
-# shellcheck source=rounds.sh
-source "$here/rounds.sh"
 run_rounds "$rounds" "$runs" 3 "$work"
 printf '%s\n' "${ratios[@]}" >"$work/ratios"
 
-python3 - "$work" "$rounds" "$runs" "$render" "$glyphs" <<'EOF'
-import json, statistics, subprocess, sys
-work, rounds, runs, render, glyphs = sys.argv[1], int(sys.argv[2]), sys.argv[3], *sys.argv[4:6]
-means = []
-for r in range(1, rounds + 1):
-    results = json.load(open("%s/round-%d.json" % (work, r)))["results"]
-    means.append({x["command"]: x["mean"] for x in results})
-print("whole processes, MWB, seed 4711; %d rounds of %s runs each: median of the rounds' means"
-      " [lowest - highest]" % (rounds, runs))
-for name in means[0]:
-    values = sorted(m[name] * 1e3 for m in means)
-    print("  %-18s %7.2f ms [%.2f - %.2f]" % (name, statistics.median(values), values[0],
-                                               values[-1]))
-print("ratios, median of the per-round ratios [lowest - highest]:")
-for line in open(work + "/ratios"):
-    a, b = line.split()
-    values = sorted(m[a] / m[b] for m in means)
-    print("  %-18s / %-16s %6.2fx [%.2f - %.2f]" % (a, b, statistics.median(values), values[0],
-                                                    values[-1]))
+python3 - "$here" "$work" "$rounds" "$runs" "$render" "$glyphs" <<'EOF'
+import sys
+sys.dont_write_bytecode = True  # nothing left in the checkout
+sys.path.insert(0, sys.argv[1])
+from rounds import peak, summarise
+work, rounds, runs, render, glyphs = sys.argv[2], int(sys.argv[3]), *sys.argv[4:7]
+summarise(work, rounds, runs, "MWB, seed 4711", 2)
 for scale in (1, 8):
-    peaks = sorted(int(subprocess.run(
-        [work + "/peak_memory", render, "--glyphs", glyphs, "--seed", "4711", "--scale",
-         str(scale), "-o", work + "/scaled.png", "MWB"],
-        check=True, capture_output=True, text=True).stdout) / 1024 for _ in range(5))
-    print("peak memory at --scale %d: %.1f MB [%.1f - %.1f] over 5 runs" % (
-        scale, statistics.median(peaks), peaks[0], peaks[-1]))
+    print("peak memory at --scale %d: %s over 5 runs" % (scale, peak(work, [
+        render, "--glyphs", glyphs, "--seed", "4711", "--scale", str(scale), "-o", "scaled.png",
+        "MWB"], 5)))
 EOF
 
 # zelvane-make beside the same peer, from depth maps at 1920 x 1080 and 7680 x 4320, with its

@@ -2,9 +2,16 @@
 # Interleaved rounds of whole processes for the benchmarks that set commands side by side: the
 # order is reversed every other round, so that a slow moment of the machine lands on all of
 # them alike.
-#   source rounds.sh; names=(...) lines=(...); run_rounds ROUNDS RUNS WARMUP FOLDER
+#   source rounds.sh; command_row NAME LINE ...; run_rounds ROUNDS RUNS WARMUP FOLDER
 # Each round runs every command of lines[], named as in names[], RUNS times after WARMUP
-# runs, and leaves hyperfine's results in FOLDER/round-N.json.
+# runs, and leaves hyperfine's results in FOLDER/round-N.json, for rounds.py to sum up.
+names=()
+lines=()
+command_row() {
+  names+=("$1")
+  lines+=("$2")
+}
+
 run_rounds() {
   local rounds=$1 runs=$2 warmup=$3 folder=$4 round i
   local -a order commands
