@@ -14,7 +14,19 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=$(cd "${1:-$root/build}" && pwd)
 shift || true
-others=("$@")
+# The rounds run in a folder of their own, so a path from here is made whole; a bare name is
+# looked up on PATH as before.
+others=()
+for other in "$@"; do
+  case $other in
+  */*) other=$(cd "$(dirname "$other")" && pwd)/$(basename "$other") ;;
+  esac
+  command -v "$other" >/dev/null || {
+    echo "no $other to measure beside zelvane-render" >&2
+    exit 1
+  }
+  others+=("$other")
+done
 render=$build/bin/zelvane-render
 glyphs=$build/bin/zlvv1.dat
 peer_source=${STEREOGRAPH_SOURCE:-$root/../shared/peers/stereograph}
