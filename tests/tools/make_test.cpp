@@ -179,6 +179,21 @@ TEST_F(MakeTool, ThePrintedSeedAndThePicturesNoteMakeItAgain) {
   EXPECT_EQ(readBytes(folder.path() / "again.png"), readBytes(folder.path() / "first.png"));
 }
 
+// The note is Latin-1: a file name's other characters and its bytes that are not UTF-8 are
+// written as escapes, each byte of the name accounted for.
+TEST_F(MakeTool, TheNoteEscapesWhatLatin1CannotHold) {
+  fs::copy_file(folder.path() / "depth.png", folder.path() / "caf\xe9.png");
+  fs::copy_file(folder.path() / "depth.png", folder.path() / "\xe2\x82\xac \xc3\xa9.png");
+  const ToolRun made = runTool(kMake,
+                               {"--depth", "caf\xe9.png", "--depth", "\xe2\x82\xac \xc3\xa9.png",
+                                "--seed", "1", "-o", "out.png"},
+                               folder.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string note = noteOf(folder.path() / "out.png", "Zelvane:make");
+  EXPECT_NE(note.find("--depth 'caf\\xE9.png' --depth '\\u20AC \xe9.png'"), std::string::npos)
+      << note;
+}
+
 // The dots choose the smallest palette; a depth map's size is the picture's unless told; dpi
 // gives the pixels' density.
 TEST_F(MakeTool, WritesAPaletteAsSmallAsTheDotsAndTheDensity) {
