@@ -46,9 +46,12 @@ Recorded recordedFacts(const std::vector<platform::PngText>& texts) {
   for (const platform::PngText& text : texts) {
     // Printed as they stand, so only what zelvane-render writes: never a terminal's control
     // codes from a picture made elsewhere.
-    if (text.keyword == "Zelvane:seed" && tools::wholeNumber(text.text).value_or(-1) >= 0 &&
-        text.text.size() <= 5)
-      recorded.seed = text.text;
+    if (text.keyword == "Zelvane:seed") {
+      // zelvane-render's seeds have at most five digits, zelvane-make's are 32 bits.
+      const long number = tools::wholeNumber(text.text).value_or(-1);
+      if (number >= 0 && text.text.size() <= 5) recorded.seed = text.text;
+      if (number >= 0 && text.text.size() <= 10 && number <= 0xFFFFFFFFL) seed = text.text;
+    }
     if (text.keyword == "Zelvane:letters" && !text.text.empty() && text.text.size() <= 3 &&
         text.text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ ") == std::string::npos)
       recorded.letters = text.text;
@@ -57,10 +60,6 @@ Recorded recordedFacts(const std::vector<platform::PngText>& texts) {
       const auto scale = tools::wholeNumber(text.text);
       if (scale && *scale >= 1 && *scale <= 64) recorded.scale = int(*scale);
     }
-    if (text.keyword == "Zelvane:seed" && text.text.size() <= 10 &&
-        tools::wholeNumber(text.text).value_or(-1) >= 0 &&
-        *tools::wholeNumber(text.text) <= 0xFFFFFFFFL)
-      seed = text.text;
     // "far 120 near 96", as zelvane-make writes it.
     if (text.keyword == "Zelvane:separations") {
       const std::string_view note = text.text;
