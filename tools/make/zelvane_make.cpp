@@ -27,22 +27,11 @@ std::string latin1Note(const std::string& utf8) {
   std::string out;
   char escape[16];
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80         ? 1
-                               : (lead >> 5) == 6  ? 2
-                               : (lead >> 4) == 14 ? 3
-                               : (lead >> 3) == 30 ? 4
-                                                   : 0;
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    bool whole = length > 0 && i + length <= utf8.size();
-    for (std::size_t k = 1; whole && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      whole = (next & 0xC0) == 0x80;
-      code = code << 6 | (next & 0x3F);
-    }
     // A byte that starts no whole sequence stands alone; the next is read afresh.
-    if (!whole) code = lead;
-    i += whole ? length : 1;
+    const zelvane::base::CodePoint point = zelvane::base::decodeUtf8(utf8, i);
+    const bool whole = point.length > 0;
+    const char32_t code = whole ? point.code : static_cast<unsigned char>(utf8[i]);
+    i += whole ? std::size_t(point.length) : 1;
     if (!whole || code < 0x20 || (code >= 0x7F && code < 0xA0)) {
       std::snprintf(escape, sizeof escape, "\\x%02X", unsigned(code));
       out += escape;
