@@ -52,13 +52,18 @@ placed_as() {
     "${@:2}"
 }
 
-# The picture shown whole at the largest whole scale, and its letters found by zelvane-reveal.
+# The picture shown whole at the largest whole scale, centred, and its letters found by
+# zelvane-reveal.
 whole_at_largest_scale() {
-  local name=$1 found k deadline=$((SECONDS + 10))
+  local name=$1 found k x y deadline=$((SECONDS + 10))
   k=$(largest_scale "$WIDTH" "$HEIGHT")
-  # A screenshot taken between the resize and the redraw still shows the last placement.
-  until found=$(see "$name" --whole) && [[ $found =~ ^scale\ $k, ]]; do
-    ((SECONDS < deadline)) || fail "$name: $found; the largest whole scale is $k"
+  x=$(((WIDTH - 640 * k) / 2))
+  y=$(((HEIGHT - 480 * k) / 2))
+  # A screenshot taken between the resize and the redraw still shows the last placement,
+  # which may have the same scale: only the new size's centre tells the redraw came.
+  until found=$(see "$name" --whole) && [[ $found =~ ^scale\ $k,\ [0-9]+\ columns\ at\ $x,$y, ]]
+  do
+    ((SECONDS < deadline)) || fail "$name: $found; the largest whole scale is $k, centred at $x,$y"
     sleep 0.2
   done
   local letters
