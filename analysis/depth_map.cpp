@@ -8,7 +8,7 @@
 namespace zelvane::analysis {
 
 ShiftSearch searchNear(int period) {
-  return {std::max(1, period - 2 * kLetterShift), std::max(1, period), 12};
+  return {std::max(1, period - 2 * kLetterShift), std::max(1, period)};
 }
 
 DepthMap findShifts(std::span<const std::uint32_t> colours, int width, int height,

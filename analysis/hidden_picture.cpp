@@ -122,7 +122,7 @@ std::optional<HiddenPicture> findHiddenPicture(std::span<const std::uint32_t> co
   // Both depths at once tell which one holds the letters; the other finds only what chance
   // makes.
   const ShiftSearch both = {std::max(1, found.period - 2 * kLetterShift),
-                            found.period + 2 * kLetterShift, 12};
+                            found.period + 2 * kLetterShift};
   long nearer = 0;
   long farther = 0;
   {
@@ -138,7 +138,7 @@ std::optional<HiddenPicture> findHiddenPicture(std::span<const std::uint32_t> co
   // The map from the letters' side alone: a shift searched is a column lost at the right,
   // and a chance stretch more.
   found.search = found.letterShift > found.period
-                     ? ShiftSearch{found.period, found.period + 2 * kLetterShift, 12}
+                     ? ShiftSearch{found.period, found.period + 2 * kLetterShift}
                      : searchNear(found.period);
   DepthMap shrunkMap = findShifts(shrunk, shrunkWidth, height, found.search);
   if (!enlarged) {
