@@ -6,29 +6,13 @@
 # ImageMagick).
 set -euo pipefail
 
-bin_dir=$(cd "$1" && pwd)
-
-if [ "${2:-}" != --inside ]; then
-  for tool in mlterm xvfb-run import convert; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
-  done
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$1" --inside
-fi
-
-work=$(mktemp -d)
-mlterm_pid=
-# shellcheck disable=SC2317  # run by the trap
-cleanup() {
-  if [ -n "$mlterm_pid" ]; then kill "$mlterm_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp "$bin_dir/zlvv1.dat" "$work/"
+source "$(dirname "${BASH_SOURCE[0]}")/real_terminal.sh" "$@"
+[ "${2:-}" = --inside ] || under_xvfb 1280x1024x24 mlterm xvfb-run import convert
 
 # mlterm's own colours are black on white: a black background is the program's too.
 mlterm --geometry 100x40+0+0 -e sh -c "cd '$work' && env -u DISPLAY -u WAYLAND_DISPLAY \
   '$bin_dir/zelvane'; sleep 600" &
-mlterm_pid=$!
+terminal_pid=$!
 
 # The title's letters in light blue and light cyan, its prompt in grey, all on black.
 wanted="#5555FF #55FFFF #AAAAAA #000000"
@@ -42,5 +26,4 @@ for _ in $(seq 40); do
   for colour in $wanted; do grep -qF " $colour " "$work/colours.txt" || missing+=" $colour"; done
   [ -z "$missing" ] && { echo PASS; exit 0; }
 done
-echo "FAIL: no pixel of$missing on the screen"
-exit 1
+fail "no pixel of$missing on the screen"

@@ -6,26 +6,9 @@
 # xdotool or ImageMagick).
 set -euo pipefail
 
-bin_dir=$(cd "$1" && pwd)
-if [ "${2:-}" != --inside ]; then
-  for tool in qterminal xvfb-run xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
-  done
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$1" --inside
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/real_terminal.sh" "$@"
+[ "${2:-}" = --inside ] || under_xvfb 1024x768x24 qterminal xvfb-run xdotool import convert
 
-work=$(mktemp -d)
-terminal_pid=
-cleanup() {
-  if [ -n "$terminal_pid" ]; then kill "$terminal_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-cp "$bin_dir/zlvv1.dat" "$work/"
 mkdir "$work/home"
 
 # After zelvane the cursor goes far below, so that only what zelvane left shows on row 4.

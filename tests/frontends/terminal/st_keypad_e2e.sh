@@ -7,26 +7,8 @@
 # xdotool or ImageMagick).
 set -euo pipefail
 
-bin_dir=$(cd "$1" && pwd)
-if [ "${2:-}" != --inside ]; then
-  for tool in st xvfb-run xdotool import compare; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
-  done
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$1" --inside
-fi
-
-work=$(mktemp -d)
-terminal_pid=
-cleanup() {
-  if [ -n "$terminal_pid" ]; then kill "$terminal_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-cp "$bin_dir/zlvv1.dat" "$work/"
+source "$(dirname "${BASH_SOURCE[0]}")/real_terminal.sh" "$@"
+[ "${2:-}" = --inside ] || under_xvfb 1024x768x24 st xvfb-run xdotool import compare
 
 st -g 100x30+0+0 -t zelvane-st -e sh -c "cd '$work' && env -u DISPLAY -u WAYLAND_DISPLAY \
   '$bin_dir/zelvane'; echo \$? > status.txt; exec sleep 600" &

@@ -7,27 +7,10 @@
 # xdotool).
 set -euo pipefail
 
-bin_dir=$(cd "$1" && pwd)
-if [ "${2:-}" != --inside ]; then
-  for tool in xterm xvfb-run xdotool; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
-  done
-  exec xvfb-run -a "$0" "$1" --inside
-fi
-
-work=$(mktemp -d)
-xterm_pid=
-cleanup() {
-  if [ -n "$xterm_pid" ]; then kill "$xterm_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -e "$work/printed.txt" ] && cat -n "$work/printed.txt"
-  exit 1
-}
-cp "$bin_dir/zlvv1.dat" "$work/"
+source "$(dirname "${BASH_SOURCE[0]}")/real_terminal.sh" "$@"
+[ "${2:-}" = --inside ] || under_xvfb "" xterm xvfb-run xdotool
+# shellcheck disable=SC2317  # run by fail
+fail_more() { if [ -e "$work/printed.txt" ]; then cat -n "$work/printed.txt"; fi; }
 
 # CSI ? 11 i: print all pages, through printerCommand.
 cat >"$work/run.sh" <<SCRIPT
@@ -42,7 +25,7 @@ SCRIPT
 xterm -geometry "80x${ZELVANE_TEST_ROWS:-24}+0+0" -T zelvane-scrollback \
   -xrm "XTerm*printerCommand: cat > '$work/printed.txt'" -xrm 'XTerm*printAttributes: 0' \
   -e sh "$work/run.sh" &
-xterm_pid=$!
+terminal_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name zelvane-scrollback | head -1)
 [ -n "$window" ] || fail "the xterm window never appeared"
 xdotool windowfocus --sync "$window"
