@@ -1,11 +1,12 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2154  # bin_dir and work come from real_terminal.sh
 # What the scripts that run the real zelvane in a desktop terminal share (kitty, konsole, foot).
-#   source desktop_terminal.sh BIN_DIR
-# Sets bin_dir and work (a fresh folder, removed at exit, with zlvv1.dat and run.sh in it) and
-# defines the steps below. The script starts its terminal on "sh $work/run.sh", sets
-# terminal_pid, and calls the steps in order; each fails the test with its reason.
+#   source desktop_terminal.sh   (under Xvfb, after real_terminal.sh)
+# Puts run.sh in $work and defines the steps below. The script starts its terminal on
+# "sh $work/run.sh", sets terminal_pid, and calls the steps in order; each fails the test with
+# its reason.
 #
-# The screenshots stay in $kept afterwards, to be looked at.
+# The screenshots are taken into $kept and stay there afterwards, to be looked at.
 #
 # run.sh writes two lines, records the terminal's cells and pixels, and waits for the go file
 # before it starts zelvane, so that a screenshot can keep what the shell's lines look like.
@@ -13,26 +14,10 @@
 # that only what zelvane left shows on row 4, where it left the cursor.
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-bin_dir=$(cd "$1" && pwd)
-work=$(mktemp -d)
-terminal_pid=
-cleanup_more() { :; }
-# shellcheck disable=SC2317  # run by the trap
-cleanup() {
-  if [ -n "$terminal_pid" ]; then kill "$terminal_pid" 2>/dev/null || true; fi
-  cleanup_more
-  cp "$work"/*.png "$kept"/ 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "the screenshots are kept in $kept"
-  exit 1
-}
 kept=${TMPDIR:-/tmp}/zelvane-$(basename "$0" .sh)-shots
 rm -rf "$kept" && mkdir -p "$kept"
-cp "$bin_dir/zlvv1.dat" "$work/"
+# shellcheck disable=SC2317  # run by fail
+fail_more() { echo "the screenshots are kept in $kept"; }
 check="$bin_dir/zelvane_terminal_picture_check"
 cells="/usr/bin/python3 $here/shot_cells.py"
 
@@ -55,7 +40,7 @@ echo after zelvane
 exec sleep 600
 SCRIPT
 
-shot() { import -window root "$work/$1.png"; }
+shot() { import -window root "$kept/$1.png"; }
 
 # Waits for run.sh, keeps the shell's lines, and starts zelvane at the title screen.
 start_zelvane() {
@@ -76,7 +61,7 @@ start_zelvane() {
 # The title's letters in light blue and light cyan, its prompt in grey: the PC's values.
 check_title_colours() {
   shot title
-  $cells colours "$work/title.png" 0 0 900 600 5555FF 55FFFF AAAAAA FFFFFF ||
+  $cells colours "$kept/title.png" 0 0 900 600 5555FF 55FFFF AAAAAA FFFFFF ||
     fail "the title screen is not in the PC's colours"
 }
 
@@ -91,7 +76,7 @@ picture_from() {
   for _ in $(seq 20); do
     sleep 0.5
     shot picture
-    if "$check" shown "$work/picture.png" "$bin_dir/zlvv1.dat" "$((first - 1))" "$(date +%s)" \
+    if "$check" shown "$kept/picture.png" "$bin_dir/zlvv1.dat" "$((first - 1))" "$(date +%s)" \
       "$letters" >"$work/check.txt"; then
       read -r left top < <(sed -n 's/^guide marks put the picture at (\([0-9]*\), \([0-9]*\))$/\1 \2/p' \
         "$work/check.txt")
@@ -107,7 +92,7 @@ picture_gone() {
   xdotool key space
   sleep 1
   shot gone
-  "$check" gone "$work/gone.png" || fail "the picture is still there after the key"
+  "$check" gone "$kept/gone.png" || fail "the picture is still there after the key"
 }
 
 # The dialog's rows 1 to 24 after a resize to too few cells (the notice) and back.
@@ -118,12 +103,12 @@ resized_and_back() {
   $1
   sleep 1
   shot small
-  ! $cells same "$work/before.png" "$work/small.png" "$left" "$top" $((80 * cell_w)) \
+  ! $cells same "$kept/before.png" "$kept/small.png" "$left" "$top" $((80 * cell_w)) \
     $((24 * cell_h)) >/dev/null || fail "the screen did not change when the terminal shrank"
   $2
   sleep 1
   shot after
-  $cells same "$work/before.png" "$work/after.png" "$left" "$top" $((80 * cell_w)) \
+  $cells same "$kept/before.png" "$kept/after.png" "$left" "$top" $((80 * cell_w)) \
     $((24 * cell_h)) || fail "the dialog is not as it was after the terminal grew again"
   echo "the dialog came back whole after the resize"
 }
@@ -135,7 +120,7 @@ ended_and_given_back() {
   [ "$(cat "$work/status.txt" 2>/dev/null)" = 1 ] || fail "zelvane did not end with status 1"
   sleep 1
   shot ended
-  $cells given-back "$work/ended.png" "$left" "$top" "$cell_w" "$cell_h" 80 ||
+  $cells given-back "$kept/ended.png" "$left" "$top" "$cell_w" "$cell_h" 80 ||
     fail "the terminal was not given back as it was"
   echo "given back: nothing on row 4, the shell's colours on row 20, the cursor shown"
 }
@@ -146,7 +131,7 @@ shell_lines_kept() {
   xdotool key --delay 100 "$@"
   sleep 1
   shot scrolled
-  $cells same "$work/shell.png" "$work/scrolled.png" "$left" "$top" $((80 * cell_w)) \
+  $cells same "$kept/shell.png" "$kept/scrolled.png" "$left" "$top" $((80 * cell_w)) \
     $((2 * cell_h)) || fail "the shell's lines are not at the top of the scrollback"
   echo "the shell's lines are at the top of the scrollback"
 }

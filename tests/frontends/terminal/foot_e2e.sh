@@ -8,15 +8,9 @@
 # failed, 77 skipped (no foot, weston, Xvfb, xdotool, ImageMagick or Python's PIL).
 set -euo pipefail
 
-if [ "${2:-}" != --inside ]; then
-  for tool in foot weston xvfb-run xdotool import; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-  done
-  /usr/bin/python3 -c "import PIL" 2>/dev/null ||
-    { echo "SKIP: python3-pil is not installed"; exit 77; }
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$1" --inside
-fi
-source "$(dirname "${BASH_SOURCE[0]}")/desktop_terminal.sh" "$1"
+source "$(dirname "${BASH_SOURCE[0]}")/real_terminal.sh" "$@"
+[ "${2:-}" = --inside ] || under_xvfb 1280x1024x24 foot weston xvfb-run xdotool import python3-pil
+source "$(dirname "${BASH_SOURCE[0]}")/desktop_terminal.sh"
 
 # The compositor's one output is 800 x 600 pixels, and kiosk shell gives foot all of it: in
 # cells of 10 x 24 pixels, 80 x 25, or 80 x 24 with 12 pixels of padding above and below.

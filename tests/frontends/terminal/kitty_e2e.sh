@@ -7,14 +7,9 @@
 # failed, 77 skipped (no kitty, Xvfb, xdotool, ImageMagick or Python's PIL).
 set -euo pipefail
 
-if [ "${2:-}" != --inside ]; then
-  for tool in kitty xvfb-run xdotool import; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-  done
-  /usr/bin/python3 -c "import PIL" 2>/dev/null || { echo "SKIP: python3-pil is not installed"; exit 77; }
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$1" --inside
-fi
-source "$(dirname "${BASH_SOURCE[0]}")/desktop_terminal.sh" "$1"
+source "$(dirname "${BASH_SOURCE[0]}")/real_terminal.sh" "$@"
+[ "${2:-}" = --inside ] || under_xvfb 1280x1024x24 kitty xvfb-run xdotool import python3-pil
+source "$(dirname "${BASH_SOURCE[0]}")/desktop_terminal.sh"
 
 # kitty's own background unlike the program's black, so that the colours given back show.
 LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o font_size=12 -o background=#202830 \

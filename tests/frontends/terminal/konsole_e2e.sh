@@ -8,15 +8,9 @@
 # failed, 77 skipped (no konsole, Xvfb, xdotool, ImageMagick or Python's PIL).
 set -euo pipefail
 
-if [ "${2:-}" != --inside ]; then
-  for tool in konsole xvfb-run xdotool import; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-  done
-  /usr/bin/python3 -c "import PIL" 2>/dev/null ||
-    { echo "SKIP: python3-pil is not installed"; exit 77; }
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$1" --inside
-fi
-source "$(dirname "${BASH_SOURCE[0]}")/desktop_terminal.sh" "$1"
+source "$(dirname "${BASH_SOURCE[0]}")/real_terminal.sh" "$@"
+[ "${2:-}" = --inside ] || under_xvfb 1280x1024x24 konsole xvfb-run xdotool import python3-pil
+source "$(dirname "${BASH_SOURCE[0]}")/desktop_terminal.sh"
 
 # Its own settings in a home of its own; no size hint over the text while it resizes; a font
 # large enough for 640 x 480 pixels in 80 x 23 cells.
