@@ -340,19 +340,25 @@ TEST(Resize, CtrlCAtTheNoticeEndsTheProgramAndGivesTheTerminalBack) {
   EXPECT_EQ(terminal.at(1, terminal.cursorRow).character, U' ');
 }
 
-// Waits in a key's wait with a picture on, which the terminal (80 x 25 cells of 600 x 400
-// pixels) is too small for; ends at the key.
-[[noreturn]] void runPictureChild(Pty& pty) {
+// In a child of its own process group: the front end with SETTINGS, and the graphics started,
+// which must answer RESULT; the child ends 90 if the front end does not open, 91 if not.
+void startGraphicsInChild(const TerminalSettings& settings, int result) {
   setpgid(0, 0);
   resetDisplay();
-  auto frontEnd = TerminalFrontEnd::open(onPty(pty, PictureProtocol::Kitty));
+  auto frontEnd = TerminalFrontEnd::open(settings);
   if (!frontEnd) std::_Exit(90);
   setFrontEnd(frontEnd.release());
   registerbgidriver(BuiltinDriver::EGAVGA);
   int driver = DETECT;
   int mode = 0;
   initgraph(&driver, &mode, "");
-  if (graphresult() != grOk) std::_Exit(91);
+  if (graphresult() != result) std::_Exit(91);
+}
+
+// Waits in a key's wait with a picture on, which the terminal (80 x 25 cells of 600 x 400
+// pixels) is too small for; ends at the key.
+[[noreturn]] void runPictureChild(Pty& pty) {
+  startGraphicsInChild(onPty(pty, PictureProtocol::Kitty), grOk);
   setfillstyle(SOLID_FILL, 6);
   bar(0, 466, 639, 479);
   zelvane::getch();
@@ -395,18 +401,9 @@ TEST(NoPictures, OneLineSaysHowToGetThemOnceTheTerminalIsBack) {
   Pty pty;
   const pid_t pid = ::fork();
   if (pid == 0) {
-    setpgid(0, 0);
-    resetDisplay();
     TerminalSettings settings = onPty(pty, PictureProtocol::None);
     settings.errorFd = pty.slave();
-    auto frontEnd = TerminalFrontEnd::open(settings);
-    if (!frontEnd) std::_Exit(90);
-    setFrontEnd(frontEnd.release());
-    registerbgidriver(BuiltinDriver::EGAVGA);
-    int driver = DETECT;
-    int mode = 0;
-    initgraph(&driver, &mode, "");
-    if (graphresult() != grNotDetected) std::_Exit(91);
+    startGraphicsInChild(settings, grNotDetected);
     zelvane::cputs("Graphics Error: Graphics hardware not detected");
     zelvane::exit(1);
   }
