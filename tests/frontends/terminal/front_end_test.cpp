@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <random>
@@ -102,6 +103,18 @@ class TerminalOnPty : public ::testing::Test {
       }
       size = written.size();
     }
+  }
+
+  // Opens the front end on a pty of its own, whose terminal answers when asked what it is.
+  void openAnsweredBy(const std::function<void(Pty&)>& answer) {
+    pty = std::make_unique<Pty>();
+    std::thread terminal([&] {
+      std::string query;
+      ASSERT_TRUE(pty->readUntil("\x1b[c", query));
+      answer(*pty);
+    });
+    frontEnd = TerminalFrontEnd::open(onPty(*pty));
+    terminal.join();
   }
 
   // Types a key and waits for the front end to take it, which presents the model first.
@@ -263,14 +276,7 @@ TEST_F(TerminalOnPty, KeypadTransmitModeWhileOpenAndOffAfter) {
 // What the shell showed, down to the cursor, goes up into the scrollback before the first
 // clear, in terminals that keep nothing of a cleared screen.
 TEST_F(TerminalOnPty, TheShellsLinesGoIntoTheScrollbackBeforeTheFirstClear) {
-  pty = std::make_unique<Pty>();
-  std::thread terminal([this] {
-    std::string query;
-    ASSERT_TRUE(pty->readUntil("\x1b[c", query));
-    pty->type("\x1b[3;1R\x1b[?62c");
-  });
-  frontEnd = TerminalFrontEnd::open(onPty(*pty));
-  terminal.join();
+  openAnsweredBy([](Pty& terminal) { terminal.type("\x1b[3;1R\x1b[?62c"); });
   ASSERT_NE(frontEnd, nullptr);
   setFrontEnd(frontEnd.get());
   TerminalEmulator shown;
@@ -290,15 +296,10 @@ TEST_F(TerminalOnPty, TheShellsLinesGoIntoTheScrollbackBeforeTheFirstClear) {
 // A slow link: the terminal took 150 ms to answer, so the bytes of a key may come 100 ms
 // apart, and are still one key.
 TEST_F(TerminalOnPty, TheWaitForTheRestOfAKeyGrowsWithTheLink) {
-  pty = std::make_unique<Pty>();
-  std::thread terminal([this] {
-    std::string query;
-    ASSERT_TRUE(pty->readUntil("\x1b[c", query));
+  openAnsweredBy([](Pty& terminal) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    pty->type("\x1b[?62c");
+    terminal.type("\x1b[?62c");
   });
-  frontEnd = TerminalFrontEnd::open(onPty(*pty));
-  terminal.join();
   ASSERT_NE(frontEnd, nullptr);
   EXPECT_GE(frontEnd->keyTimeoutMs(), 300);
   EXPECT_LE(frontEnd->keyTimeoutMs(), 1000);
@@ -497,16 +498,11 @@ TEST_F(TerminalOnPty, NoPictureProtocolMeansNoAdapter) {
 }
 
 TEST_F(TerminalOnPty, AskingTheTerminalLeavesNoRepliesAmongTheKeys) {
-  pty = std::make_unique<Pty>();
-  std::thread terminal([this] {
-    std::string query;
-    ASSERT_TRUE(pty->readUntil("\x1b[c", query));
-    pty->type("\x1b_Gi=31;OK\x1b\\");
+  openAnsweredBy([](Pty& terminal) {
+    terminal.type("\x1b_Gi=31;OK\x1b\\");
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    pty->type("\x1b[?62;22c");
+    terminal.type("\x1b[?62;22c");
   });
-  frontEnd = TerminalFrontEnd::open(onPty(*pty));
-  terminal.join();
   ASSERT_NE(frontEnd, nullptr);
   EXPECT_EQ(frontEnd->pictureProtocol(), PictureProtocol::Kitty);
   pty->type("x");
