@@ -4,7 +4,6 @@ pixel, what zelvane-make makes of it with the same options and seed; text makes 
 Save gives a PNG of the same pixels."""
 
 import argparse
-import base64
 import glob
 import os
 import subprocess
@@ -86,15 +85,7 @@ class MakePanel(unittest.TestCase):
         self.browser.wait_for(
             lambda: driver.execute_script("return document.getElementById('make').dataset.made;")
             is not None, "the picture made", timeout_s=60)
-        width, height, data = driver.execute_script("""
-            const canvas = document.getElementById('make-picture');
-            const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-            let text = '';
-            for (let i = 0; i < pixels.length; i += 0x8000)
-              text += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
-            return [canvas.width, canvas.height, btoa(text)];""")
-        rgba = base64.b64decode(data)
-        return width, height, bytes(b for i, b in enumerate(rgba) if i % 4 != 3)
+        return self.browser.canvas_rgb("make-picture")
 
     def made_by_command(self, *arguments):
         out = os.path.join(self.work.name, "command.png")

@@ -43,10 +43,6 @@ def site_version():
         return re.search(r"const version = '([0-9a-f]{16})';", worker.read()).group(1)
 
 
-def rgb_of(rgba):
-    return bytes(b for i, b in enumerate(rgba) if i % 4 != 3)
-
-
 class Page(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -91,10 +87,9 @@ class Page(unittest.TestCase):
         status, error = render("--adapter", adapter, "--seed", str(seed), *options, "-o", out,
                                letters)
         self.assertEqual(status, 0, error)
-        width, height, rgba = self.browser.canvas()
+        width, height, actual = self.browser.canvas_rgb()
         expected = rendered_rgb(out)
         self.assertEqual((width, height), expected[:2])
-        actual = rgb_of(rgba)
         if actual != expected[2]:
             wrong = sum(1 for i in range(0, len(actual), 3)
                         if actual[i:i + 3] != expected[2][i:i + 3])
@@ -272,16 +267,14 @@ class Page(unittest.TestCase):
         # The title screen, as shown, at 4:3.
         path = os.path.join(self.downloads, "zelvane-screen.png")
         self.saved("zelvane-screen.png")
-        width, height, rgba = self.browser.canvas()
-        self.assertEqual(rendered_rgb(path), (width, height, rgb_of(rgba)))
+        self.assertEqual(rendered_rgb(path), self.browser.canvas_rgb())
         with Image.open(path) as screen:
             self.assertEqual(screen.info.get("aspect"), (6, 5))
         self.play_to_picture("KLM")
         self.browser.driver.find_element(By.ID, "reveal").click()
         self.saved("zelvane-1234-KLM-revealed.png")
         path = os.path.join(self.downloads, "zelvane-1234-KLM-revealed.png")
-        width, height, rgba = self.browser.canvas()
-        self.assertEqual(rendered_rgb(path), (width, height, rgb_of(rgba)))
+        self.assertEqual(rendered_rgb(path), self.browser.canvas_rgb())
         with Image.open(path) as revealed:
             self.assertEqual(revealed.mode, "P")
             self.assertEqual(revealed.info.get("aspect"), (48, 35))  # 640 x 350 at 4:3
@@ -652,8 +645,7 @@ class Phone(unittest.TestCase):
         self.assertEqual(self.browser.state("screen"), "picture")
         out = os.path.join(self.work.name, "phone.png")
         self.assertEqual(render("--seed", str(8765 % 65536), "-o", out, "MWB")[0], 0)
-        width, height, rgba = self.browser.canvas()
-        self.assertEqual((width, height, rgb_of(rgba)), rendered_rgb(out))
+        self.assertEqual(self.browser.canvas_rgb(), rendered_rgb(out))
         self.assertEqual(self.browser.driver.execute_script(
             "return document.getElementById('typing').value;"), "")
         # The keys beside the screen keep the phone's keyboard: the box keeps the focus.

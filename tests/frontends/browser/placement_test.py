@@ -115,10 +115,6 @@ class Placement(unittest.TestCase):
         x, y = round(left * density), round(top * density)
         return (x, y, round((left + width) * density) - x, round((top + height) * density) - y)
 
-    def canvas_rgb(self):
-        width, height, rgba = self.browser.canvas()
-        return width, height, bytes(b for i, b in enumerate(rgba) if i % 4 != 3)
-
     def reveal(self, path):
         result = subprocess.run([ARGS.reveal, path], capture_output=True, text=True,
                                 cwd=self.folder)
@@ -152,9 +148,9 @@ class Placement(unittest.TestCase):
         """A screenshot and the text screen it shows: the cursor blinks, so the canvas is read
         before and after until it stayed the same."""
         for _ in range(20):
-            before = self.canvas_rgb()
+            before = self.browser.canvas_rgb()
             shot = self.screenshot(name)
-            if self.canvas_rgb() == before:
+            if self.browser.canvas_rgb() == before:
                 return shot, before
         self.fail("the text screen never stayed still for a screenshot")
 

@@ -54,6 +54,10 @@ def serve(site, knows_wasm=True):
         server.server_close()
 
 
+def rgb_of(rgba):
+    return bytes(b for i, b in enumerate(rgba) if i % 4 != 3)
+
+
 class Browser:
     """Headless Chromium with a profile of its own, through chromedriver."""
 
@@ -157,16 +161,21 @@ class Browser:
             actions.perform()
             self.wait_for_waits(before + 1)
 
-    def canvas(self):
-        """(width, height, RGBA bytes) of the screen as the canvas holds it."""
+    def canvas(self, element_id="screen"):
+        """(width, height, RGBA bytes) of what the canvas holds: the screen, or another one."""
         width, height, data = self.driver.execute_script("""
-            const canvas = document.getElementById('screen');
+            const canvas = document.getElementById(arguments[0]);
             const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
             let text = '';
             for (let i = 0; i < pixels.length; i += 0x8000)
               text += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
-            return [canvas.width, canvas.height, btoa(text)];""")
+            return [canvas.width, canvas.height, btoa(text)];""", element_id)
         return width, height, base64.b64decode(data)
+
+    def canvas_rgb(self, element_id="screen"):
+        """As canvas(), its pixels as RGB bytes: a PNG's, converted to RGB, to compare with."""
+        width, height, rgba = self.canvas(element_id)
+        return width, height, rgb_of(rgba)
 
     def console_errors(self):
         return [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
