@@ -8,7 +8,6 @@ import glob
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -37,24 +36,14 @@ def depth_map(path, width, height):
     picture.save(path)
 
 
-class MakePanel(unittest.TestCase):
+class MakePanel(zelvane_page.SiteTest):
     @classmethod
     def setUpClass(cls):
-        cls.server = zelvane_page.serve(ARGS.site)
-        cls.url = cls.server.__enter__()
-        cls.work = tempfile.TemporaryDirectory(prefix="zelvane-make-panel-test-")
-        cls.downloads = os.path.join(cls.work.name, "downloads")
-        os.mkdir(cls.downloads)
-        cls.browser = zelvane_page.Browser(download_dir=cls.downloads)
+        super().setUpClass()
+        cls.browser = cls.start_browser(download_dir=cls.downloads)
         cls.browser.load(cls.url)
         cls.browser.wait_for_waits(1)
         cls.driver = cls.browser.driver
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        cls.server.__exit__(None, None, None)
-        cls.work.cleanup()
 
     def element(self, element_id):
         return self.driver.find_element(By.ID, element_id)
@@ -88,13 +77,13 @@ class MakePanel(unittest.TestCase):
         return self.browser.canvas_rgb("make-picture")
 
     def made_by_command(self, *arguments):
-        out = os.path.join(self.work.name, "command.png")
+        out = os.path.join(self.folder, "command.png")
         subprocess.run([ARGS.make, *arguments, "-o", out], check=True, capture_output=True)
         with Image.open(out) as picture:
             return picture.width, picture.height, picture.convert("RGB").tobytes()
 
     def test_a_depth_map_makes_the_commands_pixels(self):
-        depth = os.path.join(self.work.name, "depth.png")
+        depth = os.path.join(self.folder, "depth.png")
         depth_map(depth, 640, 360)
         cases = [
             ("0", False, "", ["--dots", "bw"]),
@@ -134,4 +123,5 @@ if __name__ == "__main__":
     parser.add_argument("--site", required=True)
     parser.add_argument("--make", required=True)
     ARGS, rest = parser.parse_known_args()
+    zelvane_page.SiteTest.site = ARGS.site
     unittest.main(argv=[sys.argv[0], *rest])

@@ -43,22 +43,12 @@ def site_version():
         return re.search(r"const version = '([0-9a-f]{16})';", worker.read()).group(1)
 
 
-class Page(unittest.TestCase):
+class Page(zelvane_page.SiteTest):
     @classmethod
     def setUpClass(cls):
-        cls.server = zelvane_page.serve(ARGS.site)
-        cls.url = cls.server.__enter__()
-        cls.work = tempfile.TemporaryDirectory(prefix="zelvane-page-test-")
-        cls.downloads = os.path.join(cls.work.name, "downloads")
-        os.mkdir(cls.downloads)
-        cls.browser = zelvane_page.Browser(download_dir=cls.downloads)
+        super().setUpClass()
+        cls.browser = cls.start_browser(download_dir=cls.downloads)
         cls.reader = zelvane_page.TextScreenReader(zelvane_page.read_font(ARGS.font))
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        cls.server.__exit__(None, None, None)
-        cls.work.cleanup()
 
     def open(self, query="", clock_s=1_700_000_000, before_main=None):
         self.browser.load(self.url + query, clock_ms=clock_s * 1000, before_main=before_main)
@@ -83,7 +73,7 @@ class Page(unittest.TestCase):
         self.assertEqual(self.browser.state("screen"), "picture")
 
     def assert_canvas_is_render(self, adapter, seed, letters, *options):
-        out = os.path.join(self.work.name, "%s-%d.png" % (adapter, seed))
+        out = os.path.join(self.folder, "%s-%d.png" % (adapter, seed))
         status, error = render("--adapter", adapter, "--seed", str(seed), *options, "-o", out,
                                letters)
         self.assertEqual(status, 0, error)
@@ -254,7 +244,7 @@ class Page(unittest.TestCase):
             with self.subTest(adapter=adapter):
                 self.open("?adapter=" + adapter + query, clock_s=clock_s)
                 self.play_to_picture(letters.ljust(3))
-                out = os.path.join(self.work.name, "render.png")
+                out = os.path.join(self.folder, "render.png")
                 status, error = render("--adapter", adapter, "--seed", str(clock_s % 65536),
                                        *options, "-o", out, letters.upper())
                 self.assertEqual(status, 0, error)
@@ -286,7 +276,7 @@ class Page(unittest.TestCase):
         for adapter in ("none", "pc3270"):
             with self.subTest(adapter=adapter):
                 status, message = render("--adapter", adapter, "--seed", "1", "-o",
-                                         os.path.join(self.work.name, "no.png"), "ABC")
+                                         os.path.join(self.folder, "no.png"), "ABC")
                 self.assertEqual(status, 1)
                 self.open("?adapter=" + adapter)
                 self.browser.press(" ")
@@ -590,22 +580,14 @@ class Page(unittest.TestCase):
             self.assertTrue(re.search(r'<canvas id="screen"', page.read()))
 
 
-class Phone(unittest.TestCase):
+class Phone(zelvane_page.SiteTest):
     """The page on a phone held upright: touch only, and the phone's own keyboard."""
 
     @classmethod
     def setUpClass(cls):
-        cls.server = zelvane_page.serve(ARGS.site)
-        cls.url = cls.server.__enter__()
-        cls.work = tempfile.TemporaryDirectory(prefix="zelvane-phone-test-")
-        cls.browser = zelvane_page.Browser()
+        super().setUpClass()
+        cls.browser = cls.start_browser()
         cls.browser.emulate_phone()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        cls.server.__exit__(None, None, None)
-        cls.work.cleanup()
 
     def type_on_phone(self, text):
         """What a phone's keyboard does: text put into the focused box, no keydown."""
@@ -643,7 +625,7 @@ class Phone(unittest.TestCase):
         self.type_on_phone("b")
         self.tap_key("enter")
         self.assertEqual(self.browser.state("screen"), "picture")
-        out = os.path.join(self.work.name, "phone.png")
+        out = os.path.join(self.folder, "phone.png")
         self.assertEqual(render("--seed", str(8765 % 65536), "-o", out, "MWB")[0], 0)
         self.assertEqual(self.browser.canvas_rgb(), rendered_rgb(out))
         self.assertEqual(self.browser.driver.execute_script(
@@ -665,6 +647,7 @@ def main():
     parser.add_argument("--glyphs", required=True)
     parser.add_argument("--font", required=True)
     ARGS, rest = parser.parse_known_args()
+    zelvane_page.SiteTest.site = ARGS.site
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 

@@ -9,10 +9,8 @@ import argparse
 import base64
 import io
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 from PIL import Image
@@ -51,14 +49,10 @@ def largest_scale(width, height, source_w=640):
     return scale
 
 
-class Placement(unittest.TestCase):
+class Placement(zelvane_page.SiteTest):
     @classmethod
     def setUpClass(cls):
-        cls.server = zelvane_page.serve(ARGS.site)
-        cls.url = cls.server.__enter__()
-        cls.folder = tempfile.mkdtemp(prefix="zelvane-placement-test-")
-        cls.downloads = os.path.join(cls.folder, "downloads")
-        os.mkdir(cls.downloads)
+        super().setUpClass()
         cls.browsers = {}
         cls.picture = os.path.join(cls.folder, "picture.png")
         result = subprocess.run([ARGS.render, "--glyphs", ARGS.glyphs, "--seed", str(SEED),
@@ -66,22 +60,12 @@ class Placement(unittest.TestCase):
         assert result.returncode == 0, result.stderr
         cls.picture_size_rgb = placed_picture.rgb_image(cls.picture)
 
-    @classmethod
-    def tearDownClass(cls):
-        for browser in cls.browsers.values():
-            browser.close()
-        cls.server.__exit__(None, None, None)
-        if ARGS.keep:
-            print("screenshots kept in " + cls.folder)
-        else:
-            shutil.rmtree(cls.folder)
-
     def size_page(self, width, height, density, phone=False):
         """A page of width x height CSS pixels on a screen of that density: a browser started
         for the density, as only a real one places on whole device pixels."""
         if density not in self.browsers:
-            self.browsers[density] = zelvane_page.Browser(download_dir=self.downloads,
-                                                          density=density)
+            self.browsers[density] = self.start_browser(download_dir=self.downloads,
+                                                        density=density)
         self.browser = self.browsers[density]
         self.driver = self.browser.driver
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
@@ -329,6 +313,8 @@ def main():
     ARGS, rest = parser.parse_known_args()
     for name in ("site", "render", "reveal", "glyphs"):
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
+    zelvane_page.SiteTest.site = ARGS.site
+    zelvane_page.SiteTest.keep = ARGS.keep
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 

@@ -10,6 +10,7 @@ import shutil
 import tempfile
 import threading
 import time
+import unittest
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -56,6 +57,33 @@ def serve(site, knows_wasm=True):
 
 def rgb_of(rgba):
     return bytes(b for i, b in enumerate(rgba) if i % 4 != 3)
+
+
+class SiteTest(unittest.TestCase):
+    """Tests that share, for their class, the site served once and a folder of their own with
+    downloads/ in it; what they start with start_browser is closed when the class is done, as
+    is the rest, also where the class's setup failed part of the way."""
+
+    site = None  # the site's folder: each script sets it from its arguments
+    keep = False  # keep the folder, and say where
+
+    @classmethod
+    def setUpClass(cls):
+        cls.url = cls.enterClassContext(serve(cls.site))
+        cls.folder = tempfile.mkdtemp(prefix="zelvane-%s-test-" % cls.__name__.lower())
+        if cls.keep:
+            cls.addClassCleanup(print, "%s's files kept in %s" % (cls.__name__, cls.folder))
+        else:
+            cls.addClassCleanup(shutil.rmtree, cls.folder, ignore_errors=True)
+        cls.downloads = os.path.join(cls.folder, "downloads")
+        os.mkdir(cls.downloads)
+
+    @classmethod
+    def start_browser(cls, **options):
+        """A Browser(**options), closed when the class is done."""
+        browser = Browser(**options)
+        cls.addClassCleanup(browser.close)
+        return browser
 
 
 class Browser:
