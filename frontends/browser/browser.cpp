@@ -50,8 +50,6 @@ EM_JS(void, pageNotice, (const char* text), { Module.page.notice(UTF8ToString(te
 EM_JS(void, pageDownload, (const std::uint8_t* bytes, int size, const char* name),
       { Module.page.download(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name)); });
 EM_JS(int, pageControlHasFocus, (), { return Module.page.controlHasFocus() ? 1 : 0; });
-EM_JS(void, pageAdapterQuery, (char* out, int size),
-      { stringToUTF8(Module.page.adapterQuery(), out, size); });
 // The address's parameter of that name into out; false when the address has none.
 EM_JS(int, pageParameter, (const char* name, char* out, int size), {
   const value = new URLSearchParams(location.search).get(UTF8ToString(name));
@@ -78,6 +76,13 @@ EM_JS(void, pageWake, (), {
 });
 // Never returns: the program stays where it ended, and the page with it.
 EM_ASYNC_JS(void, pageHalt, (), { await new Promise(function(){}); });
+
+// The address's parameter of that name, its first 63 bytes; nullopt when the address has none.
+std::optional<std::string> addressParameter(const char* name) {
+  std::array<char, 64> value{};
+  if (pageParameter(name, value.data(), int(value.size())) == 0) return std::nullopt;
+  return std::string(value.data());
+}
 
 class BrowserFrontEnd final : public FrontEnd {
  public:
@@ -252,9 +257,7 @@ void BrowserFrontEnd::exitProcess(int status) {
 }
 
 Adapter chosenAdapter() {
-  std::array<char, 64> query{};
-  pageAdapterQuery(query.data(), int(query.size()));
-  const std::string name = query.data();
+  const std::string name = addressParameter("adapter").value_or("");
   if (name.empty()) return Adapter::VGA;
   if (const auto adapter = adapterNamed(name)) return *adapter;
   const std::string notice =
@@ -288,15 +291,9 @@ FrontEnd* openBrowserFrontEnd() {
     pageOfferAdapter(std::string(entry.name).c_str(), entry.adapter == adapter);
   // Lives until the page goes; exit must not run its destructor.
   thePage = new BrowserFrontEnd(adapter);
-  std::array<char, 64> seed{};
-  std::array<char, 64> letters{};
-  const auto parameter = [](const char* name, std::array<char, 64>& out) {
-    return pageParameter(name, out.data(), int(out.size())) != 0
-               ? std::optional<std::string_view>(out.data())
-               : std::nullopt;
-  };
-  const auto link =
-      browser::readPictureLink(parameter("seed", seed), parameter("letters", letters));
+  const std::optional<std::string> seed = addressParameter("seed");
+  const std::optional<std::string> letters = addressParameter("letters");
+  const auto link = browser::readPictureLink(seed, letters);
   if (!link)
     pageNotice(link.error().c_str());
   else if (*link)

@@ -120,9 +120,6 @@
       option.selected = chosen;
       adapterChoice.appendChild(option);
     },
-    adapterQuery() {
-      return query.get('adapter') || '';
-    },
     notice(text) {
       const notice = document.getElementById('notice');
       notice.textContent = notice.hidden ? text : notice.textContent + ' ' + text;
