@@ -141,15 +141,8 @@
 
   function save() {
     if (!made) return;
-    picture.toBlob(function (blob) {
-      var link = document.createElement('a');
-      link.href = URL.createObjectURL(blob);
-      link.download = made;
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
-    }, 'image/png');
+    // Handed over as the program's own Save hands over its PNG.
+    picture.toBlob(function (blob) { window.Module.page.download(blob, made); }, 'image/png');
   }
 
   opener.addEventListener('click', function () { dialog.showModal(); });
