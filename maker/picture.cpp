@@ -151,119 +151,167 @@ platform::PngStreamHeader headerFor(const PictureRequest& request, const Surface
   return header;
 }
 
-// One frame: reads the depth rows as the bands need them, hands the bands out, and writes
-// each as soon as it and those above it are made.
-base::Status makeFrame(int frame, DepthRows& depth, Maker& maker, Workers* workers, int threads,
-                       platform::PngStreamWriter& writer, const PictureRequest& request) {
-  maker.setSource(depth.width(), depth.height());
-  const std::vector<Sample>& rows = maker.rows();
-  const int sourceWidth = depth.width();
-  // A depth map wider than the picture holds its own rows in each band: it sets the size.
-  const int bandRows = rowsABand(std::max(request.width, sourceWidth));
-  const std::size_t inFlight = std::size_t(std::max(1, threads) * 2 + 2);
+// The depth rows a frame's picture rows sample, read top down and held while a band still
+// needs them; the others are read and dropped.
+class HeldRows {
+ public:
+  HeldRows(DepthRows& depth, const std::vector<Sample>& rows)
+      : depth_(depth),
+        rows_(rows),
+        needed_(std::size_t(depth.height()), false),
+        spare_(std::size_t(depth.width())) {
+    for (const Sample& s : rows) needed_[std::size_t(s.low)] = needed_[std::size_t(s.high)] = true;
+  }
 
-  // The depth rows some picture row samples; the others are read and dropped.
-  std::vector<bool> needed(std::size_t(depth.height()), false);
-  for (const Sample& s : rows) needed[std::size_t(s.low)] = needed[std::size_t(s.high)] = true;
-  std::deque<std::pair<int, std::vector<std::uint16_t>>> held;
-  int nextSourceRow = 0;
-  std::vector<std::uint16_t> spare(static_cast<std::size_t>(sourceWidth));
-  std::vector<std::vector<std::uint16_t>> unused;
-
-  std::deque<std::unique_ptr<Band>> pending;
-  std::vector<std::unique_ptr<Band>> spares;
-  // However the frame ends, no thread is left working on a band that is gone.
-  struct Drain {
-    std::deque<std::unique_ptr<Band>>& pending;
-    Workers* workers;
-    ~Drain() {
-      if (workers != nullptr)
-        for (const auto& band : pending) workers->waitFor(*band);
-    }
-  } drain{pending, workers};
-  Workshop ownShop;
-  auto writeFront = [&]() -> base::Status {
-    Band& front = *pending.front();
-    if (workers != nullptr) workers->waitFor(front);
-    if (!front.made) return front.made;
-    base::Status written = writer.append(front.piece);
-    // Its buffers serve a later band: no fresh pages to fault in for each.
-    spares.push_back(std::move(pending.front()));
-    pending.pop_front();
-    return written;
-  };
-
-  if (base::Status status = writer.beginFrame(); !status) return status;
-  for (int top = 0; top < request.height; top += bandRows) {
-    std::unique_ptr<Band> band;
-    if (spares.empty()) {
-      band = std::make_unique<Band>();
-    } else {
-      band = std::move(spares.back());
-      spares.pop_back();
-      band->depth.clear();
-      band->low.clear();
-      band->high.clear();
-      band->weight.clear();
-      band->made = {};
-      band->done = false;
-    }
-    band->frame = frame;
-    band->top = top;
-    band->rows = std::min(bandRows, request.height - top);
-    const int deepest = rows[std::size_t(top + band->rows - 1)].high;
-    for (; nextSourceRow <= deepest; ++nextSourceRow) {
-      if (base::Status status = depth.readRow(spare); !status) return status;
-      if (!needed[std::size_t(nextSourceRow)]) continue;
-      held.emplace_back(nextSourceRow, std::move(spare));
+  // Holds every row that picture rows top to top + count - 1 sample, and none above them.
+  base::Status holdFor(int top, int count) {
+    const int deepest = rows_[std::size_t(top + count - 1)].high;
+    for (; next_ <= deepest; ++next_) {
+      if (base::Status status = depth_.readRow(spare_); !status) return status;
+      if (!needed_[std::size_t(next_)]) continue;
+      held_.emplace_back(next_, std::move(spare_));
       // A row no band needs any more holds the next one: no fresh pages on this thread,
       // which feeds all the others.
-      if (unused.empty()) {
-        spare.resize(std::size_t(sourceWidth));
+      if (unused_.empty()) {
+        spare_.resize(std::size_t(depth_.width()));
       } else {
-        spare = std::move(unused.back());
-        unused.pop_back();
+        spare_ = std::move(unused_.back());
+        unused_.pop_back();
       }
     }
-    const int shallowest = rows[std::size_t(top)].low;
-    while (!held.empty() && held.front().first < shallowest) {
-      unused.push_back(std::move(held.front().second));
-      held.pop_front();
+    const int shallowest = rows_[std::size_t(top)].low;
+    while (!held_.empty() && held_.front().first < shallowest) {
+      unused_.push_back(std::move(held_.front().second));
+      held_.pop_front();
     }
-    // The band's own copy of the rows it samples, in order.
-    band->depth.reserve(held.size() * std::size_t(sourceWidth));
+    return {};
+  }
+
+  // Gives band its own copy of the rows it samples, in order, and each of its picture rows
+  // where to find its two.
+  void copyInto(Band& band) const {
+    const int deepest = rows_[std::size_t(band.top + band.rows - 1)].high;
+    band.depth.reserve(held_.size() * std::size_t(depth_.width()));
     std::vector<int> sourceRowAt;
-    for (const auto& [index, row] : held) {
+    for (const auto& [index, row] : held_) {
       if (index > deepest) break;
       sourceRowAt.push_back(index);
-      band->depth.insert(band->depth.end(), row.begin(), row.end());
+      band.depth.insert(band.depth.end(), row.begin(), row.end());
     }
     auto position = [&](int sourceRow) {
       return int(std::lower_bound(sourceRowAt.begin(), sourceRowAt.end(), sourceRow) -
                  sourceRowAt.begin());
     };
-    for (int i = 0; i < band->rows; ++i) {
-      const Sample& s = rows[std::size_t(top + i)];
-      band->low.push_back(position(s.low));
-      band->high.push_back(position(s.high));
-      band->weight.push_back(s.weight);
+    for (int i = 0; i < band.rows; ++i) {
+      const Sample& s = rows_[std::size_t(band.top + i)];
+      band.low.push_back(position(s.low));
+      band.high.push_back(position(s.high));
+      band.weight.push_back(s.weight);
     }
+  }
 
+ private:
+  DepthRows& depth_;
+  const std::vector<Sample>& rows_;
+  std::vector<bool> needed_;
+  std::deque<std::pair<int, std::vector<std::uint16_t>>> held_;
+  int next_ = 0;
+  std::vector<std::uint16_t> spare_;
+  std::vector<std::vector<std::uint16_t>> unused_;
+};
+
+// A frame's bands from being made to being written, in order: each written as soon as it and
+// those above it are made, with enough in hand to keep every thread busy.
+class BandsInOrder {
+ public:
+  BandsInOrder(const Maker& maker, Workers* workers, int threads, platform::PngStreamWriter& writer)
+      : maker_(maker),
+        workers_(workers),
+        inFlight_(std::size_t(std::max(1, threads) * 2 + 2)),
+        writer_(writer) {}
+  // However the frame ends, no thread is left working on a band that is gone.
+  ~BandsInOrder() {
+    if (workers_ != nullptr)
+      for (const auto& band : pending_) workers_->waitFor(*band);
+  }
+
+  // An empty band; its buffers served a written one when there is one, so that no fresh
+  // pages are faulted in for each.
+  std::unique_ptr<Band> emptyBand() {
+    if (spares_.empty()) return std::make_unique<Band>();
+    std::unique_ptr<Band> band = std::move(spares_.back());
+    spares_.pop_back();
+    band->depth.clear();
+    band->low.clear();
+    band->high.clear();
+    band->weight.clear();
+    band->made = {};
+    band->done = false;
+    return band;
+  }
+
+  // Has band made, on a worker or here, and writes what is ready.
+  base::Status add(std::unique_ptr<Band> band) {
     Band* made = band.get();
-    pending.push_back(std::move(band));
-    if (workers != nullptr) {
-      workers->hand(made);
+    pending_.push_back(std::move(band));
+    if (workers_ != nullptr) {
+      workers_->hand(made);
     } else {
-      maker.make(*made, ownShop);
+      maker_.make(*made, ownShop_);
       made->done = true;
     }
-    // Write what is ready in order; wait for the oldest only when enough are in hand.
-    while (!pending.empty() &&
-           (pending.size() >= inFlight || pending.front()->done.load() || workers == nullptr))
+    // Wait for the oldest only when enough are in hand.
+    while (!pending_.empty() &&
+           (pending_.size() >= inFlight_ || pending_.front()->done.load() || workers_ == nullptr))
       if (base::Status status = writeFront(); !status) return status;
+    return {};
   }
-  while (!pending.empty())
-    if (base::Status status = writeFront(); !status) return status;
+
+  base::Status writeAll() {
+    while (!pending_.empty())
+      if (base::Status status = writeFront(); !status) return status;
+    return {};
+  }
+
+ private:
+  base::Status writeFront() {
+    Band& front = *pending_.front();
+    if (workers_ != nullptr) workers_->waitFor(front);
+    if (!front.made) return front.made;
+    base::Status written = writer_.append(front.piece);
+    spares_.push_back(std::move(pending_.front()));
+    pending_.pop_front();
+    return written;
+  }
+
+  const Maker& maker_;
+  Workers* workers_;
+  std::size_t inFlight_;
+  platform::PngStreamWriter& writer_;
+  std::deque<std::unique_ptr<Band>> pending_;
+  std::vector<std::unique_ptr<Band>> spares_;
+  Workshop ownShop_;
+};
+
+// One frame: its depth rows read as the bands need them, the bands made and written in order.
+base::Status makeFrame(int frame, DepthRows& depth, Maker& maker, Workers* workers, int threads,
+                       platform::PngStreamWriter& writer, const PictureRequest& request) {
+  maker.setSource(depth.width(), depth.height());
+  // A depth map wider than the picture holds its own rows in each band: it sets the size.
+  const int bandRows = rowsABand(std::max(request.width, depth.width()));
+  HeldRows held(depth, maker.rows());
+  BandsInOrder bands(maker, workers, threads, writer);
+  if (base::Status status = writer.beginFrame(); !status) return status;
+  for (int top = 0; top < request.height; top += bandRows) {
+    std::unique_ptr<Band> band = bands.emptyBand();
+    band->frame = frame;
+    band->top = top;
+    band->rows = std::min(bandRows, request.height - top);
+    if (base::Status status = held.holdFor(band->top, band->rows); !status) return status;
+    held.copyInto(*band);
+    if (base::Status status = bands.add(std::move(band)); !status) return status;
+  }
+  if (base::Status status = bands.writeAll(); !status) return status;
   return writer.endFrame();
 }
 
