@@ -6,6 +6,7 @@
 #
 # Exit status 0 when every key gave its codes, 77 when a tool it needs is missing, 1 otherwise.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e_script.sh"
 
 front_end=$1
 probe=$2
@@ -84,9 +85,7 @@ compare() {
 
 if [ "$front_end" = window ]; then
   if [ -z "${ZELVANE_E2E_DISPLAY_READY:-}" ]; then
-    for tool in xvfb-run xdotool; do
-      command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-    done
+    needs_tool xvfb-run xdotool
     export ZELVANE_E2E_DISPLAY_READY=1
     rm -rf "$work"
     exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" "$@"
@@ -105,7 +104,7 @@ d.sync()
 PY
   "$probe" window "$codes" >"$work/stdout.txt" 2>"$work/stderr.txt" &
   pid=$!
-  trap 'if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi' EXIT
+  trap 'if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi; end_own_processes' EXIT
   # Focusing a window that is named but not yet mapped fails (BadMatch): wait until it shows.
   wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zelvane$' | head -n 1)
   [ -n "$wid" ] || { echo "FAILED: no window appeared"; cat "$work/stderr.txt"; exit 1; }
@@ -138,8 +137,8 @@ PY
   exit
 fi
 
-command -v tmux >/dev/null || { echo "skipped: tmux is not installed"; exit 77; }
 source "$(dirname "${BASH_SOURCE[0]}")/../tmux_server.sh" keys
+needs_tool tmux
 trap stop_tmux_server EXIT
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s k \
   "env -u DISPLAY -u WAYLAND_DISPLAY '$probe' terminal '$codes'; exec sleep 600" \; \

@@ -3,24 +3,20 @@
 #   source real_terminal.sh BIN_DIR [--inside]
 # Sets bin_dir. Without --inside, it only defines under_xvfb, which the script calls first.
 # With it (the script's second run, under Xvfb), it sets work: a fresh folder with zlvv1.dat in
-# it, removed at exit after the terminal whose PID the script puts in terminal_pid is ended.
+# it, removed at exit after the terminal whose PID the script puts in terminal_pid, and all
+# else the script started, is ended.
 # cleanup_more and fail_more, defined again by the script, add to the exit and to a failure.
 bin_dir=$(cd "$1" && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/../../e2e_script.sh"
 
 if [ "${2:-}" != --inside ]; then
-  # Ends the test skipped (77) if a tool is missing (python3-pil stands for Python's PIL), else
-  # runs the script again under xvfb-run -a with a screen of SCREEN ("" for xvfb-run's own).
+  # Ends the test as needs_tool does if a tool is missing, else runs the script again under
+  # xvfb-run -a with a screen of SCREEN ("" for xvfb-run's own).
   #   under_xvfb SCREEN TOOL...
   under_xvfb() {
-    local screen=$1 tool
+    local screen=$1
     shift
-    for tool in "$@"; do
-      if [ "$tool" = python3-pil ]; then
-        /usr/bin/python3 -c "import PIL" 2>/dev/null
-      else
-        command -v "$tool" >/dev/null
-      fi || { echo "SKIP: $tool is not installed"; exit 77; }
-    done
+    needs_tool "$@"
     exec xvfb-run -a ${screen:+-s "-screen 0 $screen"} "$0" "$bin_dir" --inside
   }
   return 0
@@ -34,6 +30,7 @@ fail_more() { :; }
 cleanup() {
   if [ -n "$terminal_pid" ]; then kill "$terminal_pid" 2>/dev/null || true; fi
   cleanup_more
+  end_own_processes
   rm -rf "$work"
 }
 trap cleanup EXIT

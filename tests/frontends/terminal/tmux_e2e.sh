@@ -7,9 +7,9 @@ set -euo pipefail
 
 case_name=$1
 bin_dir=$(cd "$2" && pwd)
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../tmux_server.sh" test
+needs_tool tmux
 work=$(mktemp -d)
 cleanup() {
   stop_tmux_server
@@ -387,7 +387,7 @@ case "$case_name" in
 
   screen-colours)
     # GNU screen drops 24-bit colours whole: the 16 ANSI colours there.
-    command -v screen >/dev/null || { echo "GNU screen is not installed"; exit 77; }
+    needs_tool screen
     cp "$bin_dir/zlvv1.dat" "$work/"
     echo "startup_message off" > "$work/screenrc"
     # shellcheck disable=SC2016  # expanded by the pane's shell, not here

@@ -12,22 +12,21 @@ set -euo pipefail
 
 bin_dir=$(cd "$1" && pwd)
 through=${2:-}
+source "$(dirname "${BASH_SOURCE[0]}")/../../tmux_server.sh" sixel
 
 if [ "${3:-}" != --inside ]; then
-  tools="xterm xvfb-run xdotool import"
-  [ "$through" = tmux ] && tools+=" tmux"
-  for tool in $tools; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
-  done
+  tools=(xterm xvfb-run xdotool import)
+  [ "$through" = tmux ] && tools+=(tmux)
+  needs_tool "${tools[@]}"
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$1" "$through" --inside
 fi
 
 work=$(mktemp -d)
 xterm_pid=
-source "$(dirname "${BASH_SOURCE[0]}")/../../tmux_server.sh" sixel
 cleanup() {
   if [ "$through" = tmux ]; then stop_tmux_server; fi
   if [ -n "$xterm_pid" ]; then kill "$xterm_pid" 2>/dev/null || true; fi
+  end_own_processes
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -14,11 +14,7 @@
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 
-need xvfb-run xdotool import openbox
-if ! /usr/bin/python3 -c "import Xlib, PIL" 2>/dev/null; then
-  echo "skipped: python3-xlib or python3-pil is not installed"
-  exit 77
-fi
+need xvfb-run xdotool import openbox python3-xlib python3-pil
 own_display "$1" "$@"
 
 screen=$1

@@ -10,11 +10,7 @@
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 
-need xvfb-run xdotool import openbox
-if ! /usr/bin/python3 -c "import Xlib" 2>/dev/null; then
-  echo "skipped: python3-xlib is not installed"
-  exit 77
-fi
+need xvfb-run xdotool import openbox python3-xlib
 # Wider than 4:3, so that full screen has to keep the picture's shape.
 own_display 1920x1200 "$@"
 

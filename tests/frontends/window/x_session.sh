@@ -2,17 +2,10 @@
 # What the window scripts share: their tools, a display of their own, a folder with the
 # letters, the zelvane they start and how they fail.
 #   source x_session.sh; needs set -u and zelvane set to the program before start_zelvane
+source "$(dirname "${BASH_SOURCE[0]}")/../../e2e_script.sh"
 
-# Ends the script with status 77 unless every TOOL is installed.
-need() {
-  local tool
-  for tool; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "skipped: $tool is not installed"
-      exit 77
-    fi
-  done
-}
+# Ends the script as needs_tool does unless every TOOL is installed.
+need() { needs_tool "$@"; }
 
 # Runs the script again, with the same arguments, on a display of its own: a free display
 # number, WIDTHxHEIGHT, 24-bit so that a screenshot holds the exact colours. Returns at once
@@ -45,6 +38,7 @@ end_session() {
   for process in "$pid" "${helpers[@]}"; do
     if [ -n "$process" ] && kill -0 "$process" 2>/dev/null; then kill "$process"; fi
   done
+  end_own_processes
   if [ -n "$passed" ]; then rm -rf "$work"; else echo "screenshots and output kept in $work"; fi
 }
 
