@@ -6,6 +6,9 @@
 #   ./build.sh web [PORT]  build the web page into build-web/site and serve it on
 #                     127.0.0.1:PORT (8000 if none is given)
 set -euo pipefail
+# Called with an empty environment (env -i), bash finds commands on a PATH of its own but does
+# not pass it on, and dpkg refuses to run without one.
+printenv PATH >/dev/null || export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 # Zelvane runs where the user stands (its pictures are saved there); it finds its letters
 # beside itself.
 user_folder=$PWD
@@ -23,6 +26,7 @@ test_packages=(
   kitty konsole foot weston libgl1-mesa-dri
   desktop-file-utils appstream mandoc man-db lintian dpkg-dev file
   hyperfine valgrind libjpeg-dev libx11-dev
+  fonts-dejavu-extra fonts-droid-fallback
   "${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil
 )
 
@@ -68,6 +72,16 @@ case "${1:-}" in
   test)
     packages+=("${test_packages[@]}")
     install_missing
+    # Everything the tests use is installed now: a test that finds a package missing fails
+    # rather than skips, so that a package missing from the lists shows.
+    export ZELVANE_ALL_INSTALLED=1
+    # The terminals and multiplexers in the tests draw the text screen's box and shade
+    # characters only in a UTF-8 locale: where the caller has none, C.UTF-8, which every
+    # Debian has. (Zelvane itself, under ./build.sh run, keeps the caller's.)
+    if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+      export LC_ALL=C.UTF-8
+      unset LANGUAGE
+    fi
     for preset in release sanitize; do
       echo "== $preset build =="
       cmake --preset "$preset" -DZELVANE_WERROR=ON >/dev/null
