@@ -36,9 +36,9 @@ EM_JS(void, pagePresent, (const std::uint8_t* rgba, int width, int height, int i
   Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
                       isPicture != 0);
 });
-EM_JS(void, pageWaiting, (), { Module.page.waiting(); });
+EM_JS(void, pageWaiting, (int inDialog), { Module.page.waiting(inDialog != 0); });
 EM_JS(void, pageBell, (), { Module.page.bell(); });
-EM_JS(void, pageEnded, (int status), { Module.page.ended(status); });
+EM_JS(void, pageEnded, (int status, int byEsc), { Module.page.ended(status, byEsc != 0); });
 EM_JS(void, pageShowPicture,
       (int seed, const char* adapter, const char* letters, const char* fileName), {
         Module.page.showPicture(seed, UTF8ToString(adapter), UTF8ToString(letters),
@@ -108,6 +108,7 @@ class BrowserFrontEnd final : public FrontEnd {
  private:
   void present(bool cursorLit);
   void takeArrivedKeys();
+  void giveKey(std::uint8_t code);
   void showReveal(bool shown);
 
   Adapter adapter_;
@@ -121,6 +122,13 @@ class BrowserFrontEnd final : public FrontEnd {
   FrameMaker frames_{PixelOrder::Rgba};
   std::deque<std::uint8_t> linkKeys_;
   bool linkClock_ = false;
+  // The title takes the run's first key; every later wait in text mode is the letter dialog's,
+  // where Esc ends the program.
+  long waits_ = 0;
+  bool inDialog_ = false;
+  // The keys given to the program, the latest last: at the end, the one it read last tells an
+  // Esc the visitor meant from a failure.
+  std::deque<std::uint8_t> given_;
 };
 
 BrowserFrontEnd* thePage = nullptr;
@@ -140,9 +148,15 @@ void BrowserFrontEnd::present(bool cursorLit) {
               frame.picture);
 }
 
+void BrowserFrontEnd::giveKey(std::uint8_t code) {
+  display().keys.push_back(code);
+  given_.push_back(code);
+  // More than any one wait leaves unread.
+  if (given_.size() > 256) given_.pop_front();
+}
+
 void BrowserFrontEnd::takeArrivedKeys() {
-  auto& keys = display().keys;
-  keys.insert(keys.end(), arrived_.begin(), arrived_.end());
+  for (const std::uint8_t code : arrived_) giveKey(code);
   arrived_.clear();
 }
 
@@ -169,9 +183,11 @@ void BrowserFrontEnd::showReveal(bool shown) {
 }
 
 void BrowserFrontEnd::waitForKey() {
+  const GraphicsState& graphics = display().graphics;
+  inDialog_ = ++waits_ > 1 && !graphics.open;
   // Nothing is shown of the waits a link's keys answer: the page opens on the picture.
   if (!linkKeys_.empty()) {
-    display().keys.push_back(linkKeys_.front());
+    giveKey(linkKeys_.front());
     linkKeys_.pop_front();
     return;
   }
@@ -179,7 +195,6 @@ void BrowserFrontEnd::waitForKey() {
     setClock(nullptr);
     linkClock_ = false;
   }
-  const GraphicsState& graphics = display().graphics;
   if (graphics.open) {
     const std::string fileName =
         pictureFileStem(lastSeed(), pictureLetters(), titleNote()) + ".png";
@@ -187,7 +202,7 @@ void BrowserFrontEnd::waitForKey() {
                     pictureLetters().c_str(), fileName.c_str());
   }
   present(cursorBlinkPhase());
-  pageWaiting();
+  pageWaiting(inDialog_ ? 1 : 0);
   const auto& keys = display().keys;
   for (;;) {
     takeArrivedKeys();
@@ -250,7 +265,11 @@ void BrowserFrontEnd::exitProcess(int status) {
   // The last screen stays, still: nothing runs behind it to blink the cursor.
   present(false);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
-  pageEnded(status);
+  // The key read last is the one before those still unread.
+  const std::size_t unread = display().keys.size();
+  const bool byEsc =
+      inDialog_ && given_.size() > unread && given_[given_.size() - unread - 1] == 27;
+  pageEnded(status, byEsc ? 1 : 0);
   // The C library's exit would throw through the browser's event loop to tell the page so;
   // the page has been told.
   for (;;) pageHalt();

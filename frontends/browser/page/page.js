@@ -71,6 +71,10 @@
       }
       context.putImageData(new ImageData(rgba, width, height), 0, 0);
       setState('screen', isPicture ? 'picture' : 'text');
+      document.getElementById('loading').hidden = true;
+      // Nothing to reveal on a text screen; the button stays in the keyboard's way round.
+      for (const id of ['reveal', 'bar-reveal'])
+        document.getElementById(id).setAttribute('aria-disabled', String(!isPicture));
       const now = performance.now();
       if (timings.firstScreenMs === null) {
         timings.firstScreenMs = now;
@@ -85,7 +89,9 @@
         });
       }
     },
-    waiting() {
+    // inDialog: the letter dialog waits, where Esc ends the program.
+    waiting(inDialog) {
+      setState('dialog', inDialog);
       setState('waits', ++waits);
     },
     bell() {
@@ -113,12 +119,16 @@
       seedLine.appendChild(code);
       seedLine.dataset.seed = String(seed);
     },
+    // The page lists the adapters in words from the start; one it does not know is added.
     offerAdapter(name, chosen) {
-      const option = document.createElement('option');
-      option.value = name;
-      option.textContent = name;
-      option.selected = chosen;
-      adapterChoice.appendChild(option);
+      let option = Array.from(adapterChoice.options).find(function (o) { return o.value === name; });
+      if (!option) {
+        option = document.createElement('option');
+        option.value = name;
+        option.textContent = name;
+        adapterChoice.appendChild(option);
+      }
+      if (chosen) option.selected = true;
     },
     notice(text) {
       const notice = document.getElementById('notice');
@@ -139,11 +149,16 @@
       document.getElementById('reveal').setAttribute('aria-pressed', String(shown));
       setState('revealed', shown);
     },
-    ended(status) {
-      document.getElementById('ended-text').textContent =
-          'Zelvane ended with exit status ' + status + '.';
-      document.getElementById('ended').hidden = false;
+    // byEsc: the visitor's Esc in the letter dialog, the program's own way out.
+    ended(status, byEsc) {
+      document.getElementById('ended-text').textContent = byEsc ?
+          'Zelvane has ended, as Esc asked (exit status ' + status + ', as on the PC).' :
+          'Zelvane stopped: its screen says why (exit status ' + status + ').';
+      const ended = document.getElementById('ended');
+      ended.hidden = false;
+      ended.classList.toggle('failed', !byEsc);
       setState('ended', status);
+      setState('endedBy', byEsc ? 'esc' : 'failure');
     },
     // The program writes the file, as zelvane-render would; the page hands it over.
     save() {
@@ -163,11 +178,15 @@
     timings: timings,
   };
 
-  // A choice the program takes at its start: the page starts again with it, at the title.
+  // A choice the program takes at its start: the page starts again with it, on the picture
+  // the address names (the latest one) when there is one, else at the title. Start again
+  // starts afresh.
   function restartWith(name, value) {
     const next = new URLSearchParams(location.search);
-    next.delete('seed');
-    next.delete('letters');
+    if (name === null) {
+      next.delete('seed');
+      next.delete('letters');
+    }
     if (name !== null && value === null) next.delete(name);
     else if (name !== null) next.set(name, value);
     location.search = next.toString();
@@ -190,7 +209,8 @@
   });
   // As Scroll Lock does, through the same keyboard.
   document.getElementById('reveal').addEventListener('click', function () {
-    pressKey('ScrollLock', 'ScrollLock');
+    if (body.dataset.screen === 'picture') pressKey('ScrollLock', 'ScrollLock');
+    else focusScreen();
   });
   document.getElementById('restart').addEventListener('click', function () {
     restartWith(null, null);
@@ -215,9 +235,17 @@
     next.set('seed', String(shown.seed));
     next.set('letters', shown.letters);
     history.replaceState(null, '', '?' + next.toString());
-    document.getElementById('link').hidden = false;
+    document.getElementById('copy-link').disabled = false;
+    document.getElementById('share').disabled = false;
     document.getElementById('copied').textContent = '';
   }
+  const share = document.getElementById('share');
+  share.hidden = typeof navigator.share !== 'function';
+  share.addEventListener('click', function () {
+    const letters = new URLSearchParams(location.search).get('letters') || '';
+    navigator.share({title: 'Zelvane', text: 'A stereogram hiding "' + letters.trim() + '"',
+                     url: location.href}).catch(function () {});
+  });
   document.getElementById('copy-link').addEventListener('click', function () {
     const said = document.getElementById('copied');
     const address = location.href;
@@ -268,11 +296,29 @@
     typing.value = '';
     typingSent = 0;
   });
+  // In the letter dialog Esc ends the program: a tap beside Enter is easily made, so the
+  // on-screen Esc asks first, and a second tap ends it.
+  const escKey = document.getElementById('key-esc');
+  let escAsking = null;
+  function stopAsking() {
+    clearTimeout(escAsking);
+    escAsking = null;
+    escKey.textContent = 'Esc';
+    escKey.removeAttribute('aria-describedby');
+    document.getElementById('esc-question').hidden = true;
+  }
   for (const key of document.querySelectorAll('#keys button')) {
     // Pressed with the finger, the key keeps the focus where typing goes, and a phone's
     // keyboard stays open.
     key.addEventListener('pointerdown', function (event) { event.preventDefault(); });
     key.addEventListener('click', function () {
+      if (key === escKey && body.dataset.dialog === 'true' && escAsking === null) {
+        escKey.textContent = 'End Zelvane?';
+        document.getElementById('esc-question').hidden = false;
+        escAsking = setTimeout(stopAsking, 5000);
+        return;
+      }
+      stopAsking();
       pressKey(key.dataset.key, key.dataset.code || key.dataset.key);
     });
   }

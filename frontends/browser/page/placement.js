@@ -59,6 +59,11 @@
     note.hidden = placed.fits;
     barNote.hidden = placed.fits;
     body.dataset.placement = placed.scale + (placed.fits ? '' : ' overflows');
+    if (canvas.style.visibility !== 'visible') {
+      canvas.style.visibility = 'visible';
+      // Unseen, the screen could not hold the focus the page gave it at the start.
+      if (document.activeElement === body) canvas.focus({preventScroll: true});
+    }
   }
 
   // A new density (zoom, another monitor) changes no size the page can watch: ask for the
@@ -124,14 +129,18 @@
                                                     characterData: true});
   copySeed();
 
+  // In full screen Esc is the way out of it, as everywhere else: the program never sees that
+  // one, so it can never end the program there. Registered before the program's own keys.
+  document.addEventListener('keydown', function (event) {
+    if (event.key !== 'Escape' || !document.fullscreenElement) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    document.exitFullscreen();
+  }, true);
+
   document.addEventListener('fullscreenchange', function () {
     const full = document.fullscreenElement === stage;
     body.dataset.fullScreen = String(full);
-    // Esc belongs to the program, as on a PC; holding it still leaves full screen.
-    if (navigator.keyboard && navigator.keyboard.lock) {
-      if (full) navigator.keyboard.lock(['Escape']).catch(function () {});
-      else navigator.keyboard.unlock();
-    }
     if (full) showBar();
     else bar.hidden = true;
     place();

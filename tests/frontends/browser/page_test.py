@@ -134,7 +134,12 @@ class Page(zelvane_page.SiteTest):
         self.assertEqual(self.browser.state("ended"), "1")
         ended = self.browser.driver.find_element(By.ID, "ended")
         self.assertTrue(ended.is_displayed())
+        # Said as the end the visitor asked for, over the stage where the screen is.
+        self.assertEqual(self.browser.state("endedBy"), "esc")
+        self.assertIn("as Esc asked", ended.text)
         self.assertIn("status 1", ended.text)
+        self.assertTrue(self.browser.driver.execute_script(
+            "return document.getElementById('stage').contains(arguments[0]);", ended))
         self.read_text_screen()
         self.assertEqual(self.text_rows()[:3], ["Zelvane".ljust(80), "Version 1.0".ljust(80),
                                                 " " * 80])
@@ -146,6 +151,44 @@ class Page(zelvane_page.SiteTest):
         self.browser.wait_for_waits(1)
         self.read_text_screen()
         self.assertEqual(self.text_rows()[18].strip(), "Hit any key to continue")
+
+    def test_first_visit_loads_without_a_shift_and_says_what_this_is(self):
+        # Before the program's first screen: a loading sign, the screen's box held unseen.
+        self.open(before_main="""
+            window.beforeMain = [
+              getComputedStyle(document.getElementById('loading')).display,
+              getComputedStyle(document.getElementById('screen')).visibility];""")
+        driver = self.browser.driver
+        self.assertEqual(driver.execute_script("return window.beforeMain;"), ["flex", "hidden"])
+        self.assertFalse(driver.find_element(By.ID, "loading").is_displayed())
+        intro = driver.find_element(By.ID, "intro")
+        self.assertTrue(intro.is_displayed())
+        self.assertIn("three letters", intro.text)
+        # Every adapter said in words from the first paint, the program's choice selected.
+        options = driver.execute_script(
+            "return Array.from(document.getElementById('adapter').options, "
+            "o => [o.value, o.text, o.selected]);")
+        self.assertEqual([o[0] for o in options], ["vga", "ega", "ega64", "egamono", "cga",
+                                                   "mcga", "herc", "pc3270", "none"])
+        self.assertTrue(all(len(o[1]) > len(o[0]) + 3 for o in options), options)
+        self.assertEqual([o[0] for o in options if o[2]], ["vga"])
+        self.assertIn("Graphics Error", driver.find_element(By.ID, "adapter-note").text)
+        self.assertFalse(driver.find_element(By.ID, "turn").is_displayed())
+        self.play_to_picture("ABC")
+        everything, counted = self.browser.layout_shifts()
+        self.assertLess(counted, 0.05)
+        self.assertLess(everything, 0.05)
+
+    def test_without_javascript_the_page_says_what_it_needs(self):
+        driver = self.browser.driver
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+        try:
+            driver.get(self.url)
+            message = driver.find_element(By.ID, "no-script")
+            self.assertTrue(message.is_displayed())
+            self.assertIn("JavaScript", message.text)
+        finally:
+            driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
 
     def test_each_adapter_picture_is_render(self):
         for adapter, clock_s, letters in (("herc", 99, "W M"), ("cga", 65536 + 5, "QRS"),
@@ -159,20 +202,33 @@ class Page(zelvane_page.SiteTest):
                 self.assertEqual(choice.get_attribute("value"), adapter)
                 self.assert_no_console_errors()
 
-    def test_adapter_control_restarts_with_its_choice(self):
-        self.open()
-        self.browser.driver.execute_script("""
-            const choice = document.getElementById('adapter');
-            choice.value = 'ega';
-            choice.dispatchEvent(new Event('change'));""")
-        self.browser.wait_for(lambda: "adapter=ega" in self.browser.driver.current_url,
-                              "the page with the adapter chosen")
-        self.browser.wait_for_waits(1)
-        self.play_to_picture("JKL")
-        width, height, _ = self.browser.canvas()
-        self.assertEqual((width, height), (640, 350))
+    def test_adapter_and_cross_eyed_draw_the_same_seed_and_letters_again(self):
+        for control, change, adapter, options in (
+                ("adapter", "choice.value = 'ega'", "ega", ()),
+                ("cross-eyed", "choice.checked = true", "vga", ("--cross-eyed",))):
+            with self.subTest(control=control):
+                self.open(clock_s=31337)
+                self.play_to_picture("JKL")
+                waits = self.browser.waits()
+                self.browser.driver.execute_script("""
+                    const choice = document.getElementById(arguments[0]);
+                    %s;
+                    choice.dispatchEvent(new Event('change'));""" % change, control)
+                # The page starts the program again and types the link's keys: the next
+                # waits are the new page's, on the same picture.
+                self.browser.wait_for(lambda: self.browser.waits() < waits or
+                                      self.browser.state("ended") is not None, "a new page")
+                self.browser.wait_for_waits(1)
+                self.assertEqual(self.browser.state("screen"), "picture")
+                self.assert_canvas_is_render(adapter, 31337, "JKL", *options)
+                self.assert_seed_line_makes_the_picture(adapter, 31337, "JKL")
+                self.assertEqual(self.browser.driver.find_element(By.ID, "adapter")
+                                 .get_attribute("value"), adapter)
+                self.assertEqual(self.browser.driver.find_element(By.ID, "cross-eyed")
+                                 .is_selected(), bool(options))
+                self.assert_no_console_errors()
 
-    def test_cross_eyed_choice_restarts_with_the_letters_in_front(self):
+    def test_a_choice_before_any_picture_starts_at_the_title(self):
         self.open("?adapter=ega", clock_s=31337)
         self.browser.driver.find_element(By.ID, "cross-eyed").click()
         self.browser.wait_for(lambda: "cross-eyed=1" in self.browser.driver.current_url,
@@ -188,7 +244,17 @@ class Page(zelvane_page.SiteTest):
 
     def test_reveal_shows_what_the_picture_hides_and_the_program_gets_no_key(self):
         self.open("?cross-eyed=1", clock_s=4711)
+        # Greyed on a text screen, where a press does nothing at all.
+        reveal = self.browser.driver.find_element(By.ID, "reveal")
+        self.assertEqual(reveal.get_attribute("aria-disabled"), "true")
+        self.assertLess(float(reveal.value_of_css_property("opacity")), 0.6)
+        _, _, title = self.browser.canvas()
+        reveal.click()
+        self.assertEqual(self.browser.waits(), 1)
+        self.assertEqual(self.browser.canvas()[2], title)
+        self.assertEqual(reveal.get_attribute("aria-pressed"), "false")
         self.play_to_picture("HIX")
+        self.assertEqual(reveal.get_attribute("aria-disabled"), "false")
         waits = self.browser.waits()
         _, _, picture = self.browser.canvas()
         # The page's button, then Scroll Lock itself, as the keyboard sends it; the button
@@ -286,6 +352,8 @@ class Page(zelvane_page.SiteTest):
                 self.browser.driver.switch_to.active_element.send_keys(" ")
                 self.browser.wait_for(lambda: self.browser.state("ended") is not None, "the end")
                 self.assertEqual(self.browser.state("ended"), "1")
+                self.assertEqual(self.browser.state("endedBy"), "failure")
+                self.assertNotIn("asked", self.browser.driver.find_element(By.ID, "ended").text)
                 self.assert_message_on_screen(message.strip().split("\n"))
                 self.assert_no_console_errors()
 
@@ -383,7 +451,7 @@ class Page(zelvane_page.SiteTest):
             "origin": self.url.rstrip("/"),
             "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
         self.open(clock_s=4242)
-        self.assertFalse(self.browser.driver.find_element(By.ID, "copy-link").is_displayed())
+        self.assertFalse(self.browser.driver.find_element(By.ID, "copy-link").is_enabled())
         self.play_to_picture("LMN")
         self.browser.driver.find_element(By.ID, "copy-link").click()
         self.browser.wait_for(lambda: self.browser.driver.find_element(By.ID, "copied").text,
@@ -451,9 +519,24 @@ class Page(zelvane_page.SiteTest):
         click("Enter")
         self.assert_canvas_is_render("vga", 31, "MWB")
         self.assertEqual(self.focused_id(), "screen")
+        # In the dialog the on-screen Esc asks first: one tap ends nothing, another key goes
+        # on, and two taps end the program.
         click("Space")
+        waits = self.browser.waits()
+        question = self.browser.driver.find_element(By.ID, "esc-question")
+        self.assertFalse(question.is_displayed())
+        keys["Esc"].click()
+        self.assertTrue(question.is_displayed())
+        self.assertEqual(keys["Esc"].text, "End Zelvane?")
+        self.assertEqual(self.browser.waits(), waits)
+        click("Space")
+        self.assertFalse(question.is_displayed())
+        self.assertEqual(keys["Esc"].text, "Esc")
+        self.assertIsNone(self.browser.state("ended"))
+        keys["Esc"].click()
         keys["Esc"].click()
         self.browser.wait_for(lambda: self.browser.state("ended") is not None, "the end")
+        self.assertEqual(self.browser.state("endedBy"), "esc")
 
     def test_guide_opens_over_the_page_and_its_figure_is_a_stereogram(self):
         self.open()
@@ -603,6 +686,33 @@ class Phone(zelvane_page.SiteTest):
         if waits_again:
             self.browser.wait_for_waits(before + 1)
 
+    def test_upright_the_page_holds_still_and_says_to_turn_the_phone(self):
+        self.browser.load(self.url, clock_ms=8_765_000)
+        self.browser.wait_for_waits(1)
+        turn = self.browser.driver.find_element(By.ID, "turn")
+        self.assertTrue(turn.is_displayed())
+        self.assertIn("on its side", turn.text)
+        self.browser.tap("screen")
+        self.tap_key("space")
+        for key in "ABC":
+            self.type_on_phone(key)
+        self.tap_key("enter")
+        self.assertEqual(self.browser.state("screen"), "picture")
+        everything, counted = self.browser.layout_shifts()
+        self.assertLess(counted, 0.05)
+        self.assertLess(everything, 0.05)
+        # On its side, the phone shows no such line.
+        self.browser.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 915, "height": 412, "deviceScaleFactor": 2.625, "mobile": True})
+        try:
+            self.browser.wait_for(lambda: not turn.is_displayed(), "the line gone")
+            # At least two device pixels a picture pixel, as the stage beside the panel
+            # holds that.
+            self.browser.wait_for(lambda: int(self.browser.state("placement")) >= 2,
+                                  "the picture placed larger")
+        finally:
+            self.browser.emulate_phone()
+
     def test_a_tap_brings_a_keyboard_whose_letters_make_the_picture(self):
         self.browser.load(self.url, clock_ms=8_765_000)
         self.browser.wait_for_waits(1)
@@ -634,6 +744,7 @@ class Phone(zelvane_page.SiteTest):
         self.assertEqual(self.browser.driver.execute_script("return document.activeElement.id;"),
                          "typing")
         self.tap_key("space")
+        self.tap_key("esc", waits_again=False)
         self.tap_key("esc", waits_again=False)
         self.browser.wait_for(lambda: self.browser.state("ended") is not None, "the end")
         self.assertEqual([e["message"] for e in self.browser.console_errors()], [])

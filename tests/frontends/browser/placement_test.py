@@ -286,10 +286,10 @@ class Placement(zelvane_page.SiteTest):
         saved = os.path.join(self.downloads, "zelvane-%d-WEB.png" % SEED)
         self.browser.wait_for(lambda: os.path.exists(saved), "the saved picture")
         self.assertEqual(placed_picture.rgb_image(saved), self.picture_size_rgb)
-        # The keys are still the program's: Esc ends the done prompt, in full screen.
+        # The keys are still the program's: a key ends the done prompt, in full screen.
         self.assertIs(self.driver.execute_script(
             "return document.activeElement === document.getElementById('screen');"), True)
-        self.browser.press(Keys.ESCAPE)
+        self.browser.press(" ")
         self.assertEqual(self.browser.state("screen"), "text")
 
         ActionChains(self.driver).move_by_offset(5, 5).perform()
@@ -299,6 +299,65 @@ class Placement(zelvane_page.SiteTest):
             "return document.fullscreenElement === null;"), "full screen left")
         self.browser.wait_for(lambda: self.browser.state("placement") == "1", "placed anew")
         self.assertFalse(bar.is_displayed())
+        self.assertEqual(self.browser.console_errors(), [])
+
+    def enter_full_screen(self):
+        self.driver.find_element(By.ID, "fullscreen").click()
+        self.browser.wait_for(lambda: self.browser.state("fullScreen") == "true", "full screen")
+
+    def test_esc_leaves_full_screen_and_never_ends_the_program(self):
+        self.size_page(1400, 1000, 1)
+        self.open()
+        self.to_picture()
+        self.enter_full_screen()
+        self.browser.wait_for(lambda: self.browser.state("placement") == "2", "placed anew")
+        # The bar, shown by the pointer, stands clear of the guide marks above the dots.
+        ActionChains(self.driver).move_to_element_with_offset(
+            self.driver.find_element(By.ID, "screen"), 10, 10).perform()
+        bar = self.driver.find_element(By.ID, "full-screen-bar")
+        self.browser.wait_for(bar.is_displayed, "the bar")
+        marks_bottom, bar_top = self.driver.execute_script("""
+            const screen = document.getElementById('screen').getBoundingClientRect();
+            const bar = document.getElementById('full-screen-bar').getBoundingClientRect();
+            return [screen.top + 14 * screen.height / 480, bar.top];""")
+        self.assertGreater(bar_top, marks_bottom)
+        self.screenshot("full screen bar shown")
+
+        # On the picture and in the dialog alike, the first Esc leaves full screen and the
+        # program goes on waiting where it was.
+        for where in ("picture", "text"):
+            with self.subTest(screen=where):
+                if where == "text":
+                    self.browser.press(" ")
+                    self.enter_full_screen()
+                self.assertEqual(self.browser.state("screen"), where)
+                waits = self.browser.waits()
+                ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
+                self.browser.wait_for(lambda: self.browser.state("fullScreen") == "false",
+                                      "full screen left")
+                self.settle()
+                self.assertEqual(self.browser.waits(), waits)
+                self.assertEqual(self.browser.state("screen"), where)
+                self.assertIsNone(self.browser.state("ended"))
+
+        # Where the program ends in full screen (a PC without graphics), Start again is in
+        # sight there.
+        self.open("?adapter=none")
+        self.browser.press(" ")
+        self.enter_full_screen()
+        self.browser.press(*"ABC")
+        self.browser.press(Keys.ENTER)
+        ActionChains(self.driver).send_keys(" ").perform()
+        self.browser.wait_for(lambda: self.browser.state("ended") is not None, "the end")
+        self.assertEqual(self.browser.state("fullScreen"), "true")
+        restart = self.driver.find_element(By.ID, "restart")
+        self.assertTrue(restart.is_displayed())
+        self.assertTrue(self.driver.execute_script(
+            "return document.fullscreenElement.contains(arguments[0]);", restart))
+        self.screenshot("full screen ended")
+        restart.click()
+        self.browser.wait_for(lambda: self.browser.state("fullScreen") is None, "a new page")
+        self.browser.wait_for_waits(1)
         self.assertEqual(self.browser.console_errors(), [])
 
 

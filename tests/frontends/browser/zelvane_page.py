@@ -205,6 +205,20 @@ class Browser:
         width, height, rgba = self.canvas(element_id)
         return width, height, rgb_of(rgba)
 
+    def layout_shifts(self):
+        """The page's layout shifts so far: (the sum of all, the sum of those not just after
+        an input, as Cumulative Layout Shift counts them)."""
+        return self.driver.execute_async_script("""
+            const done = arguments[0];
+            let all = 0, counted = 0;
+            new PerformanceObserver(function (list, observer) {
+              for (const shift of list.getEntries()) {
+                all += shift.value;
+                if (!shift.hadRecentInput) counted += shift.value;
+              }
+            }).observe({type: 'layout-shift', buffered: true});
+            setTimeout(function () { done([all, counted]); }, 100);""")
+
     def console_errors(self):
         return [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
 
