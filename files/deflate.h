@@ -24,4 +24,10 @@ inline constexpr bool kCompresses = true;
 bool appendZlibStream(int level, const std::uint8_t* bytes, std::size_t size,
                       std::vector<std::uint8_t>& out);
 
+// Appends `size` bytes as raw deflate blocks at level (1 to 12) that end on a byte and are
+// never the last, so that another part compressed on its own may follow them; false when they
+// cannot be compressed here. Each thread keeps a compressor a level.
+bool appendDeflatePart(int level, const std::uint8_t* bytes, std::size_t size,
+                       std::vector<std::uint8_t>& out);
+
 }  // namespace zelvane::platform::deflate

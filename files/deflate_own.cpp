@@ -51,4 +51,8 @@ bool appendZlibStream(int, const std::uint8_t*, std::size_t, std::vector<std::ui
   return false;
 }
 
+bool appendDeflatePart(int, const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
+  return false;
+}
+
 }  // namespace zelvane::platform::deflate

@@ -47,27 +47,6 @@ void storeRows(std::span<const std::uint8_t> rows, std::vector<std::uint8_t>& ou
   }
 }
 
-base::Status compressRows(std::span<const std::uint8_t> rows, int level,
-                          std::vector<std::uint8_t>& out) {
-  z_stream stream{};
-  // Raw deflate: the zlib header and check value are the writer's, once a frame.
-  if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    return base::failure("cannot compress the picture");
-  out.resize(deflateBound(&stream, uLong(rows.size())) + 16);
-  stream.next_in = const_cast<Bytef*>(rows.data());
-  stream.avail_in = uInt(rows.size());
-  stream.next_out = out.data();
-  stream.avail_out = uInt(out.size());
-  // A sync flush ends the piece on a byte boundary without a last block, so the next piece,
-  // compressed on its own, simply follows.
-  const int status = ::deflate(&stream, Z_SYNC_FLUSH);
-  const std::size_t produced = out.size() - stream.avail_out;
-  deflateEnd(&stream);
-  if (status != Z_OK || stream.avail_in != 0) return base::failure("cannot compress the picture");
-  out.resize(produced);
-  return {};
-}
-
 }  // namespace
 
 std::size_t pngRowBytes(const PngStreamHeader& header) {
@@ -112,14 +91,17 @@ void packRgbRow(std::span<const std::uint32_t> pixels, std::uint8_t* out) {
 }
 
 base::Status deflatePiece(std::span<const std::uint8_t> rows, int level, PngPiece& piece) {
-  if (level < 0 || level > 9) return base::failure("not a compression level");
+  if (level < 0 || level > 12) return base::failure("not a compression level");
   piece.rowBytes = rows.size();
   piece.adler = deflate::adler32(1, rows.data(), rows.size());
   if (level == 0) {
     storeRows(rows, piece.deflated);
     return {};
   }
-  return compressRows(rows, level, piece.deflated);
+  piece.deflated.clear();
+  if (!deflate::appendDeflatePart(level, rows.data(), rows.size(), piece.deflated))
+    return base::failure("cannot compress the picture");
+  return {};
 }
 
 base::Status PngStreamWriter::fail(std::string reason) {

@@ -39,8 +39,8 @@ void packPaletteRow(std::span<const std::uint8_t> indices, int bitDepth, std::ui
 void packRgbRow(std::span<const std::uint32_t> pixels, std::uint8_t* out);
 
 // Whole stored rows compressed on their own into a part of a deflate stream that the next
-// piece continues: it ends on a byte and is never the last block. Level 0 stores the rows,
-// for pictures that do not compress (random dots); 1 to 9 as zlib's levels.
+// piece continues: it ends on a byte and is never the last block. Level 0 stores the rows;
+// 1 to 12 as libdeflate's levels.
 struct PngPiece {
   std::vector<std::uint8_t> deflated;
   std::uint32_t adler = 1;  // of the rows themselves
