@@ -72,6 +72,8 @@ void packPaletteRow(std::span<const std::uint8_t> indices, int bitDepth, std::ui
       *out++ = std::uint8_t(((eight & 0x0101010101010101) * 0x8040201008040201) >> 56);
     }
   }
+  if (bitDepth == 4)
+    for (; i + 2 <= count; i += 2) *out++ = std::uint8_t(pixels[i] << 4 | pixels[i + 1]);
   const int perByte = 8 / bitDepth;
   while (i < count) {
     unsigned byte = 0;

@@ -38,6 +38,7 @@ class Maker {
         const platform::PngStreamHeader& header)
       : surface_(surface),
         header_(header),
+        level_(request.compressionLevel),
         rowMaker_({request.width, request.height, request.viewing, request.farWhite, request.marks,
                    request.seed},
                   surface) {}
@@ -64,14 +65,13 @@ class Maker {
       else
         platform::packRgbRow(shop.row.pixels, out);
     }
-    // Random dots do not compress; a texture repeats along the row and does.
-    const int level = surface_.isRandom() ? 0 : 1;
-    band.made = platform::deflatePiece(shop.stored, level, band.piece);
+    band.made = platform::deflatePiece(shop.stored, level_, band.piece);
   }
 
  private:
   const Surface& surface_;
   const platform::PngStreamHeader& header_;
+  int level_;
   RowMaker rowMaker_;
 };
 
@@ -138,7 +138,11 @@ platform::PngStreamHeader headerFor(const PictureRequest& request, const Surface
   if (surface.paletted()) {
     header.colour = platform::PngColour::Palette;
     header.palette = surface.palette();
+    // Compressed, a few colours take four bits a pixel: the dots repeat at the separation,
+    // which at four bits falls on whole bytes, where deflate finds it, whenever it is even
+    // (at one bit, only every eighth). A file of a third the size at one bit's time.
     header.bitDepth = platform::paletteBitDepth(header.palette.size());
+    if (request.compressionLevel > 0) header.bitDepth = std::max(header.bitDepth, 4);
   } else {
     header.colour = platform::PngColour::Rgb;
     header.bitDepth = 8;

@@ -17,6 +17,9 @@ namespace zelvane::maker {
 
 inline constexpr int kMaxSide = 16384;
 
+// How hard each band is compressed on its own thread: libdeflate's levels, 0 stores.
+inline constexpr int kCompressionLevel = 1;
+
 struct PictureRequest {
   int width = 0;
   int height = 0;
@@ -26,7 +29,8 @@ struct PictureRequest {
   std::uint64_t seed = 0;
   int frames = 1;
   int frameDelayMs = 100;
-  int threads = 0;  // 0: one a core
+  int threads = 0;                           // 0: one a core
+  int compressionLevel = kCompressionLevel;  // 0 to 12
   // What the PNG says of itself besides its pixels.
   std::uint32_t pixelsPerMetre = 0;
   std::vector<platform::PngText> texts;

@@ -194,19 +194,20 @@ TEST_F(MakeTool, TheNoteEscapesWhatLatin1CannotHold) {
       << note;
 }
 
-// The dots choose the smallest palette; a depth map's size is the picture's unless told; dpi
-// gives the pixels' density.
-TEST_F(MakeTool, WritesAPaletteAsSmallAsTheDotsAndTheDensity) {
+// The dots choose their palette, written four bits a pixel at the least (where the dots'
+// repeats fall on whole bytes); a depth map's size is the picture's unless told; dpi gives
+// the pixels' density.
+TEST_F(MakeTool, WritesThePalettesDepthAndTheDensity) {
   struct Case {
     const char* line;
     int width, height, bitDepth;
   };
   const Case kCases[] = {
-      {"--depth depth.png --seed 1 -o out.png", 320, 160, 1},
+      {"--depth depth.png --seed 1 -o out.png", 320, 160, 4},
       // The near plane on the picture itself.
-      {"--depth depth.png --seed 1 --depth-of-field 1 -o out.png", 320, 160, 1},
+      {"--depth depth.png --seed 1 --depth-of-field 1 -o out.png", 320, 160, 4},
       {"--depth depth.png --seed 1 --dots grey --size 640x320 -o out.png", 640, 320, 8},
-      {"--depth depth.png --seed 1 --dpi 300 --eyes 20 --cross-eyed -o out.png", 320, 160, 1},
+      {"--depth depth.png --seed 1 --dpi 300 --eyes 20 --cross-eyed -o out.png", 320, 160, 4},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
