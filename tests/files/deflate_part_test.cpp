@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ std::vector<std::uint8_t> inflated(const std::vector<std::uint8_t>& raw, std::si
   const int status = inflate(&stream, Z_FINISH);
   EXPECT_EQ(status, Z_STREAM_END) << stream.msg;
   EXPECT_EQ(stream.avail_in, 0u) << "bytes after the last block";
-  out.resize(out.size() - stream.avail_out);
+  out.erase(out.begin() + long(std::min<std::size_t>(stream.total_out, out.size())), out.end());
   inflateEnd(&stream);
   return out;
 }
