@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# zelvane-make beside the peer program, whole processes, from the same depth maps at 1920 x 1080
-# and 7680 x 4320: ROUNDS rounds (default 5), each running every command RUNS times (default 3)
-# in turn, the order reversed every other round. Each ratio is the median of its per-round
-# ratios of mean times, with the lowest and highest. Also zelvane-make on 1, 2, 4 and 8 threads
-# at 7680 x 4320 in the same rounds, and the peak memory of each program at each size.
-#   bench/make_processes.sh [BUILD_DIR]
+# zelvane-make beside the peer program and beside libpng merely decoding the depth map, whole
+# processes, from the same depth maps at 1920 x 1080 and 7680 x 4320: ROUNDS rounds (default
+# 5), each running every command RUNS times (default 3) in turn, the order reversed every other
+# round. Each ratio is the median of its per-round ratios of mean times, with the lowest and
+# highest. Also zelvane-make on 1, 2, 4, 8 threads and one a core (all) at 7680 x 4320, from
+# the full-size map and from the small one (where reading costs little), in the same rounds;
+# the files' sizes; and the peak memory of each program at each size.
+#   bench/make_processes.sh [BUILD_DIR [OTHER_MAKE]]
+# OTHER_MAKE: another zelvane-make, an older build's say, measured in the same rounds.
 # The peer is built from its source in ../shared/peers/stereograph beside the checkout, or in
 # $STEREOGRAPH_SOURCE; without it only zelvane-make is measured.
 set -euo pipefail
@@ -12,6 +15,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=$(cd "${1:-$root/build}" && pwd)
 make=$build/bin/zelvane-make
+other=""
+if [ -n "${2:-}" ]; then
+  other=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+  [ -x "$other" ] || {
+    echo "no $2 to measure beside zelvane-make" >&2
+    exit 1
+  }
+fi
 peer_source=${STEREOGRAPH_SOURCE:-$root/../shared/peers/stereograph}
 rounds=${ROUNDS:-5}
 runs=${RUNS:-3}
@@ -45,12 +56,31 @@ depth_map 7680 4320 uhd.png
 # shellcheck source=rounds.sh
 source "$here/rounds.sh"
 ratios=()
+gcc -O2 -o decode_floor "$here/decode_floor.c" -lpng
+command_row decode-7680 "$work/decode_floor uhd.png"
 command_row make-1920 "$make --depth hd.png --seed 1 -o make-hd.png"
 command_row make-7680 "$make --depth uhd.png --seed 1 -o make-uhd.png"
-for threads in 1 2 4 8; do
-  command_row "make-7680-t$threads" "$make --depth uhd.png --seed 1 --threads $threads -o make-t.png"
+command_row make-7680-grey "$make --depth uhd.png --seed 1 --dots grey -o make-uhd-grey.png"
+ratios+=("make-7680 decode-7680" "make-7680-grey decode-7680")
+for threads in 1 2 4 8 all; do
+  option=""
+  [ "$threads" = all ] || option="--threads $threads"
+  command_row "make-7680-t$threads" "$make --depth uhd.png --seed 1 $option -o make-t.png"
+  command_row "small-7680-t$threads" \
+    "$make --depth hd.png --size 7680x4320 --seed 1 $option -o make-small.png"
 done
-ratios+=("make-7680-t1 make-7680-t2" "make-7680-t1 make-7680-t4" "make-7680-t1 make-7680-t8")
+for threads in 2 4 8 all; do
+  ratios+=("make-7680-t1 make-7680-t$threads")
+done
+for threads in 2 4 8 all; do
+  ratios+=("small-7680-t1 small-7680-t$threads")
+done
+if [ -n "$other" ]; then
+  command_row other-7680 "$other --depth uhd.png --seed 1 -o other-uhd.png"
+  command_row other-7680-grey "$other --depth uhd.png --seed 1 --dots grey -o other-grey.png"
+  command_row other-small "$other --depth hd.png --size 7680x4320 --seed 1 -o other-small.png"
+  ratios+=("other-7680 make-7680" "other-7680-grey make-7680-grey" "other-small small-7680-tall")
+fi
 peer=""
 if [ -f "$peer_source/stereograph.c" ]; then
   mkdir peer
@@ -72,6 +102,7 @@ run_rounds "$rounds" "$runs" 1 "$work"
 printf '%s\n' "${ratios[@]}" >ratios
 
 python3 - "$here" "$work" "$rounds" "$runs" "$make" "$peer" <<'EOF'
+import os
 import sys
 sys.dont_write_bytecode = True  # nothing left in the checkout
 sys.path.insert(0, sys.argv[1])
@@ -79,6 +110,11 @@ from rounds import peak, summarise
 work, rounds, runs, make, peer = sys.argv[2], int(sys.argv[3]), *sys.argv[4:7]
 summarise(work, rounds, runs, "the same depth maps", 1)
 for size, depth in (("1920", "hd.png"), ("7680", "uhd.png")):
+    print("the file at %s: %d bytes" % (size, os.path.getsize("%s/make-%s.png" % (
+        work, "hd" if size == "1920" else "uhd"))), end="")
+    if size == "7680":
+        print(", grey dots %d bytes" % os.path.getsize(work + "/make-uhd-grey.png"), end="")
+    print()
     print("peak memory at %s: zelvane-make %s" % (
         size, peak(work, [make, "--depth", depth, "--seed", "1", "-o", "peak.png"], 3)), end="")
     if peer:
