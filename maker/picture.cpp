@@ -40,7 +40,7 @@ class Maker {
         header_(header),
         level_(request.compressionLevel),
         rowMaker_({request.width, request.height, request.viewing, request.farWhite, request.marks,
-                   request.seed},
+                   request.seed, request.oversample, request.freshDots},
                   surface) {}
 
   void setSource(int sourceWidth, int sourceHeight) {
@@ -347,6 +347,8 @@ base::Status checkRequest(const PictureRequest& request) {
     return failure("the picture is " + std::to_string(request.width) +
                    " pixels wide, not wider than the far plane's separation, " +
                    std::to_string(far) + " pixels: make it wider, or lower --eyes or --dpi");
+  if (request.oversample < 1 || request.oversample > kMostOversample)
+    return failure("the oversampling must be 1 to " + std::to_string(kMostOversample));
   if (request.frames < 1) return failure("no depth to show");
   return {};
 }

@@ -27,6 +27,8 @@ struct PictureRequest {
   bool farWhite = false;  // white is far instead of near
   bool marks = true;      // two guide marks at the top, the far plane's separation apart
   std::uint64_t seed = 0;
+  int oversample = kDefaultOversample;
+  bool freshDots = false;
   int frames = 1;
   int frameDelayMs = 100;
   int threads = 0;                           // 0: one a core

@@ -26,31 +26,74 @@ GuideMarks guideMarks(int width, int height, int separation) {
   return marks;
 }
 
+namespace {
+
+Viewing finer(Viewing viewing, int oversample) {
+  viewing.dpi *= oversample;
+  return viewing;
+}
+
+// A picture pixel from its `oversample` finer ones: their mean where the surface blends, the
+// middle one's colour where it keeps crisp dots.
+void bringDown(std::span<const std::uint8_t> fine, int oversample, bool blends,
+               std::span<std::uint8_t> out) {
+  const std::uint8_t* from = fine.data();
+  if (!blends) {
+    for (std::size_t x = 0; x < out.size(); ++x) out[x] = from[x * oversample + oversample / 2];
+    return;
+  }
+  for (std::size_t x = 0; x < out.size(); ++x, from += oversample) {
+    int sum = oversample / 2;
+    for (int i = 0; i < oversample; ++i) sum += from[i];
+    out[x] = std::uint8_t(sum / oversample);
+  }
+}
+
+void bringDown(std::span<const std::uint32_t> fine, int oversample, std::span<std::uint32_t> out) {
+  const std::uint32_t* from = fine.data();
+  for (std::size_t x = 0; x < out.size(); ++x, from += oversample) {
+    std::uint32_t r = std::uint32_t(oversample / 2), g = r, b = r;
+    for (int i = 0; i < oversample; ++i) {
+      r += from[i] >> 16 & 0xFF;
+      g += from[i] >> 8 & 0xFF;
+      b += from[i] & 0xFF;
+    }
+    const auto n = std::uint32_t(oversample);
+    out[x] = (r / n) << 16 | (g / n) << 8 | b / n;
+  }
+}
+
+}  // namespace
+
 RowMaker::RowMaker(const RowSettings& settings, const Surface& surface)
     : settings_(settings),
       surface_(surface),
       geometry_(settings.viewing),
-      marks_(guideMarks(settings.width, settings.height, geometry_.farSeparation())) {}
+      fineGeometry_(finer(settings.viewing, settings.oversample)),
+      marks_(guideMarks(settings.width, settings.height, geometry_.farSeparation())),
+      pivot_(settings.width / 2 - geometry_.farSeparation() / 2) {}
 
 void RowMaker::setSource(int sourceWidth, int sourceHeight) {
   sourceWidth_ = sourceWidth;
-  columns_ = samples(sourceWidth, settings_.width);
+  columns_ = samples(sourceWidth, settings_.width * settings_.oversample);
   rows_ = samples(sourceHeight, settings_.height);
 }
 
 void RowMaker::makeRow(int frame, int y, const std::uint16_t* low, const std::uint16_t* high,
                        float down, RowShop& shop) const {
   const int width = settings_.width;
-  shop.nearness.resize(std::size_t(width));
+  const int oversample = settings_.oversample;
+  const int fine = width * oversample;
+  shop.nearness.resize(std::size_t(fine));
   const float toNearness = 1.0f / 65535.0f;
-  if (sourceWidth_ == width && down == 0.0f) {
-    // The depth map at the picture's own size: no sampling to do.
-    for (int x = 0; x < width; ++x) {
+  if (sourceWidth_ == fine && down == 0.0f) {
+    // The depth map at the row's own size: no sampling to do.
+    for (int x = 0; x < fine; ++x) {
       const float level = float(low[x]) * toNearness;
       shop.nearness[std::size_t(x)] = settings_.farWhite ? 1.0f - level : level;
     }
   } else {
-    for (int x = 0; x < width; ++x) {
+    for (int x = 0; x < fine; ++x) {
       const Sample& c = columns_[std::size_t(x)];
       const float top = low[c.low] + (float(low[c.high]) - float(low[c.low])) * c.weight;
       const float bottom = high[c.low] + (float(high[c.high]) - float(high[c.low])) * c.weight;
@@ -58,17 +101,34 @@ void RowMaker::makeRow(int frame, int y, const std::uint16_t* low, const std::ui
       shop.nearness[std::size_t(x)] = settings_.farWhite ? 1.0f - level : level;
     }
   }
-  linkRow(shop.nearness, y, geometry_, shop.links);
+  linkRow(shop.nearness, y, fineGeometry_, shop.links);
   if (surface_.paletted()) {
     shop.indices.resize(std::size_t(width));
-    RowRandom random(settings_.seed, frame, y);
-    surface_.colourRow(shop.links, y, random, shop.indices);
+    if (surface_.isRandom()) {
+      // Steady dots: the same for every frame, so that only what moves changes.
+      shop.dots.resize(std::size_t(fine));
+      RowRandom random(settings_.seed, settings_.freshDots ? frame : 0, y);
+      surface_.randomDots(random, oversample, shop.dots);
+    }
+    if (oversample == 1) {
+      surface_.colourRow(shop.links, y, 1, pivot_, shop.dots, shop.indices);
+    } else {
+      shop.fineIndices.resize(std::size_t(fine));
+      surface_.colourRow(shop.links, y, oversample, pivot_, shop.dots, shop.fineIndices);
+      bringDown(shop.fineIndices, oversample, surface_.blends(), shop.indices);
+    }
     if (settings_.marks)
       drawMarks(y, std::span<std::uint8_t>(shop.indices), std::uint8_t(surface_.darkest()),
                 std::uint8_t(surface_.lightest()));
   } else {
     shop.pixels.resize(std::size_t(width));
-    surface_.colourRow(shop.links, y, shop.pixels);
+    if (oversample == 1) {
+      surface_.colourRow(shop.links, y, 1, pivot_, shop.pixels);
+    } else {
+      shop.finePixels.resize(std::size_t(fine));
+      surface_.colourRow(shop.links, y, oversample, pivot_, shop.finePixels);
+      bringDown(shop.finePixels, oversample, shop.pixels);
+    }
     if (settings_.marks)
       drawMarks(y, std::span<std::uint32_t>(shop.pixels), surface_.darkest(), surface_.lightest());
   }

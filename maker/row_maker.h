@@ -31,6 +31,11 @@ struct GuideMarks {
 };
 GuideMarks guideMarks(int width, int height, int separation);
 
+// Rows are linked at this many pixels a picture pixel, so that each link lies within a
+// fraction of a pixel of its separation and the depth shows no terraces.
+inline constexpr int kDefaultOversample = 4;
+inline constexpr int kMostOversample = 16;
+
 struct RowSettings {
   int width = 0;
   int height = 0;
@@ -38,6 +43,8 @@ struct RowSettings {
   bool farWhite = false;  // white is far instead of near
   bool marks = true;
   std::uint64_t seed = 0;
+  int oversample = kDefaultOversample;  // 1 to kMostOversample
+  bool freshDots = false;  // each frame its own dots, instead of the same where nothing moves
 };
 
 // What a row is made in, kept from row to row; after makeRow, indices (a paletted surface)
@@ -45,8 +52,11 @@ struct RowSettings {
 struct RowShop {
   RowLinks links;
   std::vector<float> nearness;
+  std::vector<std::uint8_t> dots;
   std::vector<std::uint8_t> indices;
   std::vector<std::uint32_t> pixels;
+  std::vector<std::uint8_t> fineIndices;  // the row at oversample pixels a picture pixel
+  std::vector<std::uint32_t> finePixels;
 };
 
 class RowMaker {
@@ -59,7 +69,8 @@ class RowMaker {
   const std::vector<Sample>& rows() const { return rows_; }
 
   // Row y of frame: low and high the depth rows it samples (levels 0 to 65535, the source's
-  // width), down the weight between them.
+  // width), down the weight between them. Linked at the finer resolution, where a hidden
+  // point is found as exactly as at a whole pixel, then brought to the picture's.
   void makeRow(int frame, int y, const std::uint16_t* low, const std::uint16_t* high, float down,
                RowShop& shop) const;
 
@@ -70,7 +81,9 @@ class RowMaker {
   RowSettings settings_;
   const Surface& surface_;
   Geometry geometry_;
+  Geometry fineGeometry_;  // in the finer pixels the row is linked in
   GuideMarks marks_;
+  int pivot_;  // where the surface is seen as it is: between the guide marks
   int sourceWidth_ = 0;
   std::vector<Sample> columns_;
   std::vector<Sample> rows_;

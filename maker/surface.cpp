@@ -80,6 +80,7 @@ Surface Surface::texture(Tile tile) {
           std::uint8_t(std::lower_bound(colours.begin(), colours.end(), pixel) - colours.begin()));
     std::tie(surface.darkest_, surface.lightest_) = extremes(surface.palette_);
   } else {
+    surface.blends_ = true;
     auto byLuminance = [](std::uint32_t a, std::uint32_t b) { return luminance(a) < luminance(b); };
     surface.darkest_ = *std::min_element(colours.begin(), colours.end(), byLuminance);
     surface.lightest_ = *std::max_element(colours.begin(), colours.end(), byLuminance);
@@ -88,35 +89,53 @@ Surface Surface::texture(Tile tile) {
   return surface;
 }
 
-void Surface::colourRow(const RowLinks& links, int y, RowRandom& random,
-                        std::span<std::uint8_t> out) const {
-  const int* left = links.left.data();
-  const int width = int(out.size());
-  std::uint8_t* pixel = out.data();
-  if (isTexture_) return tiled(links, tileIndices_.data() + tileRowStart(y), out);
+void Surface::randomDots(RowRandom& random, int oversample, std::span<std::uint8_t> out) const {
   // A dot takes the next bitsADot_ bits: one for black and white, a byte for 256 colours,
-  // no bias either way.
+  // no bias either way; finer than a picture pixel, its start takes four more.
   const int bitsADot = bitsADot_;
   const std::uint64_t dotMask = (std::uint64_t{1} << bitsADot) - 1;
   std::uint64_t bits = 0;
   int bitsLeft = 0;
-  for (int x = 0; x < width; ++x) {
-    if (left[x] != x) {
-      pixel[x] = pixel[left[x]];
-      continue;
-    }
-    if (bitsLeft == 0) {
+  auto take = [&](int count) {
+    if (bitsLeft < count) {
       bits = random.next();
       bitsLeft = 64;
     }
-    pixel[x] = std::uint8_t(bits & dotMask);
-    bits >>= bitsADot;
-    bitsLeft -= bitsADot;
+    const auto taken = int(bits & ((std::uint64_t{1} << count) - 1));
+    bits >>= count;
+    bitsLeft -= count;
+    return taken;
+  };
+  if (oversample == 1) {
+    for (std::uint8_t& dot : out) dot = std::uint8_t(take(bitsADot) & int(dotMask));
+    return;
+  }
+  // Each dot starts somewhere within its picture pixel: were they all to start on a pixel's
+  // edge, a link's fraction of a pixel would show in whole pixels over long stretches, and
+  // the depth would come in terraces again.
+  const int dots = int(out.size()) / oversample;
+  std::uint8_t previous = std::uint8_t(take(bitsADot));
+  for (int k = 0; k < dots; ++k) {
+    const auto dot = std::uint8_t(take(bitsADot));
+    const int start = take(4) * oversample >> 4;
+    std::uint8_t* at = out.data() + std::size_t(k) * std::size_t(oversample);
+    std::fill(at, at + start, previous);
+    std::fill(at + start, at + oversample, dot);
+    previous = dot;
   }
 }
 
-void Surface::colourRow(const RowLinks& links, int y, std::span<std::uint32_t> out) const {
-  tiled(links, tile_.pixels.data() + tileRowStart(y), out);
+void Surface::colourRow(const RowLinks& links, int y, int oversample, int pivot,
+                        std::span<const std::uint8_t> dots, std::span<std::uint8_t> out) const {
+  if (isTexture_)
+    return tiled(links, tileIndices_.data() + tileRowStart(y), oversample, pivot, out);
+  const std::uint8_t* dot = dots.data();
+  spread(links, pivot * oversample, out, [dot](int x) { return dot[x]; });
+}
+
+void Surface::colourRow(const RowLinks& links, int y, int oversample, int pivot,
+                        std::span<std::uint32_t> out) const {
+  tiled(links, tile_.pixels.data() + tileRowStart(y), oversample, pivot, out);
 }
 
 }  // namespace zelvane::maker

@@ -1,5 +1,6 @@
 #pragma once
 // What the eyes see of the surface: random dots or a texture, coloured along each row's links.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -50,28 +51,54 @@ class Surface {
   std::uint32_t darkest() const { return darkest_; }
   std::uint32_t lightest() const { return lightest_; }
 
-  // Row y's colours, along links: a free pixel takes a colour of its own, a linked one its
-  // left partner's.
-  void colourRow(const RowLinks& links, int y, RowRandom& random,
-                 std::span<std::uint8_t> out) const;
-  void colourRow(const RowLinks& links, int y, std::span<std::uint32_t> out) const;
+  // Whether a picture pixel takes the mean of its finer pixels: a texture of more colours than
+  // a palette holds. Dots stay crisp, and so do a palette's few colours: a picture pixel takes
+  // the colour at its middle, and a link's fraction of a pixel shows in how many pixels of a
+  // stretch are linked one way or the other.
+  bool blends() const { return blends_; }
+
+  // A row's random dots at oversample pixels a picture pixel, each about a picture pixel wide.
+  void randomDots(RowRandom& random, int oversample, std::span<std::uint8_t> out) const;
+
+  // Row y's colours along its links at `oversample` pixels a picture pixel, spreading out both
+  // ways from the free stretch that starts at pivot (a picture pixel): there the surface is
+  // seen as it is, and what the links distort is shared between the sides. A free pixel takes
+  // the dot (dots: one a pixel) or the tile's colour under it, a linked one its partner's nearer
+  // the pivot.
+  void colourRow(const RowLinks& links, int y, int oversample, int pivot,
+                 std::span<const std::uint8_t> dots, std::span<std::uint8_t> out) const;
+  void colourRow(const RowLinks& links, int y, int oversample, int pivot,
+                 std::span<std::uint32_t> out) const;
 
  private:
   Surface() = default;
   std::size_t tileRowStart(int y) const {
     return std::size_t(y % tile_.height) * std::size_t(tile_.width);
   }
-  // Free pixels take the tile's column under them, so the far plane shows the tile repeating.
-  template <class Pixel>
-  void tiled(const RowLinks& links, const Pixel* tileRow, std::span<Pixel> out) const {
+  template <class Pixel, class Free>
+  static void spread(const RowLinks& links, int pivot, std::span<Pixel> out, Free free) {
     const int* left = links.left.data();
+    const int* right = links.right.data();
     Pixel* pixel = out.data();
     const int width = int(out.size());
-    for (int x = 0, column = 0; x < width; ++x, column = column + 1 == tile_.width ? 0 : column + 1)
-      pixel[x] = left[x] == x ? tileRow[column] : pixel[left[x]];
+    pivot = std::clamp(pivot, 0, width);
+    // Rightwards a pixel follows its left partner once that is coloured; leftwards every
+    // partner to the right is.
+    for (int x = pivot; x < width; ++x)
+      pixel[x] = left[x] != x && left[x] >= pivot ? pixel[left[x]] : free(x);
+    for (int x = pivot - 1; x >= 0; --x) pixel[x] = right[x] != x ? pixel[right[x]] : free(x);
+  }
+  // The tile's columns from the pivot on, at oversample pixels a column.
+  template <class Pixel>
+  void tiled(const RowLinks& links, const Pixel* tileRow, int oversample, int pivot,
+             std::span<Pixel> out) const {
+    const int fromPivot = tile_.width - pivot % tile_.width;
+    spread(links, pivot * oversample, out,
+           [&](int x) { return tileRow[(x / oversample + fromPivot) % tile_.width]; });
   }
 
   bool isTexture_ = false;
+  bool blends_ = false;
   int bitsADot_ = 1;  // random bits a dot, as many as the dots' palette needs exactly
   std::vector<platform::Rgb> palette_;
   Tile tile_;

@@ -13,6 +13,7 @@
 #include "maker/png_sources.h"
 #include "maker/text_depth.h"
 #include "tests/harness.h"
+#include "tests/maker/made_pictures.h"
 #include "tests/tools/tool_runner.h"
 
 namespace zelvane::testing {
@@ -21,61 +22,6 @@ namespace {
 using maker::Geometry;
 using maker::PictureRequest;
 using maker::Surface;
-
-// A depth map as levels, 0 far to 65535 near.
-struct DepthMap {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint16_t> levels;
-  void fill(int left, int top, int right, int bottom, std::uint16_t level) {
-    for (int y = top; y < bottom; ++y)
-      for (int x = left; x < right; ++x) levels[std::size_t(y) * width + x] = level;
-  }
-};
-DepthMap flatMap(int width, int height) {
-  return {width, height, std::vector<std::uint16_t>(std::size_t(width) * height, 0)};
-}
-
-PictureRequest request(int width, int height, std::uint64_t seed = 4711) {
-  PictureRequest r;
-  r.width = width;
-  r.height = height;
-  r.seed = seed;
-  r.marks = false;
-  r.threads = 3;
-  return r;
-}
-
-// The picture's file, made from the maps (a frame each).
-std::vector<std::uint8_t> make(const PictureRequest& r, const Surface& surface,
-                               const std::vector<DepthMap>& maps) {
-  std::vector<std::uint8_t> bytes;
-  platform::PngStreamWriter writer([&](std::span<const std::uint8_t> part) {
-    bytes.insert(bytes.end(), part.begin(), part.end());
-    return base::Status();
-  });
-  PictureRequest frames = r;
-  frames.frames = int(maps.size());
-  const base::Status made = maker::makePicture(
-      frames, surface,
-      [&](int frame) -> base::Result<std::unique_ptr<maker::DepthRows>> {
-        const DepthMap& map = maps.at(std::size_t(frame));
-        return std::unique_ptr<maker::DepthRows>(
-            std::make_unique<maker::HeldDepth>(map.width, map.height, map.levels));
-      },
-      writer);
-  EXPECT_TRUE(made) << made.error();
-  return bytes;
-}
-
-platform::RgbImage decode(const std::vector<std::uint8_t>& bytes) {
-  const TempFolder folder;
-  folder.write("picture.png", bytes);
-  base::Result<platform::RgbImage> image =
-      platform::readPng((folder.path() / "picture.png").string());
-  EXPECT_TRUE(image) << image.error();
-  return image ? *image : platform::RgbImage{};
-}
 
 // The separation at which the pattern from x on repeats, when exactly one in [low, high]
 // repeats it over `span` pixels; 0 when none or several do.
@@ -225,8 +171,10 @@ TEST(MakerLinks, NoPixelIsLinkedTwiceAndLinkedPixelsShareTheirColour) {
       EXPECT_GT(linked, width / 10);
 
       maker::RowRandom random(1, 0, rowNumber);
+      std::vector<std::uint8_t> dots(static_cast<std::size_t>(width));
+      surface.randomDots(random, 1, dots);
       std::vector<std::uint8_t> colours(static_cast<std::size_t>(width));
-      surface.colourRow(links, rowNumber, random, colours);
+      surface.colourRow(links, rowNumber, 1, width / 2, dots, colours);
       for (int x = 0; x < width; ++x)
         EXPECT_EQ(colours[std::size_t(x)], colours[std::size_t(links.left[std::size_t(x)])]);
       ++rowNumber;
@@ -245,6 +193,8 @@ TEST(MakerLinks, ThePictureKeepsEveryLinkOfItsDepth) {
       map.levels[std::size_t(y) * width + x] =
           std::uint16_t(std::lround(rows[std::size_t(y) % rows.size()][std::size_t(x)] * 65535));
   PictureRequest r = request(width, height);
+  // At whole pixels, where the links made here are the picture's own.
+  r.oversample = 1;
   const platform::RgbImage image = decode(make(r, Surface::dots(maker::Dots::Colour), {map}));
   const Geometry geometry(r.viewing);
   int broken = 0;
@@ -264,8 +214,8 @@ std::set<std::uint32_t> coloursOf(const platform::RgbImage& image) {
   return {image.pixels.begin(), image.pixels.end()};
 }
 
-// A texture of few colours and one of many: the picture shows the texture's colours and no
-// other, guide marks included, and repeats it at the far plane's separation where all is far.
+// A texture of few colours and one of many: the picture shows the texture's colours, guide
+// marks included, and repeats it at the far plane's separation where all is far.
 TEST(MakerTexture, UsesOnlyTheTexturesColoursAndRepeatsAtTheFarPlane) {
   for (const int colourCount : {5, 300}) {
     SCOPED_TRACE(std::to_string(colourCount) + " colours");
@@ -312,15 +262,20 @@ TEST(MakerTexture, UsesOnlyTheTexturesColoursAndRepeatsAtTheFarPlane) {
     DepthMap map = flatMap(600, 200);
     map.fill(200, 60, 400, 200, 65535);
     const platform::RgbImage image = decode(make(r, surface, {map}));
+    // A palette's colours stay crisp; more are blended where a link ends between pixels.
     const std::set<std::uint32_t> allowed(palette.begin(), palette.end());
-    for (const std::uint32_t colour : coloursOf(image))
-      EXPECT_TRUE(allowed.count(colour)) << colour;
-    // Row 50 is all far, below the marks: the tile from the left edge on, again and again.
+    if (surface.paletted()) {
+      for (const std::uint32_t colour : coloursOf(image))
+        EXPECT_TRUE(allowed.count(colour)) << colour;
+    }
+    // Row 50 is all far, below the marks: the tile between the marks as it is, and again and
+    // again either side.
     const int far = geometry.farSeparation();
     const std::uint32_t* row = image.pixels.data() + 50 * 600;
     for (int x = 0; x + far < 600; ++x) ASSERT_EQ(row[x], row[x + far]) << x;
+    const int between = 300 - far / 2;
     for (int x = 0; x < far; ++x)
-      ASSERT_EQ(row[x], tile.pixels[std::size_t(50 % tile.height) * far + x]);
+      ASSERT_EQ(row[between + x], tile.pixels[std::size_t(50 % tile.height) * far + x]);
   }
 }
 
@@ -383,6 +338,45 @@ TEST(MakerFrames, EachFrameFollowsItsMap) {
               leftNear ? geometry.nearSeparation() : geometry.farSeparation());
     EXPECT_EQ(commonSeparation(image, 100, 470, 550, geometry).first,
               leftNear ? geometry.farSeparation() : geometry.nearSeparation());
+  }
+}
+
+// An animation's dots stay where its depth does: frames of one map are the same picture, and
+// a box that moves left of the middle leaves everything right of its links as it was, the
+// dots spreading out from the middle. Fresh dots for each frame change about half of each.
+TEST(MakerFrames, DotsStayWhereTheDepthDoesNotChange) {
+  const int width = 720, height = 120;
+  DepthMap here = flatMap(width, height), there = flatMap(width, height);
+  here.fill(120, 20, 200, 100, 65535);
+  there.fill(160, 20, 240, 100, 65535);
+  for (const bool fresh : {false, true}) {
+    SCOPED_TRACE(fresh ? "fresh dots" : "steady dots");
+    PictureRequest r = request(width, height);
+    r.freshDots = fresh;
+    const Surface surface = Surface::dots(maker::Dots::BlackWhite);
+    int delayMs = 0;
+    const auto frames = framesOf(make(r, surface, {here, here, there}), delayMs);
+    ASSERT_EQ(frames.size(), 3u);
+    const platform::RgbImage first = decode(frames[0]), again = decode(frames[1]),
+                             moved = decode(frames[2]);
+    // Right of where the box's links reach, at most half a far separation past it.
+    int same = 0, sameRight = 0, right = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::size_t at = std::size_t(y) * width + x;
+        same += first.pixels[at] == again.pixels[at];
+        if (x >= 240 + 60) {
+          ++right;
+          sameRight += first.pixels[at] == moved.pixels[at];
+        }
+      }
+    if (fresh) {
+      EXPECT_LT(same, width * height * 6 / 10);
+      EXPECT_LT(sameRight, right * 6 / 10);
+    } else {
+      EXPECT_EQ(same, width * height);
+      EXPECT_EQ(sameRight, right);
+    }
   }
 }
 

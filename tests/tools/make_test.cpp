@@ -80,6 +80,8 @@ TEST_F(MakeTool, AWrongCommandLineIsStatusTwoAndWritesNothing) {
       "--text A --depth-of-field 1.5 -o out.png",
       "--depth depth.png --frame-ms 0 -o out.png",
       "--text A --threads 0 -o out.png",
+      "--text A --oversample 0 -o out.png",
+      "--text A --oversample 17 -o out.png",
       "--text A --bogus -o out.png",
       "--depth depth.png --font DejaVuSans.ttf -o out.png",
       "--text A --far-white -o out.png",

@@ -201,8 +201,11 @@ TEST(RevealDepth, ReadsZelvaneMakesPicturesBackToTheirDepthMaps) {
       for (int x = 0; x < kW; ++x)
         map.pixels.push_back(std::uint8_t(std::lround(255 * c.nearness(x, y))));
     ASSERT_EQ(reasonOf(platform::writePng((folder.path() / "map.png").string(), map)), "");
-    std::vector<std::string> make = {"--depth", "map.png", "--dots", c.dots,    "--no-marks",
-                                     "--seed",  "5",       "-o",     "made.png"};
+    // Whole pixels: the reader tells whole separations apart, and a finer one shows as a
+    // mixture of two.
+    std::vector<std::string> make = {"--depth",    "map.png",      "--dots",  c.dots,
+                                     "--no-marks", "--oversample", "1",       "--seed",
+                                     "5",          "-o",           "made.png"};
     if (c.crossEyed) make.push_back("--cross-eyed");
     const ToolRun made = runTool(kMake, make, folder.path());
     ASSERT_EQ(made.status, 0) << made.err;

@@ -176,6 +176,18 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
        "an animation's time a frame (default 100)",
        tools::takeWholeNumber("--frame-ms", 1, 65535,
                               [&options](long n) { options.frameMs = int(n); })},
+      {{"--fresh-dots"},
+       "",
+       "new dots for each frame of an animation (by default the dots\n"
+       "stay where the depth does not change)",
+       tools::takeFlag(options.freshDots)},
+      {{"--oversample"},
+       "N",
+       "link the rows at N times the picture's width, 1 to 16, so that\n"
+       "depth comes in steps of 1/N pixel (default " +
+           std::to_string(maker::kDefaultOversample) + ")",
+       tools::takeWholeNumber("--oversample", 1, maker::kMostOversample,
+                              [&options](long n) { options.oversample = int(n); })},
       {{"--threads"},
        "N",
        "threads to make rows on (default: one a core)",
@@ -216,7 +228,10 @@ std::string describeOptions(const MakeOptions& options, std::uint32_t seed, int 
   if (options.viewing.crossEyed) line += " --cross-eyed";
   if (!options.marks) line += " --no-marks";
   if (options.farWhite) line += " --far-white";
+  if (options.oversample != maker::kDefaultOversample)
+    line += " --oversample " + std::to_string(options.oversample);
   if (options.depthFiles.size() > 1) line += " --frame-ms " + std::to_string(options.frameMs);
+  if (options.freshDots) line += " --fresh-dots";
   for (const std::string& file : options.depthFiles) line += " --depth " + quoted(file);
   if (options.text) {
     std::string escaped;

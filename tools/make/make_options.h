@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "maker/geometry.h"
+#include "maker/row_maker.h"
 #include "maker/surface.h"
 #include "tools/common/command_line.h"
 
@@ -14,7 +15,8 @@ namespace zelvane::make {
 inline constexpr const char* kUsage =
     "usage: zelvane-make [--depth FILE]... [--far-white] [--text TEXT [--font FILE]] "
     "[--size WxH] [--dpi N] [--eyes MM] [--depth-of-field F] [--dots bw|grey|colour] "
-    "[--texture FILE] [--cross-eyed] [--no-marks] [--seed N] [--frame-ms N] [--threads N] "
+    "[--texture FILE] [--cross-eyed] [--no-marks] [--seed N] [--frame-ms N] [--fresh-dots] "
+    "[--oversample N] [--threads N] "
     "-o OUT.png";
 
 struct MakeOptions {
@@ -29,6 +31,8 @@ struct MakeOptions {
   bool marks = true;
   std::optional<std::uint32_t> seed;  // none: a fresh one, printed
   int frameMs = 100;
+  bool freshDots = false;
+  int oversample = maker::kDefaultOversample;
   int threads = 0;
   std::string output;
 };

@@ -103,6 +103,8 @@ int run(int argc, char** argv) {
   request.frames = options.text ? 1 : int(options.depthFiles.size());
   request.frameDelayMs = options.frameMs;
   request.threads = options.threads;
+  request.oversample = options.oversample;
+  request.freshDots = options.freshDots;
   if (zelvane::base::Status fits = maker::checkRequest(request); !fits) return fail(fits.error());
   const maker::Geometry geometry(options.viewing);
 
