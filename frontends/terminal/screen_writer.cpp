@@ -94,9 +94,25 @@ std::string tooSmallNotice(int columns, int rows, int rowsNeeded) {
   return out;
 }
 
+void ScreenWriter::setOrigin(int column, int row) {
+  column = std::max(column, 1);
+  row = std::max(row, 1);
+  if (column == originColumn_ && row == originRow_) return;
+  originColumn_ = column;
+  originRow_ = row;
+  known_ = false;
+}
+
+void ScreenWriter::useShellColours(bool shellColours) {
+  if (shellColours == shellColours_) return;
+  shellColours_ = shellColours;
+  known_ = false;
+}
+
 void ScreenWriter::moveTo(std::string& out, int column, int row) {
   if (column == column_ && row == row_) return;
-  out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+  out += "\x1b[" + std::to_string(row + originRow_ - 1) + ';' +
+         std::to_string(column + originColumn_ - 1) + 'H';
   column_ = column;
   row_ = row;
 }
@@ -105,12 +121,17 @@ void ScreenWriter::cell(std::string& out, int column, int row, const TextCell& c
   moveTo(out, column, row);
   // Each part on its own and only when it changed: some terminals drop a long SGR whole.
   const int blink = cell.attribute >> 7;
-  const int foreground = cell.attribute & 0x0F;
-  const int background = (cell.attribute >> 4) & 0x07;
+  int foreground = cell.attribute & 0x0F;
+  int background = (cell.attribute >> 4) & 0x07;
+  if (shellColours_ && background == 0 && blink == 0) {
+    if (foreground_ != -1 || background_ != -1 || blink_ != 0) out += "\x1b[0m";
+    foreground = background = -1;
+    blink_ = 0;
+  }
   if (blink != blink_) out += blink ? "\x1b[5m" : "\x1b[25m";
-  if (foreground != foreground_)
+  if (foreground != foreground_ && foreground >= 0)
     out += colourSequence(ColourPlane::Foreground, std::uint8_t(foreground), depth_);
-  if (background != background_)
+  if (background != background_ && background >= 0)
     out += colourSequence(ColourPlane::Background, std::uint8_t(background), depth_);
   blink_ = blink;
   foreground_ = foreground;

@@ -1,5 +1,5 @@
 #pragma once
-// The text screen as the bytes that show it on an xterm-like terminal, at the top left.
+// The text screen as the bytes that show it on an xterm-like terminal.
 #include <array>
 #include <string>
 #include <string_view>
@@ -23,6 +23,11 @@ class ScreenWriter {
   std::string update(const TextScreen& screen, int rows = TextScreen::kRows);
   // The terminal's content is no longer what was last sent (cleared, resized, resumed).
   void invalidate() { known_ = false; }
+  // Where the screen's top left cell stands on the terminal, 1-based; from the next update.
+  void setOrigin(int column, int row);
+  // Cells on the PC's black in the terminal's own colours, the rest as they are: a screen
+  // left behind for the shell, which on a light terminal must not stay a black block.
+  void useShellColours(bool shellColours);
 
  private:
   void moveTo(std::string& out, int column, int row);
@@ -30,6 +35,9 @@ class ScreenWriter {
 
   ColourDepth depth_;
   bool known_ = false;
+  int originColumn_ = 1;
+  int originRow_ = 1;
+  bool shellColours_ = false;
   int rows_ = 0;
   std::array<TextCell, TextScreen::kColumns * TextScreen::kRows> shown_{};
   bool shownCursorVisible_ = false;

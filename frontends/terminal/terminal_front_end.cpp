@@ -6,6 +6,7 @@
 #include "files/image.h"
 #include "frontends/terminal/kitty_picture.h"
 #include "frontends/terminal/passthrough.h"
+#include "frontends/terminal/placement.h"
 #include "frontends/terminal/session.h"
 #include "frontends/terminal/sixel_picture.h"
 #include "pc/display.h"
@@ -116,7 +117,8 @@ std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::open(const TerminalSettings&
   if (frontEnd->size_) {
     const int rows = frontEnd->size_->rows;
     const int used = probed.cursorRow > 0 ? std::min(probed.cursorRow, rows) : rows;
-    frontEnd->send("\x1b[" + std::to_string(rows) + ";1H" + std::string(std::size_t(used), '\n'));
+    frontEnd->send("\x1b[0m\x1b[" + std::to_string(rows) + ";1H" +
+                   std::string(std::size_t(used), '\n'));
   }
   frontEnd->received(probed.otherBytes);
   return frontEnd;
@@ -163,8 +165,10 @@ void TerminalFrontEnd::refreshSize() {
   // A terminal that grew may have brought lines back from its scrollback onto the top of the
   // screen (foot does), where the next paint would wipe them: as many line feeds on the last
   // row send that many rows up again.
+  // The rows that come in are filled with the colours set: the terminal's own, not the last
+  // cell's.
   if (rowsBefore > 0 && size_ && size_->rows > rowsBefore)
-    send("\x1b[" + std::to_string(size_->rows) + ";1H" +
+    send("\x1b[0m\x1b[" + std::to_string(size_->rows) + ";1H" +
          std::string(std::size_t(size_->rows - rowsBefore), '\n'));
 }
 
@@ -196,6 +200,8 @@ void TerminalFrontEnd::present() {
     return;
   }
   noticeShown_ = false;
+  const Placement origin = textPlacement(size_, rows);
+  writer_.setOrigin(origin.column, origin.row);
   send(writer_.update(display().text, rows));
 }
 
@@ -211,8 +217,9 @@ void TerminalFrontEnd::presentPicture() {
     if (pictureBytes_.empty())
       pictureBytes_ = throughMultiplexer(protocol_ == PictureProtocol::Kitty ? kittyPicture(image)
                                                                              : sixelPicture(image));
-    out.reserve(out.size() + pictureBytes_.size() + 16);
-    out += "\x1b[1;1H";
+    const Placement at = picturePlacement(image.width, image.height, size_);
+    out.reserve(out.size() + pictureBytes_.size() + 32);
+    out += "\x1b[" + std::to_string(at.row) + ';' + std::to_string(at.column) + 'H';
     out += pictureBytes_;
   } else {
     out += pictureTooLargeNotice(image, *size_, protocol_);
@@ -252,29 +259,41 @@ void TerminalFrontEnd::deliver(const std::vector<std::uint8_t>& codes) {
 
 void TerminalFrontEnd::endAtNotice() {
   // The notice stays, the shell's prompt below it.
-  writeAll(settings_.outputFd, "\r\n");
+  writeAll(settings_.outputFd, "\x1b[0m\r\n");
   restoreTerminal();
   std::exit(1);
 }
 
 void TerminalFrontEnd::sayHowToGetPictures() const {
-  // On a line of its own, where the shell would have started.
-  std::string line = display().text.cursorColumn > 1 ? "\n" : "";
+  // Commands keep their words on one line.
+  const auto command = [](std::string text) {
+    std::replace(text.begin(), text.end(), ' ', kUnbroken);
+    return text;
+  };
+  std::string text;
   if (multiplexer_ == Multiplexer::Tmux && passthroughRefused_) {
-    line +=
-        "zelvane: tmux passes no pictures on; \"set -g allow-passthrough on\" in tmux shows them "
-        "from a sixel or kitty terminal outside it, or run zelvane --frontend window";
+    text = "zelvane: tmux passes no pictures on; " + command("\"set -g allow-passthrough on\"") +
+           " in tmux shows them from a sixel or kitty terminal outside it, or run " +
+           command("zelvane --frontend window");
   } else if (multiplexer_ == Multiplexer::Screen) {
-    line +=
+    text =
         "zelvane: screen passes no pictures on; run Zelvane outside it in a terminal with sixel "
-        "or kitty graphics, or run zelvane --frontend window";
+        "or kitty graphics, or run " +
+        command("zelvane --frontend window");
   } else {
-    line +=
+    text =
         "zelvane: this terminal shows no pictures; run Zelvane in one with sixel or kitty "
-        "graphics (xterm -ti vt340, kitty, foot, mlterm), or run zelvane --frontend window";
+        "graphics (" +
+        command("xterm -ti vt340") + ", kitty, foot, mlterm), or run " +
+        command("zelvane --frontend window");
   }
-  line += '\n';
-  writeAll(settings_.errorFd, line);
+  // On lines of their own, where the shell would have started, broken at blanks: a terminal
+  // breaks them anywhere.
+  const std::optional<WindowSize> size = windowSize(settings_.outputFd);
+  const int columns = size && size->columns > 0 ? size->columns : 80;
+  std::string lines = display().text.cursorColumn > 1 ? "\n" : "";
+  for (const std::string& line : wrapped(text, columns)) lines += line + '\n';
+  writeAll(settings_.errorFd, lines);
 }
 
 void TerminalFrontEnd::received(std::string_view bytes) {
@@ -354,13 +373,15 @@ void TerminalFrontEnd::exitProcess(int status) {
   std::string out;
   if (pictureShown_ && protocol_ == PictureProtocol::Kitty)
     out += throughMultiplexer(kittyDeleteAll());
-  if (pictureShown_) writer_.invalidate();
-  // The final screen stays, and the shell's prompt comes at the program's cursor.
+  // The final screen stays at the top left, as if printed there, in the terminal's own
+  // colours, and the shell's prompt comes at the program's cursor.
   if (sizeStale_) refreshSize();
   const int rows = textRowsShown();
   if (rows == 0) {
-    out += "\r\n";
+    out += "\x1b[0m\r\n";
   } else {
+    writer_.setOrigin(1, 1);
+    writer_.useShellColours(true);
     out += writer_.update(display().text, rows);
   }
   {

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   const int first = std::atoi(argv[2]);
   const int last = std::atoi(argv[3]);
   const std::string capture(std::istreambuf_iterator<char>(std::cin), {});
-  zelvane::testing::TerminalEmulator terminal(80, 60);
+  zelvane::testing::TerminalEmulator terminal(200, 60);
   terminal.autowrap = false;
   for (char c : capture) {
     if (c == '\n') {

@@ -81,6 +81,14 @@ picture_from() {
       read -r left top < <(sed -n 's/^guide marks put the picture at (\([0-9]*\), \([0-9]*\))$/\1 \2/p' \
         "$work/check.txt")
       echo "the picture of \"$letters\" from keys $*: exact, at ($left, $top)"
+      # The picture stands centred on the cells it covers; the text screen of 80 x 24 fills
+      # the terminal as it opened, from its first cell.
+      if [ -z "${text_left:-}" ]; then
+        local right_of=$(((columns - (640 * columns + width - 1) / width) / 2))
+        local below=$(((rows - (480 * rows + height - 1) / height) / 2))
+        text_left=$((left - right_of * cell_w))
+        text_top=$((top - below * cell_h))
+      fi
       return
     fi
   done
@@ -103,12 +111,12 @@ resized_and_back() {
   $1
   sleep 1
   shot small
-  ! $cells same "$kept/before.png" "$kept/small.png" "$left" "$top" $((80 * cell_w)) \
+  ! $cells same "$kept/before.png" "$kept/small.png" "$text_left" "$text_top" $((80 * cell_w)) \
     $((24 * cell_h)) >/dev/null || fail "the screen did not change when the terminal shrank"
   $2
   sleep 1
   shot after
-  $cells same "$kept/before.png" "$kept/after.png" "$left" "$top" $((80 * cell_w)) \
+  $cells same "$kept/before.png" "$kept/after.png" "$text_left" "$text_top" $((80 * cell_w)) \
     $((24 * cell_h)) || fail "the dialog is not as it was after the terminal grew again"
   echo "the dialog came back whole after the resize"
 }
@@ -120,7 +128,7 @@ ended_and_given_back() {
   [ "$(cat "$work/status.txt" 2>/dev/null)" = 1 ] || fail "zelvane did not end with status 1"
   sleep 1
   shot ended
-  $cells given-back "$kept/ended.png" "$left" "$top" "$cell_w" "$cell_h" 80 ||
+  $cells given-back "$kept/ended.png" "$text_left" "$text_top" "$cell_w" "$cell_h" 80 ||
     fail "the terminal was not given back as it was"
   echo "given back: nothing on row 4, the shell's colours on row 20, the cursor shown"
 }
@@ -131,7 +139,7 @@ shell_lines_kept() {
   xdotool key --delay 100 "$@"
   sleep 1
   shot scrolled
-  $cells same "$kept/shell.png" "$kept/scrolled.png" "$left" "$top" $((80 * cell_w)) \
+  $cells same "$kept/shell.png" "$kept/scrolled.png" "$text_left" "$text_top" $((80 * cell_w)) \
     $((2 * cell_h)) || fail "the shell's lines are not at the top of the scrollback"
   echo "the shell's lines are at the top of the scrollback"
 }

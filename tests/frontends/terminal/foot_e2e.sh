@@ -24,6 +24,8 @@ cleanup_more() { kill "$weston_pid" 2>/dev/null || true; }
 window=$(timeout 20 xdotool search --sync --onlyvisible --class weston | head -1)
 [ -n "$window" ] || fail "the weston window never appeared"
 xdotool windowfocus --sync "$window"
+# weston draws the pointer over what it shows, the centred picture included: into the padding below the last row.
+xdotool mousemove --window "$window" 799 599
 start_foot() {
   WAYLAND_DISPLAY=wayland-zelvane foot --config=/dev/null -o font=monospace:size=12 \
     -o "pad=$1" -o cursor.blink=no -o scrollback.indicator-position=none sh "$2" >"$work/foot.log" 2>&1 &

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <mutex>
@@ -382,6 +383,8 @@ struct PictureCase {
   int heightPixels;
   bool fits;
   Multiplexer multiplexer = Multiplexer::None;
+  // The move to the picture's top left cell: the cells it covers centred.
+  const char* placed = "\x1b[1;1H";
 };
 
 void PrintTo(const PictureCase& value, std::ostream* out) {
@@ -389,7 +392,8 @@ void PrintTo(const PictureCase& value, std::ostream* out) {
 }
 
 const PictureCase kPictureCases[] = {
-    {"SixelLargeEnough", PictureProtocol::Sixel, 800, 600, true},
+    // Cells of 10 x 24 pixels: 64 x 20 of them covered.
+    {"SixelLargeEnough", PictureProtocol::Sixel, 800, 600, true, Multiplexer::None, "\x1b[3;9H"},
     {"SixelSizeUnknown", PictureProtocol::Sixel, 0, 0, true},
     {"SixelTooSmall", PictureProtocol::Sixel, 600, 400, false},
     // 25 rows of 20 pixels: the picture ends on row 24. Of 19.6 pixels: on row 25, which would
@@ -398,7 +402,7 @@ const PictureCase kPictureCases[] = {
     {"SixelWouldReachTheLastRow", PictureProtocol::Sixel, 640, 490, false},
     {"KittyExactFit", PictureProtocol::Kitty, 640, 480, true},
     {"KittyTooNarrow", PictureProtocol::Kitty, 639, 600, false},
-    {"SixelThroughTmux", PictureProtocol::Sixel, 800, 600, true, Multiplexer::Tmux},
+    {"SixelThroughTmux", PictureProtocol::Sixel, 800, 600, true, Multiplexer::Tmux, "\x1b[3;9H"},
     {"KittyThroughTmux", PictureProtocol::Kitty, 640, 480, true, Multiplexer::Tmux},
     {"TooSmallInTmux", PictureProtocol::Kitty, 600, 400, false, Multiplexer::Tmux},
 };
@@ -424,7 +428,7 @@ TEST_P(Pictures, ShownAtTheDonePromptAndGoneAfterClose) {
     EXPECT_EQ(through.kept.find("\x1b_"), std::string::npos);
     if (c.fits) {
       const std::size_t start = shown.find("\x1bPtmux;");
-      EXPECT_EQ(shown.rfind("\x1b[1;1H", start), start - 6);
+      EXPECT_EQ(shown.rfind(c.placed, start), start - std::strlen(c.placed));
     }
     shown = through.inOrder;
   }
@@ -441,9 +445,8 @@ TEST_P(Pictures, ShownAtTheDonePromptAndGoneAfterClose) {
     ASSERT_EQ(picture.height, 480);
     for (std::size_t i = 0; i < expected.pixels.size(); ++i)
       ASSERT_EQ(picture.pixels[i], expected.palette[expected.pixels[i]]) << "pixel " << i;
-    // Placed at the top left.
     const std::size_t start = shown.find(c.protocol == PictureProtocol::Kitty ? "\x1b_G" : "\x1bP");
-    EXPECT_EQ(shown.rfind("\x1b[1;1H", start), start - 6);
+    EXPECT_EQ(shown.rfind(c.placed, start), start - std::strlen(c.placed));
   } else {
     EXPECT_EQ(shown.find("\x1bP"), std::string::npos);
     EXPECT_EQ(shown.find("\x1b_G"), std::string::npos);

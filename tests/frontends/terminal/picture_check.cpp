@@ -2,12 +2,12 @@
 //   zelvane_terminal_picture_check window-size
 //     prints the pixel size standard input's terminal reports: "WIDTH HEIGHT"
 //   zelvane_terminal_picture_check shown SCREENSHOT.png GLYPH_FILE FIRST_TIME LAST_TIME [LETTERS]
-//     0 when the screenshot shows, somewhere near its top left, exactly the picture that
+//     0 when the screenshot shows, anywhere on it, exactly the picture that
 //     zelvane makes for the three LETTERS (H, blank, I unless given) with the clock at a second
 //     from FIRST_TIME to LAST_TIME; before that, checks the picture's own marks (strip period
 //     106, guide marks)
 //   zelvane_terminal_picture_check gone SCREENSHOT.png
-//     0 when the top left shows no random-dot field any more
+//     0 when the screenshot shows no picture's guide marks any more
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -31,7 +31,7 @@ using zelvane::platform::RgbImage;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kPeriod = 106;
-constexpr int kMaxOffset = 40;  // window border and xterm's inner border
+constexpr int kMaxOffset = 40;  // window border and xterm's inner border, at the least
 
 std::uint32_t at(const RgbImage& shot, int x, int y) {
   return shot.pixels[std::size_t(y) * shot.width + x];
@@ -66,24 +66,35 @@ IndexedImage pictureAt(std::int32_t seconds, const std::string& glyphFile,
   return picture;
 }
 
-std::size_t differences(const RgbImage& shot, int left, int top, const IndexedImage& picture,
-                        std::size_t enough) {
+// The pixels that differ, and the first of them (x, y in the picture).
+struct Differences {
   std::size_t count = 0;
+  int x = -1;
+  int y = -1;
+};
+
+Differences differences(const RgbImage& shot, int left, int top, const IndexedImage& picture) {
+  Differences found;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       const auto colour = picture.palette[picture.pixels[std::size_t(y) * kWidth + x]];
       const std::uint32_t want = (colour.r << 16) | (colour.g << 8) | colour.b;
-      if (at(shot, left + x, top + y) != want && ++count >= enough) return count;
+      if (at(shot, left + x, top + y) == want) continue;
+      if (found.count++ == 0) {
+        found.x = x;
+        found.y = y;
+      }
     }
-  return count;
+  return found;
 }
 
 // Where the guide marks put the picture's top left: discs of radius 3 centred on (266, 7) and
 // (372, 7), one period apart, in the otherwise black top band. The disc's widest row spans
 // seven pixels and its tips are the single pixels of rows 4 and 10.
 std::optional<std::pair<int, int>> findByGuideMarks(const RgbImage& shot) {
-  for (int top = 0; top <= kMaxOffset; ++top)
-    for (int left = 0; left <= kMaxOffset; ++left) {
+  for (int top = 0; top + kHeight <= shot.height; ++top)
+    for (int left = 0; left + kWidth <= shot.width; ++left) {
+      if (!white(at(shot, left + 266, top + 7))) continue;
       const auto px = [&](int x, int y) { return at(shot, left + x, top + y); };
       bool marks = true;
       for (int c : {266, 372}) {
@@ -104,7 +115,7 @@ int shown(const RgbImage& shot, const std::string& glyphFile, long first, long l
           const std::string& letters) {
   const auto origin = findByGuideMarks(shot);
   if (!origin) {
-    std::puts("no guide marks near the top left");
+    std::puts("no guide marks anywhere");
     return 1;
   }
   const auto [left, top] = *origin;
@@ -127,23 +138,28 @@ int shown(const RgbImage& shot, const std::string& glyphFile, long first, long l
       std::puts("the headless run did not reach the done prompt");
       return 1;
     }
-    const std::size_t wrong = differences(shot, left, top, picture, std::size_t(-1));
-    std::printf("clock %ld: %zu pixels differ\n", seconds, wrong);
-    if (wrong == 0) return 0;
-    best = std::min(best, wrong);
+    const Differences wrong = differences(shot, left, top, picture);
+    std::printf("clock %ld: %zu pixels differ", seconds, wrong.count);
+    if (wrong.count == 0) {
+      std::puts("");
+      return 0;
+    }
+    std::printf(", the first at (%d, %d)\n", wrong.x, wrong.y);
+    best = std::min(best, wrong.count);
   }
   std::printf("no second matches; the closest differs in %zu pixels\n", best);
   return 1;
 }
 
 int gone(const RgbImage& shot) {
-  // The random-dot field is about a quarter white; the letter dialog far less.
-  std::size_t whites = 0;
-  for (int y = 100; y < 400; ++y)
-    for (int x = 0; x < kWidth; ++x) whites += white(at(shot, x, y));
-  const double share = double(whites) / (300.0 * kWidth);
-  std::printf("white share of the field area: %.3f\n", share);
-  return share < 0.05 ? 0 : 1;
+  // The guide marks stand at the top of the field and are cleared with it; the terminal
+  // around a centred screen may be white, so no share of white pixels can tell.
+  if (const auto origin = findByGuideMarks(shot)) {
+    std::printf("guide marks still at (%d, %d)\n", origin->first, origin->second);
+    return 1;
+  }
+  std::puts("no guide marks anywhere");
+  return 0;
 }
 
 }  // namespace

@@ -155,6 +155,57 @@ TEST(ScreenWriter, PaintsEverythingAgainAfterInvalidate) {
   expectShows(terminal, screen);
 }
 
+TEST(ScreenWriter, DrawsAtItsOriginAndAllOverAgainWhenItMoves) {
+  const TextScreen screen = everyCodeAndAttribute();
+  ScreenWriter writer;
+  writer.update(screen);
+  writer.setOrigin(21, 8);
+  TerminalEmulator terminal(120, 40);
+  terminal.autowrap = false;
+  terminal.feed(writer.update(screen));
+  EXPECT_EQ(terminal.clears, 1);
+  for (int row = 1; row <= 40; ++row)
+    for (int column = 1; column <= 120; ++column) {
+      const bool inside = column >= 21 && column < 101 && row >= 8 && row < 33;
+      const char32_t want =
+          inside ? cp437ToUnicode(screen.at(column - 20, row - 7).code) : char32_t(' ');
+      ASSERT_EQ(terminal.at(column, row).character, want) << column << "," << row;
+    }
+  EXPECT_EQ(terminal.cursorColumn, 20 + screen.cursorColumn);
+  EXPECT_EQ(terminal.cursorRow, 7 + screen.cursorRow);
+  EXPECT_EQ(terminal.scrolls, 0);
+}
+
+// Left for the shell: what stands on the PC's black takes the terminal's own colours, so a
+// light terminal stays light around readable words; other backgrounds keep theirs.
+TEST(ScreenWriter, ShellColoursLeaveThePcsBlackToTheTerminal) {
+  TextScreen screen;
+  screen.at(1, 1) = {'Z', 0x0F};
+  screen.at(2, 1) = {'v', 0x07};
+  screen.at(3, 1) = {'b', 0x1E};
+  screen.at(4, 1) = {'k', 0x8F};
+  screen.at(5, 1) = {'n', 0x0E};
+  ScreenWriter writer;
+  writer.update(screen);
+  writer.useShellColours(true);
+  TerminalEmulator terminal;
+  terminal.autowrap = false;
+  terminal.feed(writer.update(screen));
+  EXPECT_TRUE(terminal.unknown.empty()) << terminal.unknown.front();
+  for (const int column : {1, 2, 5, 6}) {
+    EXPECT_EQ(terminal.at(column, 1).foreground, std::nullopt) << column;
+    EXPECT_EQ(terminal.at(column, 1).background, std::nullopt) << column;
+  }
+  EXPECT_EQ(terminal.at(3, 1).foreground, textPalette()[14]);
+  EXPECT_EQ(terminal.at(3, 1).background, textPalette()[1]);
+  // Blinking needs its colours to show.
+  EXPECT_TRUE(terminal.at(4, 1).blink);
+  EXPECT_EQ(terminal.at(4, 1).background, textPalette()[0]);
+  std::string text;
+  for (int column = 1; column <= 5; ++column) text += char(terminal.at(column, 1).character);
+  EXPECT_EQ(text, "Zvbkn");
+}
+
 // The lines a notice puts on the terminal, and the text they carry joined by blanks.
 struct NoticeShown {
   std::vector<std::string> lines;

@@ -203,13 +203,12 @@ case "$case_name" in
     wait_for "status="
     # Once the terminal is given back, one line says how to get pictures here.
     expect_row 16 "Press any key to halt:"
-    said="$(row 17)$(row 18)$(row 19)"
-    [ "$said" = "zelvane: tmux passes no pictures on; \"set -g allow-passthrough on\" in tmux shows\
- them from a sixel or kitty terminal outside it, or run zelvane --frontend window" ] ||
-      fail "the line on pictures is \"$said\""
-    expect_row 20 "status=1"
+    # Broken at blanks to the pane's 80 columns, the command in quotes kept whole.
+    expect_row 17 "zelvane: tmux passes no pictures on; \"set -g allow-passthrough on\" in tmux shows"
+    expect_row 18 "them from a sixel or kitty terminal outside it, or run zelvane --frontend window"
+    expect_row 19 "status=1"
     # Nothing of the program's screens stays below the cursor.
-    for r in $(seq 21 25); do expect_row "$r" ""; done
+    for r in $(seq 20 25); do expect_row "$r" ""; done
     expect_sane_stty
     ;;
 
@@ -256,6 +255,37 @@ case "$case_name" in
     for r in 3 4; do expect_row $r "$(spaces 19)$(repeat ░ 41)"; done
     keys x
     wait_for "Press ESC to Exit"
+    ;;
+
+  centred)
+    # In a larger pane the screen stands in the middle, and in the middle again when the pane
+    # grows, nothing of it left where it stood on the rows around it.
+    cp "$bin_dir/zlvv1.dat" "$work/"
+    columns=120 rows=40 start
+    wait_for "Hit any key to continue"
+    # 80 x 25 from column 21 and row 8.
+    expect_row 26 "$(spaces 48)Hit any key to continue"
+    for r in 10 11; do expect_row $r "$(spaces 39)$(repeat ░ 41)"; done
+    expect_colours 26 49 71 "170;170;170/0;0;0"
+    expect_colours 26 1 20 "default/default"
+    keys x
+    wait_for "Press ESC to Exit"
+    expect_row 9 "$(spaces 39)Enter 3 letters to put in the stereogram"
+    tmux -L "$socket" resize-window -t z -x 160 -y 50
+    sleep 0.5
+    # From column 41 and row 13 now.
+    expect_row 14 "$(spaces 59)Enter 3 letters to put in the stereogram"
+    expect_cursor "67,17 1"
+    outside=$(screen | sed -n '1,12p;38,50p' | grep -v '^ *$' || true)
+    [ -z "$outside" ] || fail "left outside the screen: $outside"
+    for r in 1 12 38 50; do expect_colours $r 1 160 "default/default"; done
+    keys Escape
+    wait_for "status="
+    # The final screen as if printed at the top left, in the terminal's own colours.
+    expect_row 1 "Zelvane"
+    expect_row 2 "Version 1.0"
+    expect_row 4 "status=1"
+    for r in 1 2; do expect_colours $r 1 160 "default/default"; done
     ;;
 
   pane-title)

@@ -277,9 +277,10 @@ TEST(Resize, ToldWhenTooSmallAndRepaintedWhenLargeAgain) {
   child.pty.resize(100, 30);
   ::kill(child.pid, SIGWINCH);
   ASSERT_TRUE(child.pty.readUntil(kReady, child.output)) << "no repaint after growing";
-  // The ten new rows' worth sent up first (what the terminal may have brought back), then the
-  // clear.
-  EXPECT_EQ(child.output.rfind("\x1b[30;1H" + std::string(10, '\n') + "\x1b[0m\x1b[2J", 0), 0u);
+  // The ten new rows' worth sent up first (what the terminal may have brought back) in the
+  // terminal's own colours, then the clear.
+  EXPECT_EQ(child.output.rfind("\x1b[0m\x1b[30;1H" + std::string(10, '\n') + "\x1b[0m\x1b[2J", 0),
+            0u);
   child.pty.type("q");
   EXPECT_TRUE(WIFEXITED(child.wait()));
   EXPECT_EQ(child.reported(), "q");
@@ -307,9 +308,10 @@ TEST(Resize, TheShellsLinesStayInTheScrollbackWhenTheTerminalGrows) {
   }
   ASSERT_GE(terminal.scrollback.size(), 3u);
   EXPECT_EQ(std::vector(terminal.scrollback.begin(), terminal.scrollback.begin() + 3), shell);
+  // The 80 x 25 screen centred on 100 x 50.
   std::string top;
-  for (int column = 1; column <= int(kReady.size()); ++column)
-    top += char(terminal.at(column, 1).character);
+  for (int column = 11; column < 11 + int(kReady.size()); ++column)
+    top += char(terminal.at(column, 13).character);
   EXPECT_EQ(top, kReady);
   child.pty.type("q");
   EXPECT_TRUE(WIFEXITED(child.wait()));
@@ -414,11 +416,13 @@ TEST(NoPictures, OneLineSaysHowToGetThemOnceTheTerminalIsBack) {
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  // The shell's line ends again: a new line is CR LF.
-  const std::string line =
-      "\r\nzelvane: this terminal shows no pictures; run Zelvane in one with sixel or kitty "
-      "graphics (xterm -ti vt340, kitty, foot, mlterm), or run zelvane --frontend window\r\n";
-  EXPECT_TRUE(output.ends_with(std::string(kRestoreTail) + line)) << output;
+  // The shell's line ends again: a new line is CR LF. Broken at blanks to the 80 columns, a
+  // command kept whole.
+  const std::string lines =
+      "\r\nzelvane: this terminal shows no pictures; run Zelvane in one with sixel or kitty\r\n"
+      "graphics (xterm -ti vt340, kitty, foot, mlterm), or run\r\n"
+      "zelvane --frontend window\r\n";
+  EXPECT_TRUE(output.ends_with(std::string(kRestoreTail) + lines)) << output;
 }
 
 struct UnusableTerminal {
