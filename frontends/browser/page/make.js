@@ -10,7 +10,7 @@
   dialog.innerHTML =
       '<h2 id="make-title">Make a stereogram</h2>' +
       '<form id="make-form" method="dialog">' +
-      '<p><label>Text <textarea id="make-text" rows="2">Zelvane</textarea></label></p>' +
+      '<p><label>Text <textarea id="make-text" rows="1">Zelvane</textarea></label></p>' +
       '<p><label>or a depth map (PNG, white near) <input id="make-depth" type="file" ' +
       'accept="image/png"></label> <span id="make-depth-name"></span></p>' +
       '<p><label>Dots <select id="make-dots"><option value="0">black and white</option>' +
@@ -23,10 +23,13 @@
       'max="4294967295" placeholder="any"></label></p>' +
       '<p><button id="make-go" type="button">Make</button> ' +
       '<button id="make-save" type="button" disabled>Save PNG</button> ' +
+      '<button id="make-full" type="button" disabled>Full screen</button> ' +
       '<button id="make-close" type="submit">Close</button></p>' +
       '<p id="make-status" role="status"></p>' +
       '</form>' +
-      '<canvas id="make-picture" width="0" height="0"></canvas>';
+      '<p id="make-fit-note" hidden>Larger than the space here, shown at one device pixel ' +
+      'per pixel: scroll to see the rest, or see it in full screen.</p>' +
+      '<div id="make-view"><canvas id="make-picture" width="0" height="0"></canvas></div>';
 
   var $ = function (id) { return document.getElementById(id); };
   var picture = $('make-picture');
@@ -136,6 +139,7 @@
     $('make-save').disabled = false;
     status('Seed ' + seed + '.');
     dialog.dataset.made = String(seed);
+    dialog.dispatchEvent(new Event('made'));
     return true;
   }
 

@@ -12,10 +12,15 @@ import time
 import unittest
 
 from PIL import Image
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "screen"))
+import placed_picture  # noqa: E402
 import zelvane_page  # noqa: E402
 
 ARGS = None
@@ -36,6 +41,38 @@ def depth_map(path, width, height):
     picture.save(path)
 
 
+def make_in_page(browser, depth=None, text=None, dots="0", cross_eyed=False, size="",
+                 seed="7"):
+    """Fills the panel in as a person does, makes, and gives the picture's RGB bytes."""
+    driver = browser.driver
+
+    def element(element_id):
+        return driver.find_element(By.ID, element_id)
+
+    if not element("make").get_attribute("open"):
+        element("make-open").click()
+    text_box = element("make-text")
+    text_box.clear()
+    if text is not None:
+        text_box.send_keys(text)
+    if depth is not None:
+        element("make-depth").send_keys(depth)
+        browser.wait_for(lambda: element("make-depth-name").text != "", "the depth map read")
+    Select(element("make-dots")).select_by_value(dots)
+    Select(element("make-size")).select_by_value(size)
+    if element("make-cross-eyed").is_selected() != cross_eyed:
+        element("make-cross-eyed").click()
+    seed_box = element("make-seed")
+    seed_box.clear()
+    seed_box.send_keys(seed)
+    driver.execute_script("delete document.getElementById('make').dataset.made;")
+    element("make-go").click()
+    browser.wait_for(
+        lambda: driver.execute_script("return document.getElementById('make').dataset.made;")
+        is not None, "the picture made", timeout_s=60)
+    return browser.canvas_rgb("make-picture")
+
+
 class MakePanel(zelvane_page.SiteTest):
     @classmethod
     def setUpClass(cls):
@@ -48,33 +85,8 @@ class MakePanel(zelvane_page.SiteTest):
     def element(self, element_id):
         return self.driver.find_element(By.ID, element_id)
 
-    def make_in_page(self, depth=None, text=None, dots="0", cross_eyed=False, size="",
-                     seed="7"):
-        """Fills the panel in as a person does, makes, and gives the picture's RGB bytes."""
-        driver = self.driver
-        if not self.element("make").get_attribute("open"):
-            self.element("make-open").click()
-        text_box = self.element("make-text")
-        text_box.clear()
-        if text is not None:
-            text_box.send_keys(text)
-        if depth is not None:
-            self.element("make-depth").send_keys(depth)
-            self.browser.wait_for(lambda: self.element("make-depth-name").text != "",
-                                  "the depth map read")
-        Select(self.element("make-dots")).select_by_value(dots)
-        Select(self.element("make-size")).select_by_value(size)
-        if self.element("make-cross-eyed").is_selected() != cross_eyed:
-            self.element("make-cross-eyed").click()
-        seed_box = self.element("make-seed")
-        seed_box.clear()
-        seed_box.send_keys(seed)
-        driver.execute_script("delete document.getElementById('make').dataset.made;")
-        self.element("make-go").click()
-        self.browser.wait_for(
-            lambda: driver.execute_script("return document.getElementById('make').dataset.made;")
-            is not None, "the picture made", timeout_s=60)
-        return self.browser.canvas_rgb("make-picture")
+    def make_in_page(self, **options):
+        return make_in_page(self.browser, **options)
 
     def made_by_command(self, *arguments):
         out = os.path.join(self.folder, "command.png")
@@ -116,6 +128,77 @@ class MakePanel(zelvane_page.SiteTest):
         with Image.open(saved) as picture:
             self.assertEqual(picture.convert("RGB").tobytes(), rgb)
         self.assertEqual(self.browser.console_errors(), [])
+
+
+class MakeView(zelvane_page.SiteTest):
+    """The panel's picture as a person sees it, from screenshots at four densities."""
+
+    def test_the_picture_lands_on_whole_device_pixels_and_has_a_full_screen(self):
+        # CSS size, density, the least whole scale the view under the panel's form must
+        # hold for a 960 x 540 picture (0: not even one each).
+        for width, height, density, least in ((1280, 800, 1, 1), (1280, 800, 1.25, 1),
+                                              (1280, 800, 2, 2), (1280, 800, 2.625, 2),
+                                              (1000, 600, 1, 0)):
+            with self.subTest(density=density, page="%dx%d" % (width, height)):
+                browser = self.start_browser(density=density)
+                browser.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": 0,
+                    "mobile": False})
+                browser.load(self.url)
+                browser.wait_for_waits(1)
+                _, _, rgb = make_in_page(browser, text="WEB", size="960x540", seed="11")
+                view = browser.inside("make-view")
+                scale = 0
+                while 960 * (scale + 1) <= view[2] and 540 * (scale + 1) <= view[3]:
+                    scale += 1
+                self.assertEqual(min(scale, max(least, 1)), least, view)
+                shot = browser.screenshot()
+                try:
+                    found = placed_picture.find(shot, rgb, 960, 540, view, whole=scale > 0,
+                                                black_around=False)
+                except placed_picture.NotPlaced as error:
+                    self.fail(str(error))
+                self.assertEqual(found.scale, max(1, scale), found.describe())
+                note = browser.driver.find_element(By.ID, "make-fit-note")
+                self.assertEqual(note.is_displayed(), scale == 0)
+                if scale > 0:
+                    # Centred in the view.
+                    self.assertLessEqual(abs(2 * found.x + found.width - view[2]), 1,
+                                         found.describe())
+                    continue
+                # Too large here: scrolled to its far corner, the rest of it; in full screen,
+                # the whole of it.
+                # (A stereogram's strips repeat, so the part is compared where it must be.)
+                x, y, w, h = browser.inside("make-view")
+                left, top = browser.driver.execute_script("""
+                    const view = document.getElementById('make-view');
+                    view.scrollTo(1e6, 1e6);
+                    return [view.scrollLeft, view.scrollTop];""")
+                self.assertEqual((left + w, top + h), (960, 540))
+                shot_w, shot_h, shot_rgb = browser.screenshot()
+                seen = Image.frombytes("RGB", (shot_w, shot_h), shot_rgb).crop(
+                    (x, y, x + w, y + h))
+                part = Image.frombytes("RGB", (960, 540), rgb).crop((left, top, 960, 540))
+                self.assertEqual(seen.tobytes(), part.tobytes())
+                browser.driver.find_element(By.ID, "make-full").click()
+                browser.wait_for(lambda: browser.driver.execute_script(
+                    "return document.fullscreenElement === "
+                    "document.getElementById('make-view');"), "full screen")
+                browser.wait_for(lambda: browser.driver.execute_script(
+                    "return document.getElementById('make').dataset.placement;") == "1",
+                    "placed in full screen")
+                shot = browser.screenshot()
+                whole = placed_picture.find(shot, rgb, 960, 540,
+                                            browser.inside("make-view"),
+                                            whole=True, black_around=False)
+                self.assertEqual(whole.scale, 1, whole.describe())
+                self.assertFalse(note.is_displayed())
+                # Esc there leaves full screen, and the panel stays open.
+                ActionChains(browser.driver).send_keys(Keys.ESCAPE).perform()
+                browser.wait_for(lambda: browser.driver.execute_script(
+                    "return document.fullscreenElement === null;"), "full screen left")
+                self.assertTrue(browser.driver.find_element(By.ID, "make").get_attribute("open"))
+                self.assertEqual(browser.console_errors(), [])
 
 
 if __name__ == "__main__":

@@ -654,7 +654,7 @@ class Page(zelvane_page.SiteTest):
     def test_site_is_small_static_files(self):
         names = sorted(os.listdir(ARGS.site))
         self.assertEqual(names, ["icon-192.png", "icon-512.png", "index.html", "make.css",
-                                 "make.js", "manifest.webmanifest", "page.css", "page.js",
+                                 "make.js", "make_view.js", "manifest.webmanifest", "page.css", "page.js",
                                  "placement.js", "sw.js",
                                  "zelvane.data", "zelvane.js", "zelvane.wasm"])
         total = sum(os.path.getsize(os.path.join(ARGS.site, name)) for name in names)

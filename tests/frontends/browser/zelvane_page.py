@@ -5,6 +5,7 @@ import base64
 import contextlib
 import functools
 import http.server
+import io
 import os
 import shutil
 import tempfile
@@ -12,6 +13,7 @@ import threading
 import time
 import unittest
 
+from PIL import Image
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
@@ -204,6 +206,31 @@ class Browser:
         """As canvas(), its pixels as RGB bytes: a PNG's, converted to RGB, to compare with."""
         width, height, rgba = self.canvas(element_id)
         return width, height, rgb_of(rgba)
+
+    def settle(self):
+        """Until two frames have passed: whatever the page placed is on the glass."""
+        self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "requestAnimationFrame(() => requestAnimationFrame(() => done()));")
+
+    def screenshot(self, path=None):
+        """(width, height, RGB bytes) of what the page shows, in device pixels."""
+        self.settle()
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
+        image = Image.open(io.BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
+        if path:
+            image.save(path)
+        return image.width, image.height, image.tobytes()
+
+    def inside(self, element_id):
+        """The element's inside, without scroll bars, in device pixels: x, y, width, height."""
+        left, top, width, height, density = self.driver.execute_script("""
+            const e = document.getElementById(arguments[0]);
+            const box = e.getBoundingClientRect();
+            return [box.left, box.top, e.clientWidth, e.clientHeight, devicePixelRatio];""",
+            element_id)
+        x, y = round(left * density), round(top * density)
+        return (x, y, round((left + width) * density) - x, round((top + height) * density) - y)
 
     def layout_shifts(self):
         """The page's layout shifts so far: (the sum of all, the sum of those not just after
