@@ -28,6 +28,10 @@ std::uint32_t bigEndian(const std::uint8_t* bytes) {
 // nothing but empty chunks would otherwise cost time in proportion to its size.
 constexpr long kMostChunks = 1'000'000;
 
+// What is read of the file once the picture is whole: the end of an honest pixel stream and
+// the chunks after it, while a stream of zeros this long inflates to no more than 4 MB.
+constexpr off_t kTailAllowance = 4096;
+
 // What libpng is given of the file: the chunks that make the pixels and their colours, each
 // checked to lie within the file. Text, profiles and unknown chunks never reach libpng, so no
 // number of them, however large they claim to be or inflate to, costs memory. The file is read
@@ -41,7 +45,12 @@ class ChunkFilter {
     std::size_t given = 0;
     while (given < count) {
       if (left_ == 0 && !nextChunk()) break;
-      const std::size_t want = std::min<std::size_t>(count - given, std::size_t(left_));
+      std::size_t want = std::min<std::size_t>(count - given, std::size_t(left_));
+      if (finishing_) {
+        if (allowance_ == 0) break;
+        want = std::min<std::size_t>(want, std::size_t(allowance_));
+        allowance_ -= off_t(want);
+      }
       const std::size_t got = fetch(offset_, buffer + given, want);
       if (got == 0) return fail("the file cannot be read to its end");
       given += got;
@@ -53,6 +62,14 @@ class ChunkFilter {
   }
 
   const std::string& error() const { return error_; }
+
+  // The picture is whole: what follows its last row costs at most `allowance` more bytes of
+  // the file, then the file reads as ended. Without this, libpng would inflate all that is
+  // left of the pixel stream, which a file of a few megabytes can make gigabytes long.
+  void finishWithin(off_t allowance) {
+    finishing_ = true;
+    allowance_ = allowance;
+  }
 
  private:
   static bool wanted(const std::uint8_t* type) {
@@ -122,15 +139,13 @@ class ChunkFilter {
   off_t left_ = 0;  // bytes of the current piece still to pass on
   long chunks_ = 0;
   bool ended_ = false;
+  bool finishing_ = false;
+  off_t allowance_ = 0;
   std::vector<char> block_ = std::vector<char>(1 << 16);
   off_t blockStart_ = 0;
   std::size_t blockLength_ = 0;
   std::string error_;
 };
-
-ssize_t readFiltered(void* cookie, char* buffer, std::size_t count) {
-  return static_cast<ChunkFilter*>(cookie)->read(buffer, count);
-}
 
 // The size the header states, checked against limits before anything is allocated for it.
 base::Status checkHeader(int fd, off_t size, const PngLimits& limits) {
@@ -176,41 +191,6 @@ base::Status openForReading(const std::string& path, ReadFile& file) {
 }
 
 }  // namespace
-
-base::Result<RgbImage> readPng(const std::string& path, const PngLimits& limits) {
-  ReadFile file;
-  if (base::Status opened = openForReading(path, file); !opened)
-    return base::failure(opened.error());
-  if (base::Status header = checkHeader(file.fd, file.size, limits); !header)
-    return base::failure(path + ": " + header.error());
-
-  ChunkFilter filter(file.fd, file.size);
-  std::FILE* stream = ::fopencookie(&filter, "rb", {readFiltered, nullptr, nullptr, nullptr});
-  if (stream == nullptr) return base::failure(path + ": " + std::strerror(errno));
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  auto failed = [&]() {
-    std::string error = filter.error().empty() ? std::string(png.message) : filter.error();
-    png_image_free(&png);
-    std::fclose(stream);
-    return base::failure(path + ": " + error);
-  };
-  if (png_image_begin_read_from_stdio(&png, stream) == 0) return failed();
-  png.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
-  if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) == 0) return failed();
-  png_image_free(&png);
-  std::fclose(stream);
-
-  RgbImage image;
-  image.width = int(png.width);
-  image.height = int(png.height);
-  image.pixels.resize(std::size_t(image.width) * image.height);
-  for (std::size_t i = 0; i < image.pixels.size(); ++i)
-    image.pixels[i] =
-        std::uint32_t(rgb[3 * i]) << 16 | std::uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-  return image;
-}
 
 base::Result<PngInfo> readPngInfo(const std::string& path) {
   ReadFile file;
@@ -278,6 +258,9 @@ struct PngRowReader::State {
   std::vector<std::uint8_t> row;
   std::vector<std::uint8_t> whole;  // an interlaced picture, read at open
   std::vector<png_bytep> pointers;  // its rows; here, so that a failure's jump leaks nothing
+  std::int64_t rowsToMake = 0;      // rows libpng makes over all passes
+  std::int64_t rowsMade = 0;
+  bool complete = false;  // every row made: what fails after this is only the file's tail
 
   ~State() {
     if (png != nullptr) png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
@@ -296,6 +279,16 @@ void onPngError(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 void onPngWarning(png_structp, png_const_charp) {}
+
+// Called for each row libpng makes, before it is handed out; the last one tells the filter to
+// let the rest of the stream go unread.
+void countRow(png_structp png, png_row_infop, png_bytep) {
+  auto* state = static_cast<PngRowReader::State*>(png_get_user_transform_ptr(png));
+  if (++state->rowsMade == state->rowsToMake) {
+    state->complete = true;
+    state->filter->finishWithin(kTailAllowance);
+  }
+}
 
 void readFromFilter(png_structp png, png_bytep data, std::size_t length) {
   auto* filter = static_cast<ChunkFilter*>(png_get_io_ptr(png));
@@ -332,7 +325,11 @@ base::Status PngRowReader::open(const std::string& path, Rows rows, const PngLim
   // Each chunk's check sum is still checked; the pixel stream's own second sum costs the
   // one reading thread a tenth of its time and guards against nothing the first misses.
   png_set_option(s.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-  if (setjmp(png_jmpbuf(s.png))) return s.failed();
+  if (setjmp(png_jmpbuf(s.png))) {
+    if (!s.complete) return s.failed();
+    s.row.resize(s.rowBytes);
+    return {};
+  }
 
   png_read_info(s.png, s.info);
   const int colour = png_get_color_type(s.png, s.info);
@@ -357,9 +354,17 @@ base::Status PngRowReader::open(const std::string& path, Rows rows, const PngLim
     s.bytesAValue = 1;
   }
   const int passes = png_set_interlace_handling(s.png);
+  png_set_read_user_transform_fn(s.png, countRow);
+  png_set_user_transform_info(s.png, &s, 0, 0);
   png_read_update_info(s.png, s.info);
   s.width = int(png_get_image_width(s.png, s.info));
   s.height = int(png_get_image_height(s.png, s.info));
+  // A pass with no column in the picture makes no rows.
+  for (int pass = 0; pass < (passes > 1 ? 7 : 1); ++pass)
+    if (passes == 1)
+      s.rowsToMake = s.height;
+    else if (PNG_PASS_COLS(png_uint_32(s.width), pass) != 0)
+      s.rowsToMake += PNG_PASS_ROWS(png_uint_32(s.height), pass);
   s.rowBytes = png_get_rowbytes(s.png, s.info);
   if (s.rowBytes != std::size_t(s.width) * std::size_t(s.valuesAPixel * s.bytesAValue))
     return s.failed("a kind of PNG this reader does not know");
@@ -384,7 +389,12 @@ base::Status PngRowReader::nextRow() {
   State& s = *state_;
   if (s.nextRow >= s.height) return s.failed("no more rows");
   if (s.whole.empty()) {
-    if (setjmp(png_jmpbuf(s.png))) return s.failed();
+    // The last row is whole before libpng ends the stream, so a failure there is the tail's.
+    if (setjmp(png_jmpbuf(s.png))) {
+      if (!s.complete) return s.failed();
+      ++s.nextRow;
+      return {};
+    }
     png_read_row(s.png, s.row.data(), nullptr);
   } else {
     std::copy_n(s.whole.begin() + std::ptrdiff_t(s.rowBytes) * s.nextRow, s.rowBytes,
@@ -423,6 +433,23 @@ base::Status PngRowReader::readRow(std::span<std::uint32_t> rgb) {
     rgb[x] =
         std::uint32_t(bytes[3 * x]) << 16 | std::uint32_t(bytes[3 * x + 1]) << 8 | bytes[3 * x + 2];
   return {};
+}
+
+base::Result<RgbImage> readPng(const std::string& path, const PngLimits& limits) {
+  PngRowReader reader;
+  if (base::Status opened = reader.open(path, PngRowReader::Rows::Rgb8, limits); !opened)
+    return base::failure(opened.error());
+  RgbImage image;
+  image.width = reader.width();
+  image.height = reader.height();
+  image.pixels.resize(std::size_t(image.width) * std::size_t(image.height));
+  for (int y = 0; y < image.height; ++y)
+    if (base::Status read = reader.readRow(
+            std::span(image.pixels)
+                .subspan(std::size_t(y) * std::size_t(image.width), std::size_t(image.width)));
+        !read)
+      return base::failure(read.error());
+  return image;
 }
 
 }  // namespace zelvane::platform

@@ -22,7 +22,8 @@ struct PngLimits {
   std::int64_t maxPixels = kMaxPngPixels;
 };
 
-// Reads any PNG up to the limits, its colours flattened to RGB. Only a regular file is read.
+// Reads any PNG up to the limits, its colours flattened to RGB as PngRowReader's Rgb8 rows
+// are. Only a regular file is read.
 // The reason on failure is one line: the path and what is wrong.
 base::Result<RgbImage> readPng(const std::string& path, const PngLimits& limits = {});
 
@@ -37,7 +38,9 @@ base::Result<PngInfo> readPngInfo(const std::string& path);
 
 // A PNG read a row at a time from the top, so that a picture of any height costs the memory of
 // a few rows: the maker's depth maps and textures. An interlaced file is read whole at open,
-// and only while it needs at most kMostHeldBytes for that. Only a regular file is read.
+// and only while it needs at most kMostHeldBytes for that. Only a regular file is read. Once
+// the last row is made, at most a few kilobytes more of the file are read: whatever the pixel
+// stream holds past the picture is never inflated.
 class PngRowReader {
  public:
   enum class Rows { Grey16, Rgb8 };
@@ -61,8 +64,9 @@ class PngRowReader {
   base::Status readRow(std::span<std::uint16_t> grey);
   base::Status readRow(std::span<std::uint32_t> rgb);
 
+  struct State;  // reached by libpng's callbacks too
+
  private:
-  struct State;
   base::Status nextRow();
   std::unique_ptr<State> state_;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,66 @@ TEST_F(PngReader, TextProfilesAndUnknownChunksAreSkippedHoweverManyAndLarge) {
   ASSERT_EQ(image.height, 3);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 40; ++x) ASSERT_EQ(image.pixels[std::size_t(y) * 40 + x], colourAt(x, y));
+}
+
+// Bytes this process has had from read calls so far, cached or not.
+std::uint64_t bytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  ADD_FAILURE() << "no /proc/self/io";
+  return 0;
+}
+
+// Each of the readers stops once the picture is whole: a pixel stream that goes on for 256
+// MiB of zeros past the last row costs a read of the file's first block, not of its 256 KB,
+// nor a second of inflating. Interlaced, the last pass makes the last row; a pass without
+// columns makes none.
+TEST_F(PngReader, StopsReadingWhenThePictureIsWhole) {
+  const auto hiding = [](bool interlaced, const Bytes& rows) {
+    CraftedPng file;
+    file.chunk("IHDR", {0, 0, 0, 3, 0, 0, 0, 2, 8, 2, 0, 0, std::uint8_t(interlaced)});
+    file.chunk("IDAT", deflatedWithZeros(rows, 256));
+    return file.end().bytes();
+  };
+  const auto pixel = [](int x, int y) { return Bytes{std::uint8_t(x), std::uint8_t(y), 7}; };
+  // 3 x 2 in passes: (0, 0); none with columns 4 on; (2, 0); (1, 0); the second row whole.
+  Bytes interlacedRows;
+  for (const Bytes& pass : {pixel(0, 0), pixel(2, 0), pixel(1, 0)}) {
+    interlacedRows.push_back(0);
+    interlacedRows.insert(interlacedRows.end(), pass.begin(), pass.end());
+  }
+  interlacedRows.push_back(0);
+  for (int x = 0; x < 3; ++x) {
+    const Bytes p = pixel(x, 1);
+    interlacedRows.insert(interlacedRows.end(), p.begin(), p.end());
+  }
+  for (const bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "in rows");
+    const Bytes file = hiding(interlaced, interlaced ? interlacedRows : rgbRows(3, 2));
+    ASSERT_GT(file.size(), 250'000u);
+    folder.write("p.png", file);
+
+    std::uint64_t before = bytesRead();
+    const auto got = platform::readPng("p.png");
+    EXPECT_LT(bytesRead() - before, 100'000u);
+    ASSERT_EQ(reasonOf(got), "");
+    ASSERT_EQ(got->width, 3);
+    ASSERT_EQ(got->height, 2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(got->pixels[std::size_t(y) * 3 + x], colourAt(x, y));
+
+    before = bytesRead();
+    platform::PngRowReader grey;
+    ASSERT_EQ(reasonOf(grey.open("p.png", platform::PngRowReader::Rows::Grey16)), "");
+    std::vector<std::uint16_t> row(3);
+    EXPECT_EQ(reasonOf(grey.readRow(row)), "");
+    EXPECT_EQ(reasonOf(grey.readRow(row)), "");
+    EXPECT_LT(bytesRead() - before, 100'000u);
+    EXPECT_NE(reasonOf(grey.readRow(row)), "");
+  }
 }
 
 // A pipe would hold the read for good; a folder or a device is no picture either.

@@ -170,4 +170,38 @@ std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& bytes) {
   return out;
 }
 
+std::vector<std::uint8_t> deflatedWithZeros(const std::vector<std::uint8_t>& bytes,
+                                            int mebibytesOfZeros) {
+  z_stream stream{};
+  ::deflateInit(&stream, 9);
+  std::vector<std::uint8_t> out;
+  // Each piece ends on a byte, so a MiB of zeros after zeros deflates to the same bytes
+  // wherever it stands: made once, it is repeated.
+  const auto piece = [&](const std::vector<std::uint8_t>& in, int flush) {
+    std::vector<std::uint8_t> made(::deflateBound(&stream, uLong(in.size())) + 64);
+    stream.next_in = const_cast<Bytef*>(in.data());
+    stream.avail_in = uInt(in.size());
+    stream.next_out = made.data();
+    stream.avail_out = uInt(made.size());
+    ::deflate(&stream, flush);
+    made.resize(made.size() - stream.avail_out);
+    return made;
+  };
+  const std::vector<std::uint8_t> zeros(std::size_t(1) << 20, 0);
+  const std::vector<std::uint8_t> head = piece(bytes, Z_SYNC_FLUSH);
+  out.insert(out.end(), head.begin(), head.end());
+  if (mebibytesOfZeros > 0) {
+    const std::vector<std::uint8_t> first = piece(zeros, Z_SYNC_FLUSH);
+    out.insert(out.end(), first.begin(), first.end());
+  }
+  if (mebibytesOfZeros > 1) {
+    const std::vector<std::uint8_t> again = piece(zeros, Z_SYNC_FLUSH);
+    for (int i = 1; i < mebibytesOfZeros; ++i) out.insert(out.end(), again.begin(), again.end());
+  }
+  const std::vector<std::uint8_t> tail = piece({}, Z_FINISH);
+  out.insert(out.end(), tail.begin(), tail.end());
+  ::deflateEnd(&stream);
+  return out;
+}
+
 }  // namespace zelvane::testing

@@ -64,5 +64,9 @@ class CraftedPng {
 };
 
 std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& bytes);
+// A zlib stream of bytes and then that many MiB of zeros, a thousandth of that in size: a
+// picture's pixels with a stream past them that would take long to inflate.
+std::vector<std::uint8_t> deflatedWithZeros(const std::vector<std::uint8_t>& bytes,
+                                            int mebibytesOfZeros);
 
 }  // namespace zelvane::testing
