@@ -26,6 +26,7 @@ constexpr int kMostRemoved = 4;
 char removedOnSignal[kMostRemoved][PATH_MAX];
 int registeredCount = 0;
 struct sigaction before[std::size(kEndingSignals)];
+bool handled[std::size(kEndingSignals)];  // a signal found ignored stays ignored: nohup's SIGHUP
 
 void removeAndPassOn(int signal, siginfo_t* info, void* context) {
   const int savedErrno = errno;
@@ -76,8 +77,11 @@ RemovedOnSignal::RemovedOnSignal(const std::string& path) {
       remove.sa_sigaction = removeAndPassOn;
       remove.sa_flags = SA_SIGINFO;
       sigfillset(&remove.sa_mask);
-      for (std::size_t s = 0; s < std::size(kEndingSignals); ++s)
-        ::sigaction(kEndingSignals[s], &remove, &before[s]);
+      for (std::size_t s = 0; s < std::size(kEndingSignals); ++s) {
+        ::sigaction(kEndingSignals[s], nullptr, &before[s]);
+        handled[s] = (before[s].sa_flags & SA_SIGINFO) != 0 || before[s].sa_handler != SIG_IGN;
+        if (handled[s]) ::sigaction(kEndingSignals[s], &remove, nullptr);
+      }
     }
     path.copy(removedOnSignal[i], path.size());
     removedOnSignal[i][path.size()] = '\0';
@@ -93,7 +97,7 @@ void RemovedOnSignal::release() {
   slot_ = -1;
   if (--registeredCount == 0)
     for (std::size_t s = 0; s < std::size(kEndingSignals); ++s)
-      ::sigaction(kEndingSignals[s], &before[s], nullptr);
+      if (handled[s]) ::sigaction(kEndingSignals[s], &before[s], nullptr);
 }
 
 namespace {
@@ -116,16 +120,37 @@ std::string folderOf(const std::string& path) {
 // A new name in folder, short whatever the target's length, so that a name as long as the
 // file system allows still gets a temporary beside it. Created with mode 0666 so that the
 // umask applies, as for any file a program creates.
-int createTemporary(const std::string& folder, std::string& name) {
+std::string temporaryName(const std::string& folder) {
   static std::minstd_rand random(std::random_device{}());
+  char leaf[32];
+  std::snprintf(leaf, sizeof leaf, ".zelvane-%08x.tmp", unsigned(random()));
+  return folder + "/" + leaf;
+}
+
+int createTemporary(const std::string& folder, std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char leaf[32];
-    std::snprintf(leaf, sizeof leaf, ".zelvane-%08x.tmp", unsigned(random()));
-    name = folder + "/" + leaf;
+    name = temporaryName(folder);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+std::string procPathOf(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A file in folder with no name until it is linked in, so that an end no handler sees (SIGKILL,
+// the memory killer, a lost machine) leaves nothing; -1 where the file system or a missing
+// /proc cannot give one a name later.
+int createUnnamed(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  if (::access(procPathOf(fd).c_str(), F_OK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -178,8 +203,11 @@ base::Status AtomicFile::open(const std::string& path, std::span<const FileIdent
   {
     // No moment in which a signal could leave the temporary behind.
     const EndingSignalsHeld held;
-    fd_ = createTemporary(folderOf(target_), temporary_);
-    if (fd_ >= 0) removedIfEnded_.emplace(temporary_);
+    fd_ = namedTemporariesOnly ? -1 : createUnnamed(folderOf(target_));
+    if (fd_ < 0) {
+      fd_ = createTemporary(folderOf(target_), temporary_);
+      if (fd_ >= 0) removedIfEnded_.emplace(temporary_);
+    }
   }
   if (fd_ < 0) {
     temporary_.clear();
@@ -213,6 +241,19 @@ base::Status AtomicFile::commit() {
     if (::fchmod(fd_, mode) != 0) return failed("write");
   }
   if (::fsync(fd_) != 0) return failed("write");
+  // A name of its own first: a link cannot replace a file, a rename can.
+  for (int attempt = 0; temporary_.empty() && attempt < 100; ++attempt) {
+    const EndingSignalsHeld held;
+    std::string name = temporaryName(folderOf(target_));
+    if (::linkat(AT_FDCWD, procPathOf(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
+        0) {
+      temporary_ = std::move(name);
+      removedIfEnded_.emplace(temporary_);
+    } else if (errno != EEXIST) {
+      return failed("write");
+    }
+  }
+  if (temporary_.empty()) return failed("write");
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return failed("write");

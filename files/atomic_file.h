@@ -12,17 +12,20 @@
 namespace zelvane::platform {
 
 // Writes through a temporary file in the same folder and renames it over path, so a reader
-// never sees a partial file and a failure leaves path as it was. A symbolic link is followed
+// never sees a partial file and a failure leaves path as it was. The temporary has no name
+// while it is written (O_TMPFILE) where the file system allows, so that even SIGKILL leaves
+// nothing; elsewhere it is a named .zelvane-*.tmp. A symbolic link is followed
 // and its target replaced, the link kept. A new file gets the mode the umask gives, a
 // replaced one keeps its mode. Refuses a path that names something other than a regular
 // file (renaming over a device or a pipe would replace it), a link that leads nowhere, and
-// the file of any of `inputs`. The temporary is removed should SIGINT, SIGTERM or SIGHUP end
-// the process meanwhile.
+// the file of any of `inputs`. A named temporary is removed should SIGINT, SIGTERM or SIGHUP
+// end the process meanwhile.
 base::Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                                  std::span<const FileIdentity> inputs = {});
 
 // While it lives, path is removed should SIGINT, SIGTERM or SIGHUP end the process; the
-// signal then goes on to the handler found (a terminal's restore, say) or its default end.
+// signal then goes on to the handler found (a terminal's restore, say) or its default end. A
+// signal found ignored (nohup's SIGHUP, SIGINT in a background job) is left ignored.
 // A few at a time; a path longer than PATH_MAX is not covered. Not for use across threads.
 class RemovedOnSignal {
  public:
@@ -64,6 +67,9 @@ class AtomicFile {
   bool committed_ = false;
   std::optional<RemovedOnSignal> removedIfEnded_;
 };
+
+// For tests of the named temporary: set, every file is written through one.
+inline bool namedTemporariesOnly = false;
 
 // The reason to refuse writing to path when it is the file of one of inputs, else empty: a
 // tool asks before it makes anything, so its input is never lost.

@@ -197,6 +197,7 @@ TEST(AtomicFile, ASignalThatEndsTheWriteRemovesTheTemporary) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      platform::namedTemporariesOnly = true;
       if (c.earlierHandler) std::signal(c.signal, markAndEnd);
       signalMidWrite = c.signal;
       std::signal(SIGXFSZ, sendSignalMidWrite);
@@ -219,29 +220,95 @@ TEST(AtomicFile, ASignalThatEndsTheWriteRemovesTheTemporary) {
   }
 }
 
+// Whether folder's file system gives files that have no name until they are linked in.
+bool takesUnnamedFiles(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 // Written in pieces, the file appears only when committed; dropped before that, or after a
-// failed piece, it leaves the old file and no temporary.
+// failed piece, it leaves the old file and no temporary. Its temporary has no name where the
+// file system allows one, else a name beside it.
 TEST(AtomicFile, APieceByPieceFileAppearsOnlyWhenCommitted) {
-  TempFolder folder;
-  folder.write("out.dat", {'o', 'l', 'd'});
-  {
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "named" : "unnamed where it can be");
+    platform::namedTemporariesOnly = named;
+    TempFolder folder;
+    const std::size_t whileWritten = named || !takesUnnamedFiles(folder.path()) ? 2u : 1u;
+    folder.write("out.dat", {'o', 'l', 'd'});
+    {
+      platform::AtomicFile file;
+      ASSERT_EQ(reasonOf(file.open("out.dat")), "");
+      ASSERT_EQ(reasonOf(file.write(std::vector<std::uint8_t>{'n', 'e'})), "");
+      EXPECT_EQ(readText("out.dat"), "old");
+      EXPECT_EQ(entries(folder.path()), whileWritten);
+    }
+    EXPECT_EQ(readText("out.dat"), "old");
+    EXPECT_EQ(entries(folder.path()), 1u);
+
     platform::AtomicFile file;
     ASSERT_EQ(reasonOf(file.open("out.dat")), "");
-    ASSERT_EQ(reasonOf(file.write(std::vector<std::uint8_t>{'n', 'e'})), "");
-    EXPECT_EQ(readText("out.dat"), "old");
-    EXPECT_EQ(entries(folder.path()), 2u);
+    for (const char* piece : {"ne", "w", "!"})
+      ASSERT_EQ(reasonOf(file.write(
+                    std::span(reinterpret_cast<const std::uint8_t*>(piece), std::strlen(piece)))),
+                "");
+    ASSERT_EQ(reasonOf(file.commit()), "");
+    EXPECT_EQ(readText("out.dat"), "new!");
+    EXPECT_EQ(entries(folder.path()), 1u);
   }
-  EXPECT_EQ(readText("out.dat"), "old");
-  EXPECT_EQ(entries(folder.path()), 1u);
+  platform::namedTemporariesOnly = false;
+}
 
-  platform::AtomicFile file;
-  ASSERT_EQ(reasonOf(file.open("out.dat")), "");
-  for (const char* piece : {"ne", "w", "!"})
-    ASSERT_EQ(reasonOf(file.write(
-                  std::span(reinterpret_cast<const std::uint8_t*>(piece), std::strlen(piece)))),
-              "");
-  ASSERT_EQ(reasonOf(file.commit()), "");
-  EXPECT_EQ(readText("out.dat"), "new!");
+// Under nohup SIGHUP is ignored, in a script's background job SIGINT: such a signal arriving
+// mid-write changes nothing, the file is written whole, and the signal is still ignored after.
+TEST(AtomicFile, ASignalFoundIgnoredStaysIgnored) {
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    for (const bool named : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << strsignal(signal) << (named ? ", named" : ""));
+      TempFolder folder;
+      folder.write("out.dat", {'o', 'l', 'd'});
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        platform::namedTemporariesOnly = named;
+        std::signal(signal, SIG_IGN);
+        platform::AtomicFile file;
+        if (!file.open("out.dat") || !file.write(std::vector<std::uint8_t>{'n', 'e'})) ::_exit(1);
+        ::raise(signal);
+        if (!file.write(std::vector<std::uint8_t>{'w', '!'}) || !file.commit()) ::_exit(2);
+        struct sigaction after {};
+        ::sigaction(signal, nullptr, &after);
+        ::_exit(after.sa_handler == SIG_IGN ? 0 : 3);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      EXPECT_EQ(readText("out.dat"), "new!");
+      EXPECT_EQ(entries(folder.path()), 1u);
+    }
+  }
+}
+
+// An end no handler sees leaves the old file and nothing beside it, where the file system
+// takes unnamed files.
+TEST(AtomicFile, SigkillMidWriteLeavesNothingBehind) {
+  TempFolder folder;
+  if (!takesUnnamedFiles(folder.path())) GTEST_SKIP() << "no O_TMPFILE here";
+  folder.write("out.dat", {'o', 'l', 'd'});
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::AtomicFile file;
+    if (!file.open("out.dat") || !file.write(std::vector<std::uint8_t>(1 << 20, 7))) ::_exit(1);
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_EQ(readText("out.dat"), "old");
   EXPECT_EQ(entries(folder.path()), 1u);
 }
 
