@@ -256,7 +256,9 @@ struct PngRowReader::State {
   std::size_t rowBytes = 0;
   int nextRow = 0;
   std::vector<std::uint8_t> row;
-  std::vector<std::uint8_t> whole;  // an interlaced picture, read at open
+  bool interlaced = false;
+  bool broken = false;              // libpng gave up: no more rows are asked of it
+  std::vector<std::uint8_t> whole;  // an interlaced picture, read at the first row
   std::vector<png_bytep> pointers;  // its rows; here, so that a failure's jump leaks nothing
   std::int64_t rowsToMake = 0;      // rows libpng makes over all passes
   std::int64_t rowsMade = 0;
@@ -325,11 +327,7 @@ base::Status PngRowReader::open(const std::string& path, Rows rows, const PngLim
   // Each chunk's check sum is still checked; the pixel stream's own second sum costs the
   // one reading thread a tenth of its time and guards against nothing the first misses.
   png_set_option(s.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-  if (setjmp(png_jmpbuf(s.png))) {
-    if (!s.complete) return s.failed();
-    s.row.resize(s.rowBytes);
-    return {};
-  }
+  if (setjmp(png_jmpbuf(s.png))) return s.failed();
 
   png_read_info(s.png, s.info);
   const int colour = png_get_color_type(s.png, s.info);
@@ -368,18 +366,25 @@ base::Status PngRowReader::open(const std::string& path, Rows rows, const PngLim
   s.rowBytes = png_get_rowbytes(s.png, s.info);
   if (s.rowBytes != std::size_t(s.width) * std::size_t(s.valuesAPixel * s.bytesAValue))
     return s.failed("a kind of PNG this reader does not know");
-  if (passes > 1) {
-    // Each pass fills in the rows again, so the rows are all held until the last pass.
-    if (std::int64_t(s.rowBytes) * s.height > kMostHeldBytes)
-      return s.failed("interlaced and too large to read whole; save it without interlacing");
-    s.whole.resize(s.rowBytes * std::size_t(s.height));
-    s.pointers.resize(std::size_t(s.height));
-    for (int y = 0; y < s.height; ++y)
-      s.pointers[std::size_t(y)] = &s.whole[s.rowBytes * std::size_t(y)];
-    png_read_image(s.png, s.pointers.data());
-  } else {
-    s.row.resize(s.rowBytes);
-  }
+  // Each pass fills in the rows again, so the rows are all held until the last pass; they are
+  // read at the first row, so that a look at the size costs only the header.
+  s.interlaced = passes > 1;
+  if (s.interlaced && std::int64_t(s.rowBytes) * s.height > kMostHeldBytes)
+    return s.failed("interlaced and larger than " + std::to_string(kMostHeldBytes >> 20) +
+                    " MiB of rows, too large to read whole; save it without interlacing");
+  s.row.resize(s.rowBytes);
+  return {};
+}
+
+// The whole of an interlaced picture, into state_->whole.
+base::Status PngRowReader::readWhole() {
+  State& s = *state_;
+  s.whole.resize(s.rowBytes * std::size_t(s.height));
+  s.pointers.resize(std::size_t(s.height));
+  for (int y = 0; y < s.height; ++y)
+    s.pointers[std::size_t(y)] = &s.whole[s.rowBytes * std::size_t(y)];
+  if (setjmp(png_jmpbuf(s.png))) return s.complete ? base::Status() : s.failed();
+  png_read_image(s.png, s.pointers.data());
   return {};
 }
 
@@ -388,10 +393,19 @@ base::Status PngRowReader::nextRow() {
   if (!state_ || state_->png == nullptr) return base::failure("no picture is open");
   State& s = *state_;
   if (s.nextRow >= s.height) return s.failed("no more rows");
-  if (s.whole.empty()) {
+  if (s.broken) return s.failed();
+  if (s.interlaced && s.whole.empty())
+    if (base::Status read = readWhole(); !read) {
+      s.broken = true;
+      return read;
+    }
+  if (!s.interlaced) {
     // The last row is whole before libpng ends the stream, so a failure there is the tail's.
     if (setjmp(png_jmpbuf(s.png))) {
-      if (!s.complete) return s.failed();
+      if (!s.complete) {
+        s.broken = true;
+        return s.failed();
+      }
       ++s.nextRow;
       return {};
     }

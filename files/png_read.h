@@ -37,14 +37,15 @@ struct PngInfo {
 base::Result<PngInfo> readPngInfo(const std::string& path);
 
 // A PNG read a row at a time from the top, so that a picture of any height costs the memory of
-// a few rows: the maker's depth maps and textures. An interlaced file is read whole at open,
-// and only while it needs at most kMostHeldBytes for that. Only a regular file is read. Once
+// a few rows: the maker's depth maps and textures. Open reads the header alone. An interlaced
+// file is read whole at the first row, and only while it needs at most kMostHeldBytes for that
+// (8192 x 8192 of 8-bit grey, 4096 x 4096 of colour). Only a regular file is read. Once
 // the last row is made, at most a few kilobytes more of the file are read: whatever the pixel
 // stream holds past the picture is never inflated.
 class PngRowReader {
  public:
   enum class Rows { Grey16, Rgb8 };
-  static constexpr std::int64_t kMostHeldBytes = std::int64_t(256) << 20;
+  static constexpr std::int64_t kMostHeldBytes = std::int64_t(64) << 20;
 
   PngRowReader();
   PngRowReader(const PngRowReader&) = delete;
@@ -68,6 +69,7 @@ class PngRowReader {
 
  private:
   base::Status nextRow();
+  base::Status readWhole();
   std::unique_ptr<State> state_;
 };
 

@@ -193,5 +193,50 @@ TEST(PngRowReader, RefusesTooLargeAtOpenAndAShortFileAtItsLastRow) {
   EXPECT_EQ(next.error().rfind("short.png: ", 0), 0u) << next.error();
 }
 
+// Open reads the header alone, so an interlaced picture, which is held whole, is refused there
+// past 64 MiB of rows with the way out, and one within it fails only at its first row when
+// its pixels are missing.
+TEST(PngRowReader, OpensOnTheHeaderAndRefusesALargeInterlacedPicture) {
+  const TempFolder folder;
+  const struct {
+    std::uint32_t width, height;
+    std::uint8_t colour, bitDepth;
+    bool refused;
+  } cases[] = {
+      {8192, 8192, 0, 8, false}, {8193, 8192, 0, 8, true},  {8192, 4096, 0, 16, false},
+      {8192, 4097, 0, 16, true}, {4096, 4096, 2, 8, false}, {4096, 5462, 2, 8, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << ", colour type "
+                                      << int(c.colour) << ", " << int(c.bitDepth) << " bits");
+    const auto be = [](std::uint32_t n) {
+      return std::vector<std::uint8_t>{std::uint8_t(n >> 24), std::uint8_t(n >> 16),
+                                       std::uint8_t(n >> 8), std::uint8_t(n)};
+    };
+    std::vector<std::uint8_t> header = be(c.width);
+    const std::vector<std::uint8_t> height = be(c.height);
+    header.insert(header.end(), height.begin(), height.end());
+    header.insert(header.end(), {c.bitDepth, c.colour, 0, 0, 1});
+    folder.write("i.png", CraftedPng().chunk("IHDR", header).pixels({0}).end().bytes());
+    // Grey read as grey, colour as colour: 1, 2 or 3 bytes a pixel held.
+    const bool grey = c.colour == 0;
+    platform::PngRowReader reader;
+    const base::Status opened = reader.open(
+        "i.png", grey ? platform::PngRowReader::Rows::Grey16 : platform::PngRowReader::Rows::Rgb8,
+        {16384, std::int64_t(16384) * 16384});
+    if (c.refused) {
+      EXPECT_EQ(reasonOf(opened),
+                "i.png: interlaced and larger than 64 MiB of rows, too large to read whole; "
+                "save it without interlacing");
+      continue;
+    }
+    ASSERT_EQ(reasonOf(opened), "");
+    EXPECT_EQ(reader.width(), int(c.width));
+    std::vector<std::uint16_t> greyRow(c.width);
+    std::vector<std::uint32_t> colourRow(c.width);
+    EXPECT_NE(reasonOf(grey ? reader.readRow(greyRow) : reader.readRow(colourRow)), "");
+  }
+}
+
 }  // namespace
 }  // namespace zelvane::testing
