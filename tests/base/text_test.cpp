@@ -43,6 +43,20 @@ TEST(Printable, ShowsWhatATerminalWouldObeyAsEscapes) {
       {"past U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
       {"a right-to-left override", "evil\xe2\x80\xaegnp.exe", "evil\\u202egnp.exe"},
       {"a first-strong isolate", "\xe2\x81\xa8x", "\\u2068x"},
+      {"right-to-left and left-to-right marks",
+       "a\xe2\x80\x8f"
+       "b\xe2\x80\x8e",
+       "a\\u200fb\\u200e"},
+      {"the Arabic letter mark", "\xd8\x9c", "\\u061c"},
+      {"zero-width space and joiner", "\xe2\x80\x8b\xe2\x80\x8d", "\\u200b\\u200d"},
+      {"line and paragraph separators",
+       "a\xe2\x80\xa8"
+       "b\xe2\x80\xa9",
+       "a\\u2028b\\u2029"},
+      {"a byte order mark", "\xef\xbb\xbfname", "\\ufeffname"},
+      {"a tag past the first plane", "\xf3\xa0\x80\x81", "\\U000e0001"},
+      {"a hyphen and a narrow space beside them stay", "\xe2\x80\x90\xe2\x80\xaf",
+       "\xe2\x80\x90\xe2\x80\xaf"},
   };
   for (const Case& c : cases) EXPECT_EQ(printable(c.given), c.shown) << c.what;
 }
