@@ -177,10 +177,12 @@ base::Result<std::unique_ptr<DepthRows>> textDepth(const std::string& text,
   Library library;
   if (FT_Init_FreeType(&library.library) != 0) return failure("cannot start FreeType");
   Face face;
+  // Worded as zelvane-glyphs words them.
   if (FT_New_Memory_Face(library.library, fontBytes.data(), FT_Long(fontBytes.size()), 0,
                          &face.face) != 0)
-    return failure("'" + fontPath + "' is not a font FreeType can read");
-  if (!FT_IS_SCALABLE(face.face)) return failure("'" + fontPath + "' has no outlines to scale");
+    return failure("'" + fontPath + "' is not a font file");
+  if (!FT_IS_SCALABLE(face.face))
+    return failure("font '" + fontPath + "' has no outlines (bitmap-only fonts are not supported)");
 
   // The raster, the picture's shape at most kLargestRaster a side.
   const double shrink = std::min(1.0, double(kLargestRaster) / std::max(width, height));

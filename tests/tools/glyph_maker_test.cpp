@@ -375,7 +375,7 @@ TEST(GlyphsCommand, FontFaultsAreToldInWords) {
     std::string font;
     std::string err;
   } cases[] = {
-      {cut, "zelvane-glyphs: cannot open font '" + cut + "': invalid stream operation\n"},
+      {cut, "zelvane-glyphs: '" + cut + "' is not a font file\n"},
       {outlines, "zelvane-glyphs: cannot load the glyph for 'A': invalid composite glyph\n"},
       {odd, "zelvane-glyphs: cannot read font '" + dir.path().string() +
                 "/\\x1b]0;owned\\x07.ttf': No such file or directory\n"},

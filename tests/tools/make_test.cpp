@@ -118,10 +118,9 @@ TEST_F(MakeTool, BadInputIsOneLineAndStatusOneAndLeavesTheOutputAlone) {
       {"--depth short.png -o out.png", "short.png: "},
       {"--depth depth.png --depth short.png -o out.png", "short.png: "},
       {"--depth depth.png --depth notes.txt -o out.png", "notes.txt"},
-      {"--text A --size 16385x100 -o out.png", "1 to 16384"},
       {"--text '' -o out.png", "the text is empty"},
       {"--text '  ' -o out.png", "nothing to show"},
-      {"--text A --font notes.txt -o out.png", "notes.txt"},
+      {"--text A --font notes.txt -o out.png", "'notes.txt' is not a font file"},
       {"--text A --font missing.ttf -o out.png", "missing.ttf"},
       {"--depth depth.png --texture notes.txt -o out.png", "notes.txt"},
       {"--depth depth.png --size 100x50 -o out.png", "wider"},
@@ -143,6 +142,48 @@ TEST_F(MakeTool, BadInputIsOneLineAndStatusOneAndLeavesTheOutputAlone) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(readBytes(folder.path() / "out.png"), old);
     EXPECT_EQ(readBytes(folder.path() / "depth.png"), depth);
+    EXPECT_EQ(filesIn(folder.path()), before);
+  }
+}
+
+// Each kind of bad value has one rule and one status, however far past the rule it is, and a
+// name the file system would refuse is refused before any work.
+TEST_F(MakeTool, EachKindOfBadValueIsRefusedOneWayBeforeAnyWork) {
+  const std::string kSize =
+      "--size takes WIDTHxHEIGHT in pixels, 1 to 16384 a side (1920x1080 say), not '";
+  const std::string kSeed = "--seed takes a whole number from 0 to 4294967295, not '";
+  const std::string longName(256, 'n');
+  const struct {
+    std::string line;
+    std::string error;
+  } cases[] = {
+      {"--text A --size 16385x100 -o out.png", kSize + "16385x100'"},
+      {"--text A --size 1000001x1 -o out.png", kSize + "1000001x1'"},
+      {"--text A --size 1000000x1000000 -o out.png", kSize + "1000000x1000000'"},
+      {"--text A --size 99999999999999999999x1 -o out.png", kSize + "99999999999999999999x1'"},
+      {"--text A --seed 4294967296 -o out.png", kSeed + "4294967296'"},
+      {"--text A --seed -1 -o out.png", kSeed + "-1'"},
+      {"--text 'a\tb' -o out.png",
+       "--text holds a control character, \\x09, that cannot be drawn; a backslash and n start a "
+       "new line"},
+      {"--text '\x1b[2J' -o out.png",
+       "--text holds a control character, \\x1b, that cannot be drawn; a backslash and n start a "
+       "new line"},
+      {"--text '\xc2\x85' -o out.png",
+       "--text holds a control character, \\xc2\\x85, that cannot be drawn; a backslash and n "
+       "start a new line"},
+      {"--text '\xff' -o out.png", "--text is not UTF-8"},
+      {"--text A -o " + longName + ".png",
+       "cannot write '" + longName + ".png': File name too long"},
+  };
+  const std::set<std::string> before = filesIn(folder.path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ToolRun result = run(c.line);
+    EXPECT_EQ(result.status, 2);
+    const std::vector<std::string> lines = linesOf(result.err);
+    ASSERT_EQ(lines.size(), 2u) << result.err;
+    EXPECT_EQ(lines[0], "zelvane-make: " + c.error);
     EXPECT_EQ(filesIn(folder.path()), before);
   }
 }

@@ -1,10 +1,14 @@
 #include "tools/common/command_line.h"
 
+#include <limits.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "base/text.h"
 
@@ -74,6 +78,14 @@ Take takePngName(std::string& into) {
   return [&into](std::string_view name, std::string_view value) -> base::Status {
     if (value.empty()) return base::failure(std::string(name) + " needs a file name");
     if (std::string why = notAPngName(value); !why.empty()) return base::failure(why);
+    // Refused before any work: the file system would refuse it only at the end.
+    for (std::size_t start = 0; start <= value.size();) {
+      const std::size_t slash = std::min(value.find('/', start), value.size());
+      if (slash - start > NAME_MAX)
+        return base::failure("cannot write '" + std::string(value) +
+                             "': " + std::strerror(ENAMETOOLONG));
+      start = slash + 1;
+    }
     into = value;
     return {};
   };

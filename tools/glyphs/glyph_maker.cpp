@@ -146,10 +146,10 @@ Status openFace(FT_Library library, const std::string& path, FacePtr& face) {
 
   // FreeType closes the stream itself, on failure too.
   FT_Face raw = nullptr;
-  if (FT_Error error = FT_Open_Face(library, &args, 0, &raw)) {
-    if (error == FT_Err_Unknown_File_Format) return failure("'" + path + "' is not a font file");
-    return failure("cannot open font '" + path + "': " + freetypeError(error));
-  }
+  // A file read whole that FreeType cannot open, whatever it stumbled on, is no font to the
+  // user; zelvane-make words it the same.
+  if (FT_Open_Face(library, &args, 0, &raw) != 0)
+    return failure("'" + path + "' is not a font file");
   face.reset(raw);
   if (!FT_IS_SCALABLE(face.get())) {
     return failure("font '" + path + "' has no outlines (bitmap-only fonts are not supported)");

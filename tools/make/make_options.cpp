@@ -6,6 +6,9 @@
 
 #include <memory>
 
+#include "base/text.h"
+#include "maker/picture.h"
+
 namespace zelvane::make {
 namespace {
 
@@ -42,6 +45,21 @@ std::string readEscapes(std::string_view text) {
     }
   }
   return out;
+}
+
+// Why text (its escapes read) cannot be drawn, else empty: it is not UTF-8, or it holds a
+// control character, which a font draws as a box or not at all. A line break is text's own.
+std::string textFault(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto [code, length] = base::decodeUtf8(text, i);
+    if (length == 0) return "--text is not UTF-8";
+    if (code != '\n' && (code < 0x20 || (code >= 0x7F && code <= 0x9F)))
+      return "--text holds a control character, " +
+             std::string(text.substr(i, std::size_t(length))) +
+             ", that cannot be drawn; a backslash and n start a new line";
+    i += std::size_t(length);
+  }
+  return "";
 }
 
 // The shortest decimal that reads back as the very same number, so the note makes the same
@@ -104,6 +122,7 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
          if (options.text)
            return failure("--text may be given once: a backslash and n start a new line");
          options.text = readEscapes(value);
+         if (std::string why = textFault(*options.text); !why.empty()) return failure(why);
          return {};
        }},
       {{"--font"},
@@ -118,8 +137,9 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
          const auto x = value.find('x');
          const auto w = x == value.npos ? std::nullopt : tools::wholeNumber(value.substr(0, x));
          const auto h = x == value.npos ? std::nullopt : tools::wholeNumber(value.substr(x + 1));
-         if (!w || !h || *w < 1 || *h < 1 || *w > 1'000'000 || *h > 1'000'000)
-           return failure("--size takes WIDTHxHEIGHT in pixels, 1920x1080 say, not '" +
+         if (!w || !h || *w < 1 || *h < 1 || *w > maker::kMaxSide || *h > maker::kMaxSide)
+           return failure("--size takes WIDTHxHEIGHT in pixels, 1 to " +
+                          std::to_string(maker::kMaxSide) + " a side (1920x1080 say), not '" +
                           std::string(value) + "'");
          options.width = int(*w);
          options.height = int(*h);

@@ -1,8 +1,10 @@
 // zelvane-make: a stereogram of any depth map, text or texture, as a PNG.
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base/text.h"
@@ -102,7 +104,9 @@ int run(int argc, char** argv) {
   request.marks = options.marks;
   request.frames = options.text ? 1 : int(options.depthFiles.size());
   request.frameDelayMs = options.frameMs;
-  request.threads = options.threads;
+  // More threads than cores would only cost each its rows' memory.
+  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  request.threads = options.threads > 0 ? std::min(options.threads, cores) : 0;
   request.oversample = options.oversample;
   request.freshDots = options.freshDots;
   if (zelvane::base::Status fits = maker::checkRequest(request); !fits) return fail(fits.error());
