@@ -35,6 +35,8 @@ class Session {
       // Beside the binary, where its letters are.
       const std::string folder = std::filesystem::path(program).parent_path().string();
       if (::chdir(folder.c_str()) != 0) ::_exit(127);
+      // The type of terminal the session answers as, whatever this one is (none under env -i).
+      ::setenv("TERM", "xterm-256color", 1);
       ::execl(program, program, "--frontend", "terminal", nullptr);
       ::_exit(127);
     }
