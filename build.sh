@@ -7,8 +7,13 @@
 #                     127.0.0.1:PORT (8000 if none is given)
 set -euo pipefail
 # Called with an empty environment (env -i), bash finds commands on a PATH of its own but does
-# not pass it on, and dpkg refuses to run without one.
+# not pass it on, and dpkg refuses to run without one; HOME, which some terminals in the tests
+# cannot do without (mlterm ends at once), comes from the password file, as a login's does.
 printenv PATH >/dev/null || export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+if [ -z "${HOME:-}" ]; then
+  HOME=$(getent passwd "$(id -u)" | cut -d: -f6)
+  export HOME
+fi
 # Zelvane runs where the user stands (its pictures are saved there); it finds its letters
 # beside itself.
 user_folder=$PWD
