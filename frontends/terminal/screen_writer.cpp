@@ -2,20 +2,9 @@
 
 #include <algorithm>
 
-#include "pc/cp437.h"
-
 namespace zelvane::platform::terminal {
 
 namespace {
-
-const std::string& glyph(std::uint8_t code) {
-  static const std::array<std::string, 256> glyphs = [] {
-    std::array<std::string, 256> table;
-    for (int c = 0; c < 256; ++c) table[c] = cp437ToUtf8(std::uint8_t(c));
-    return table;
-  }();
-  return glyphs[code];
-}
 
 void appendRgb(std::string& out, const Rgb& colour) {
   out += std::to_string(colour.r);
@@ -136,11 +125,16 @@ void ScreenWriter::cell(std::string& out, int column, int row, const TextCell& c
   blink_ = blink;
   foreground_ = foreground;
   background_ = background;
-  out += glyph(cell.code);
-  // Box and block glyphs may be drawn one or two columns wide, so after any glyph beyond
-  // ASCII the next cell gets an explicit move. At the last column the cursor stays put.
-  const bool ascii = cell.code >= 0x20 && cell.code < 0x7F;
-  if (ascii && column < TextScreen::kColumns) {
+  const Glyph& glyph = glyphs_[cell.code];
+  if (glyph.lineDrawing != lineDrawing_) {
+    out += glyph.lineDrawing ? characters_.lineDrawing.enter : characters_.lineDrawing.leave;
+    lineDrawing_ = glyph.lineDrawing;
+  }
+  out += glyph.bytes;
+  // In UTF-8, box and block glyphs may be drawn one or two columns wide, so after any glyph
+  // beyond ASCII the next cell gets an explicit move. At the last column the cursor stays put.
+  const bool oneColumn = !characters_.utf8 || (cell.code >= 0x20 && cell.code < 0x7F);
+  if (oneColumn && column < TextScreen::kColumns) {
     ++column_;
   } else {
     column_ = 0;
@@ -155,6 +149,9 @@ std::string ScreenWriter::update(const TextScreen& screen, int rows) {
   if (full) {
     // Reset colours first: the clear fills with the current background.
     out += "\x1b[0m\x1b[2J";
+    if (!characters_.utf8 && characters_.lineDrawing.usable())
+      out += characters_.lineDrawing.enable + characters_.lineDrawing.leave;
+    lineDrawing_ = false;
     column_ = row_ = 0;
     blink_ = 0;
     foreground_ = background_ = -1;  // the terminal's own colours
@@ -167,6 +164,11 @@ std::string ScreenWriter::update(const TextScreen& screen, int rows) {
       cell(out, column, row, now);
       shown_[index] = now;
     }
+  }
+  // Whatever is written next, by us or by the shell, is text.
+  if (lineDrawing_) {
+    out += characters_.lineDrawing.leave;
+    lineDrawing_ = false;
   }
   const int cursorColumn = std::clamp(screen.cursorColumn, 1, int(TextScreen::kColumns));
   const int cursorRow = std::clamp(screen.cursorRow, 1, rows);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/terminal/character_set.h"
 #include "pc/display.h"
 
 namespace zelvane::platform::terminal {
@@ -15,11 +16,14 @@ enum class ColourDepth { Direct, Ansi16 };
 
 class ScreenWriter {
  public:
-  explicit ScreenWriter(ColourDepth depth = ColourDepth::Direct) : depth_(depth) {}
+  explicit ScreenWriter(ColourDepth depth = ColourDepth::Direct,
+                        const CharacterSet& characters = {})
+      : depth_(depth), characters_(characters), glyphs_(glyphsFor(characters)) {}
 
   // The bytes that make the terminal show the first rows of screen: everything the first
   // time and after invalidate() or a change of rows, else only the cells that changed, then
-  // the cursor as the screen has it (on the last row shown at most).
+  // the cursor as the screen has it (on the last row shown at most). The terminal is left out
+  // of line-drawing mode.
   std::string update(const TextScreen& screen, int rows = TextScreen::kRows);
   // The terminal's content is no longer what was last sent (cleared, resized, resumed).
   void invalidate() { known_ = false; }
@@ -34,6 +38,8 @@ class ScreenWriter {
   void cell(std::string& out, int column, int row, const TextCell& cell);
 
   ColourDepth depth_;
+  CharacterSet characters_;
+  Glyphs glyphs_;
   bool known_ = false;
   int originColumn_ = 1;
   int originRow_ = 1;
@@ -48,6 +54,7 @@ class ScreenWriter {
   int blink_ = -1;
   int foreground_ = -1;
   int background_ = -1;
+  bool lineDrawing_ = false;
 };
 
 enum class ColourPlane { Foreground, Background };

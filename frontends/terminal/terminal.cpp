@@ -36,6 +36,7 @@ FrontEnd* openTerminalFrontEnd() {
     settings.traits = terminal::terminalTraits(type);
     settings.traits.directColour =
         terminal::takesDirectColour(std::getenv("COLORTERM"), type, settings.traits.directColour);
+    settings.characters = {terminal::localeIsUtf8(), settings.traits.lineDrawing};
     return terminal::TerminalFrontEnd::open(settings).release();
   }();
   return frontEnd;

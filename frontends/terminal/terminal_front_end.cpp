@@ -25,8 +25,11 @@ constexpr std::string_view kShellModes = "\x1b[0m\x1b[J\x1b[?25h\x1b[?7h";
 constexpr int kLongestKeyTimeoutMs = 1000;
 
 std::string restoreBytes(PictureProtocol protocol, Multiplexer multiplexer,
-                         const TerminalTraits& traits) {
+                         const TerminalSettings& settings) {
+  const TerminalTraits& traits = settings.traits;
   std::string bytes;
+  // A signal may come while the screen is drawn in line-drawing mode.
+  if (!settings.characters.utf8) bytes += settings.characters.lineDrawing.leave;
   // A picture left by a signal must not stay over the shell's text.
   if (protocol == PictureProtocol::Kitty)
     bytes +=
@@ -94,7 +97,7 @@ bool TerminalFrontEnd::pictureFits(const IndexedImage& image) const {
 
 std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::open(const TerminalSettings& settings) {
   setSessionBytes(enterBytes(settings.traits),
-                  restoreBytes(PictureProtocol::None, Multiplexer::None, settings.traits));
+                  restoreBytes(PictureProtocol::None, Multiplexer::None, settings));
   if (!beginSession({settings.inputFd, settings.outputFd, settings.handleSignals})) return nullptr;
   ProbeResult probed;
   if (settings.protocol) {
@@ -108,7 +111,7 @@ std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::open(const TerminalSettings&
     probed = probeTerminal(settings.inputFd, settings.outputFd, probe);
   }
   setSessionBytes(enterBytes(settings.traits),
-                  restoreBytes(probed.protocol, probed.multiplexer, settings.traits));
+                  restoreBytes(probed.protocol, probed.multiplexer, settings));
   std::unique_ptr<TerminalFrontEnd> frontEnd(new TerminalFrontEnd(settings, probed));
   // What the shell showed goes up into the scrollback before the first clear, which some
   // terminals do without keeping it: line feeds on the last row push the rows up to the
@@ -131,7 +134,7 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalSettings& settings, const Probe
       passthroughRefused_(probed.passthroughRefused),
       depth_(colourDepthFor(probed.multiplexer, settings.traits)),
       keyTimeoutMs_(keyTimeoutFor(probed.roundTripMs)),
-      writer_(depth_) {}
+      writer_(depth_, settings.characters) {}
 
 TerminalFrontEnd::~TerminalFrontEnd() {
   endSession();

@@ -33,6 +33,8 @@ struct TerminalSettings {
   std::function<std::optional<bool>()> tmuxPassesStrings;
   // Keypad transmit mode, and whether the terminal says it takes 24-bit colours.
   TerminalTraits traits;
+  // UTF-8, or ASCII and the terminal's line drawing: as the user's locale says.
+  CharacterSet characters;
   // Where the line saying how to get pictures goes, after the terminal is given back.
   int errorFd = 2;
 };

@@ -49,6 +49,7 @@ TerminalTraits terminalTraits(const char* type) {
   traits.keypadOn = text("smkx");
   traits.keypadOff = text("rmkx");
   traits.directColour = tigetflag("RGB") > 0 || tigetflag("Tc") > 0;
+  traits.lineDrawing = {text("acsc"), text("enacs"), text("smacs"), text("rmacs")};
   del_curterm(cur_term);
   set_curterm(before);
   return traits;

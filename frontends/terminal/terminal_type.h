@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "frontends/terminal/character_set.h"
 
 namespace zelvane::platform::terminal {
 
@@ -17,6 +18,8 @@ struct TerminalTraits {
   std::string keypadOff;
   // The terminal takes 24-bit colours (terminalTraits: its entry says so, the RGB or Tc flag).
   bool directColour = true;
+  // Its line-drawing set (acsc, enacs, smacs, rmacs), for a locale that is not UTF-8.
+  LineDrawing lineDrawing;
 };
 // What the terminfo entry of this type says; nothing for a type it does not know.
 TerminalTraits terminalTraits(const char* type);

@@ -7,6 +7,29 @@ namespace zelvane::testing {
 
 namespace {
 
+// The VT100 line-drawing set from ` to ~, with the block and arrows terminfo adds at 0 + , - .
+char32_t lineDrawingGlyph(char32_t c) {
+  static constexpr char32_t kFromBackquote[] = {U'◆', U'▒', U'␉', U'␌', U'␍', U'␊', U'°', U'±',
+                                                U'␤', U'␋', U'┘', U'┐', U'┌', U'└', U'┼', U'⎺',
+                                                U'⎻', U'─', U'⎼', U'⎽', U'├', U'┤', U'┴', U'┬',
+                                                U'│', U'≤', U'≥', U'π', U'≠', U'£', U'·'};
+  if (c >= U'`' && c <= U'~') return kFromBackquote[c - U'`'];
+  switch (c) {
+    case U'0':
+      return U'█';
+    case U'+':
+      return U'→';
+    case U',':
+      return U'←';
+    case U'-':
+      return U'↑';
+    case U'.':
+      return U'↓';
+    default:
+      return c;
+  }
+}
+
 std::vector<int> numbersOf(std::string_view text) {
   std::vector<int> values;
   std::string current;
@@ -40,7 +63,7 @@ void TerminalEmulator::put(char32_t character) {
     lineFeed();
   }
   EmulatedCell cell = pen_;
-  cell.character = character;
+  cell.character = lineDrawing() ? lineDrawingGlyph(character) : character;
   cells_[std::size_t((cursorRow - 1) * columns_ + (cursorColumn - 1))] = cell;
   const int width = character < 0x80 ? 1 : ambiguousWidth_;
   if (cursorColumn + width > columns_) {
@@ -177,6 +200,15 @@ void TerminalEmulator::feed(std::string_view bytes) {
         if (end == std::string::npos) break;
         strings.push_back(pending_.substr(i + 2, end - i - 2));
         i = end + 2;
+      } else if (kind == '(' || kind == ')') {
+        if (i + 2 >= pending_.size()) break;
+        const char set = pending_[i + 2];
+        if (set == '0' || set == 'B') {
+          drawingSet_[kind == ')' ? 1 : 0] = set == '0';
+        } else {
+          unknown.push_back(std::string("ESC ") + kind + set);
+        }
+        i += 3;
       } else if (kind == '=' || kind == '>') {
         // The keypad's mode, which goes with the cursor keys' in keypadTransmit.
         i += 2;
@@ -189,6 +221,9 @@ void TerminalEmulator::feed(std::string_view bytes) {
       ++i;
     } else if (b == 0x18) {
       ++cancels;
+      ++i;
+    } else if (b == 0x0E || b == 0x0F) {
+      shifted_ = b == 0x0E;
       ++i;
     } else if (b == '\r') {
       cursorColumn = 1;

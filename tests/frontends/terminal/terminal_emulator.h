@@ -1,7 +1,8 @@
 #pragma once
 // Just enough of a terminal to read back what the front end sends: cursor moves, clears,
-// true-colour attributes, cursor visibility, autowrap and UTF-8 glyphs. Anything else it is
-// sent is kept in unknown, so a test can insist there is nothing else.
+// true-colour attributes, cursor visibility, autowrap, UTF-8 glyphs and the VT100 line-drawing
+// set (designated as G0 or G1, shifted in and out). Anything else it is sent is kept in
+// unknown, so a test can insist there is nothing else.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,8 @@ class TerminalEmulator {
   // keeps nothing, as xterm's does.
   std::vector<std::string> scrollback;
   int cancels = 0;  // CAN bytes, which some terminals draw
+  // Whether the set in use now is the line-drawing one (what a screen left behind shows).
+  bool lineDrawing() const { return drawingSet_[shifted_ ? 1 : 0]; }
   std::vector<std::string> unknown;
 
  private:
@@ -58,6 +61,8 @@ class TerminalEmulator {
   std::vector<EmulatedCell> cells_;
   EmulatedCell pen_;
   std::string pending_;
+  bool drawingSet_[2] = {false, false};  // G0, G1
+  bool shifted_ = false;                 // SO: G1 in use
 };
 
 }  // namespace zelvane::testing

@@ -432,6 +432,37 @@ case "$case_name" in
     wait_for "status="
     ;;
 
+  screen-c-locale)
+    # With a locale that is not UTF-8, GNU screen drops UTF-8: the title's shading and the
+    # dialog's frame come in the line-drawing set of screen's terminfo entry (shifted in with
+    # SO, out with SI), each cell one column.
+    needs_tool screen
+    cp "$bin_dir/zlvv1.dat" "$work/"
+    echo "startup_message off" > "$work/screenrc"
+    # shellcheck disable=SC2016  # expanded by the pane's shell, not here
+    start 'mkdir -m 700 screens; SCREENDIR="$PWD/screens" env -u LC_ALL -u LC_CTYPE -u LANGUAGE LANG=C screen -S zelvane-test -c screenrc "$ZELVANE"'
+    wait_for "Hit any key to continue"
+    # The rows as drawn, colours left out, SO and SI kept.
+    drawn() { tmux -L "$socket" capture-pane -p -e -t z | sed -n "${1}p" | sed 's/\x1b\[[0-9;]*m//g'; }
+    expect_drawn() {
+      local got
+      got=$(drawn "$1")
+      [ "$got" = "$2" ] || fail "row $1 is drawn as \"$(cat -v <<<"$got")\", expected \"$(cat -v <<<"$2")\""
+    }
+    so=$'\016'
+    si=$'\017'
+    for panel_row in 3 4 8 9; do expect_drawn "$panel_row" "$(spaces 19)$so$(repeat a 41)$si"; done
+    for panel_row in 10 11; do expect_drawn "$panel_row" "$(spaces 19)$so$(repeat 0 41)$si"; done
+    [[ $(drawn 5) == "$(spaces 19)$so"aaaaaaaaa"$si"*Z*"$so"a*"$si" ]] || fail "row 5: $(drawn 5 | cat -v)"
+    expect_row 19 "$(spaces 28)Hit any key to continue"
+    keys x
+    wait_for "Press ESC to Exit"
+    expect_drawn 4 "$(spaces 24)${so}l$(repeat q 28)k$si"
+    expect_drawn 12 "$(spaces 24)${so}m$(repeat q 28)j$si"
+    keys Escape
+    wait_for "status="
+    ;;
+
   *)
     echo "unknown case $case_name"
     exit 2
