@@ -92,9 +92,9 @@ BENCHMARK(makeAtLevel)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The chosen level on 1, 2, 4, 8 threads and one a core (0).
+// The surface's own level on 1, 2, 4, 8 threads and one a core (0).
 void makeOnThreads(benchmark::State& state) {
-  makeAt(state, int(state.range(0)), maker::kCompressionLevel, int(state.range(1)));
+  makeAt(state, int(state.range(0)), -1, int(state.range(1)));
 }
 BENCHMARK(makeOnThreads)
     ->ArgsProduct({{0, 1}, {1, 2, 4, 8, 0}})

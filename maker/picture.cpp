@@ -26,6 +26,11 @@ struct Band {
   std::atomic<bool> done = false;
 };
 
+int levelFor(const PictureRequest& request, const Surface& surface) {
+  if (request.compressionLevel >= 0) return request.compressionLevel;
+  return surface.isRandom() ? kDotsLevel : kTextureLevel;
+}
+
 // What a thread keeps from band to band.
 struct Workshop {
   RowShop row;
@@ -38,7 +43,7 @@ class Maker {
         const platform::PngStreamHeader& header)
       : surface_(surface),
         header_(header),
-        level_(request.compressionLevel),
+        level_(levelFor(request, surface)),
         rowMaker_({request.width, request.height, request.viewing, request.farWhite, request.marks,
                    request.seed, request.oversample, request.freshDots},
                   surface) {}
@@ -140,9 +145,9 @@ platform::PngStreamHeader headerFor(const PictureRequest& request, const Surface
     header.palette = surface.palette();
     // Compressed, a few colours take four bits a pixel: the dots repeat at the separation,
     // which at four bits falls on whole bytes, where deflate finds it, whenever it is even
-    // (at one bit, only every eighth). A file of a third the size at one bit's time.
+    // (at one bit, only every eighth), at hardly more time.
     header.bitDepth = platform::paletteBitDepth(header.palette.size());
-    if (request.compressionLevel > 0) header.bitDepth = std::max(header.bitDepth, 4);
+    if (levelFor(request, surface) > 0) header.bitDepth = std::max(header.bitDepth, 4);
   } else {
     header.colour = platform::PngColour::Rgb;
     header.bitDepth = 8;

@@ -17,8 +17,11 @@ namespace zelvane::maker {
 
 inline constexpr int kMaxSide = 16384;
 
-// How hard each band is compressed on its own thread: libdeflate's levels, 0 stores.
-inline constexpr int kCompressionLevel = 1;
+// How hard each band is compressed on its own thread, libdeflate's levels (0 stores), as
+// bench/make_bench weighs size against time: dots repeat where higher levels find more for
+// little; a filtered texture hardly repeats, and past 1 a level costs more than it saves.
+inline constexpr int kDotsLevel = 3;
+inline constexpr int kTextureLevel = 1;
 
 struct PictureRequest {
   int width = 0;
@@ -31,8 +34,8 @@ struct PictureRequest {
   bool freshDots = false;
   int frames = 1;
   int frameDelayMs = 100;
-  int threads = 0;                           // 0: one a core
-  int compressionLevel = kCompressionLevel;  // 0 to 12
+  int threads = 0;            // 0: one a core
+  int compressionLevel = -1;  // 0 to 12; -1: the surface's own
   // What the PNG says of itself besides its pixels.
   std::uint32_t pixelsPerMetre = 0;
   std::vector<platform::PngText> texts;
