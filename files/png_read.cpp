@@ -309,7 +309,8 @@ int PngRowReader::height() const {
   return state_ ? state_->height : 0;
 }
 
-base::Status PngRowReader::open(const std::string& path, Rows rows, const PngLimits& limits) {
+base::Status PngRowReader::open(const std::string& path, Rows rows, const PngLimits& limits,
+                                bool onWhite) {
   state_ = std::make_unique<State>();
   State& s = *state_;
   s.path = path;
@@ -334,11 +335,16 @@ base::Status PngRowReader::open(const std::string& path, Rows rows, const PngLim
   const int depth = png_get_bit_depth(s.png, s.info);
   if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s.png);
   if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
-  // Transparent parts are composed on black, as readPng shows them: for a depth map, far.
+  // Transparent parts are composed on black, as readPng shows them, or on white: for a depth
+  // map, whichever is far.
   if (png_get_valid(s.png, s.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(s.png);
   if ((colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(s.png, s.info, PNG_INFO_tRNS)) {
-    png_color_16 black{};
-    png_set_background_fixed(s.png, &black, PNG_BACKGROUND_GAMMA_SCREEN, 0, PNG_FP_1);
+    png_color_16 background{};
+    if (onWhite) {
+      const auto white = png_uint_16(depth == 16 ? 65535 : 255);
+      background.red = background.green = background.blue = background.gray = white;
+    }
+    png_set_background_fixed(s.png, &background, PNG_BACKGROUND_GAMMA_SCREEN, 0, PNG_FP_1);
   }
   const bool colourful = (colour & PNG_COLOR_MASK_COLOR) != 0;
   if (rows == Rows::Grey16) {

@@ -55,9 +55,9 @@ class PngRowReader {
   // Opens path and reads its header; the size stated is checked against limits before
   // anything is allocated for it. Rows gives the form each row is read in: Grey16 makes
   // colour grey by its luminance, Rgb8 shows grey as grey; what is transparent is
-  // composed on black. A failure is
-  // one line: the path and the reason.
-  base::Status open(const std::string& path, Rows rows, const PngLimits& limits = {});
+  // composed on black, or on white when told. A failure is one line: the path and the reason.
+  base::Status open(const std::string& path, Rows rows, const PngLimits& limits = {},
+                    bool onWhite = false);
   int width() const;
   int height() const;
   // The next row, width() values: grey 0 to 65535, or 0xRRGGBB. A failure is one line: the

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -45,7 +46,7 @@ class Maker {
         header_(header),
         level_(levelFor(request, surface)),
         rowMaker_({request.width, request.height, request.viewing, request.farWhite, request.marks,
-                   request.seed, request.oversample, request.freshDots},
+                   request.seed, request.oversample, request.freshDots, request.fit},
                   surface) {}
 
   void setSource(int sourceWidth, int sourceHeight) {
@@ -356,6 +357,27 @@ base::Status checkRequest(const PictureRequest& request) {
     return failure("the oversampling must be 1 to " + std::to_string(kMostOversample));
   if (request.frames < 1) return failure("no depth to show");
   return {};
+}
+
+std::vector<std::string> hardToSee(const PictureRequest& request) {
+  std::vector<std::string> warnings;
+  const Geometry geometry(request.viewing);
+  const double far = geometry.separation(0.0f), near = geometry.separation(1.0f);
+  const double farther = std::max(far, near), nearer = std::min(far, near);
+  // Fewer strips than four leave too little for the eyes to lock on to.
+  if (request.width < 4 * farther) {
+    char strips[16];
+    std::snprintf(strips, sizeof strips, "%.1f", request.width / farther);
+    warnings.push_back("the picture is " + std::string(strips) +
+                       " far separations wide, under 4, which is hard to fuse: make it wider, "
+                       "or lower --dpi or --eyes");
+  }
+  if (nearer < farther / 2)
+    warnings.push_back("the near plane's separation, " + std::to_string(int(std::lround(nearer))) +
+                       " pixels, is under half the far plane's, " +
+                       std::to_string(int(std::lround(farther))) +
+                       ": its depth is hard to see; lower --depth-of-field");
+  return warnings;
 }
 
 base::Status makePicture(const PictureRequest& request, const Surface& surface,

@@ -32,6 +32,7 @@ struct PictureRequest {
   std::uint64_t seed = 0;
   int oversample = kDefaultOversample;
   bool freshDots = false;
+  Fit fit = Fit::Contain;
   int frames = 1;
   int frameDelayMs = 100;
   int threads = 0;            // 0: one a core
@@ -46,6 +47,9 @@ using OpenDepth = std::function<base::Result<std::unique_ptr<DepthRows>>(int fra
 
 // Whether the request can be made, before anything is read or written.
 base::Status checkRequest(const PictureRequest& request);
+
+// What makes a request that can be made hard to see: each a sentence to warn of.
+std::vector<std::string> hardToSee(const PictureRequest& request);
 
 // Makes the picture and writes it through writer (begin to finish). On a failure the caller
 // throws away what was written.

@@ -14,9 +14,10 @@ inline constexpr platform::PngLimits kSourceLimits{16384, std::int64_t(16384) * 
 
 class PngDepthRows final : public DepthRows {
  public:
-  // Opens path; a failure is one line naming the file.
-  base::Status open(const std::string& path) {
-    return reader_.open(path, platform::PngRowReader::Rows::Grey16, kSourceLimits);
+  // Opens path; a failure is one line naming the file. What is transparent is far: black, or
+  // white for a map whose white is far.
+  base::Status open(const std::string& path, bool farWhite = false) {
+    return reader_.open(path, platform::PngRowReader::Rows::Grey16, kSourceLimits, farWhite);
   }
   int width() const override { return reader_.width(); }
   int height() const override { return reader_.height(); }

@@ -6,12 +6,17 @@
 namespace zelvane::maker {
 
 std::vector<Sample> samples(int source, int target) {
+  return samples(source, target, double(source) / target, 0);
+}
+
+std::vector<Sample> samples(int source, int target, double ratio, double offset) {
   std::vector<Sample> out(static_cast<std::size_t>(target));
-  const double ratio = double(source) / target;
   for (int i = 0; i < target; ++i) {
-    const double at = std::max(0.0, (i + 0.5) * ratio - 0.5);
+    const double unclamped = (i + 0.5 - offset) * ratio - 0.5;
+    const double at = std::clamp(unclamped, 0.0, double(source - 1));
     const int low = std::min(int(at), source - 1);
-    out[std::size_t(i)] = {low, std::min(low + 1, source - 1), float(at - low)};
+    out[std::size_t(i)] = {low, std::min(low + 1, source - 1), float(at - low),
+                           unclamped < -0.5 || unclamped > source - 0.5};
   }
   return out;
 }
@@ -75,8 +80,21 @@ RowMaker::RowMaker(const RowSettings& settings, const Surface& surface)
 
 void RowMaker::setSource(int sourceWidth, int sourceHeight) {
   sourceWidth_ = sourceWidth;
-  columns_ = samples(sourceWidth, settings_.width * settings_.oversample);
-  rows_ = samples(sourceHeight, settings_.height);
+  const int oversample = settings_.oversample;
+  const double across = double(sourceWidth) / settings_.width;
+  const double down = double(sourceHeight) / settings_.height;
+  const double ratio = settings_.fit == Fit::Contain ? std::max(across, down)
+                       : settings_.fit == Fit::Cover ? std::min(across, down)
+                                                     : 0;
+  // An axis the map fills exactly is spread over it as a stretched one is.
+  const bool stretchAcross = settings_.fit == Fit::Stretch || ratio == across;
+  const bool stretchDown = settings_.fit == Fit::Stretch || ratio == down;
+  columns_ = stretchAcross ? samples(sourceWidth, settings_.width * oversample)
+                           : samples(sourceWidth, settings_.width * oversample, ratio / oversample,
+                                     (settings_.width - sourceWidth / ratio) / 2 * oversample);
+  rows_ = stretchDown ? samples(sourceHeight, settings_.height)
+                      : samples(sourceHeight, settings_.height, ratio,
+                                (settings_.height - sourceHeight / ratio) / 2);
 }
 
 void RowMaker::makeRow(int frame, int y, const std::uint16_t* low, const std::uint16_t* high,
@@ -86,7 +104,9 @@ void RowMaker::makeRow(int frame, int y, const std::uint16_t* low, const std::ui
   const int fine = width * oversample;
   shop.nearness.resize(std::size_t(fine));
   const float toNearness = 1.0f / 65535.0f;
-  if (sourceWidth_ == fine && down == 0.0f) {
+  if (rows_[std::size_t(y)].outside) {
+    std::fill(shop.nearness.begin(), shop.nearness.end(), 0.0f);
+  } else if (sourceWidth_ == fine && down == 0.0f) {
     // The depth map at the row's own size: no sampling to do.
     for (int x = 0; x < fine; ++x) {
       const float level = float(low[x]) * toNearness;
@@ -98,7 +118,7 @@ void RowMaker::makeRow(int frame, int y, const std::uint16_t* low, const std::ui
       const float top = low[c.low] + (float(low[c.high]) - float(low[c.low])) * c.weight;
       const float bottom = high[c.low] + (float(high[c.high]) - float(high[c.low])) * c.weight;
       const float level = (top + (bottom - top) * down) * toNearness;
-      shop.nearness[std::size_t(x)] = settings_.farWhite ? 1.0f - level : level;
+      shop.nearness[std::size_t(x)] = c.outside ? 0.0f : settings_.farWhite ? 1.0f - level : level;
     }
   }
   linkRow(shop.nearness, y, fineGeometry_, shop.links);

@@ -13,13 +13,22 @@
 namespace zelvane::maker {
 
 // Where a picture row or column falls in the depth map, for bilinear sampling: between
-// source `low` and `low + 1` (clamped), `weight` of the way.
+// source `low` and `low + 1` (clamped), `weight` of the way; outside the map, on the far plane.
 struct Sample {
   int low = 0;
   int high = 0;
   float weight = 0;
+  bool outside = false;
 };
+// The source spread over the whole target.
 std::vector<Sample> samples(int source, int target);
+// A source position every `ratio` target ones, the source starting `offset` target positions in.
+std::vector<Sample> samples(int source, int target, double ratio, double offset);
+
+// How a depth map of another shape than the picture's fills it: whole, its shape kept and the
+// rest far (contain); filling it, its shape kept and its overflow cut off evenly (cover); or
+// stretched to the picture's shape.
+enum class Fit { Contain, Cover, Stretch };
 
 // The guide marks: two dots with a light ring, centred far-plane separation apart near the
 // top edge.
@@ -45,6 +54,7 @@ struct RowSettings {
   std::uint64_t seed = 0;
   int oversample = kDefaultOversample;  // 1 to kMostOversample
   bool freshDots = false;  // each frame its own dots, instead of the same where nothing moves
+  Fit fit = Fit::Contain;
 };
 
 // What a row is made in, kept from row to row; after makeRow, indices (a paletted surface)

@@ -427,6 +427,65 @@ TEST(MakerText, RefusesTextThatIsNotUtf8) {
   EXPECT_TRUE(maker::textDepth("Gr\xc3\xbc\xc3\x9f", maker::kDefaultFont, 300, 200));
 }
 
+// A square map, near all over, in a picture three times as wide: kept whole and square in
+// the middle with far sides (contain), or filling the picture (cover, stretch). And a wide map
+// in a square picture keeps its shape between far bands above and below.
+TEST(MakerFit, AMapOfAnotherShapeKeepsItsShapeUnlessStretched) {
+  struct Case {
+    maker::Fit fit;
+    int mapWidth, mapHeight, width, height;
+    bool sidesNear, bandsNear;  // left and right of the middle third; above and below it
+  };
+  const Case kCases[] = {
+      {maker::Fit::Contain, 60, 60, 720, 240, false, true},
+      {maker::Fit::Cover, 60, 60, 720, 240, true, true},
+      {maker::Fit::Stretch, 60, 60, 720, 240, true, true},
+      {maker::Fit::Contain, 300, 100, 720, 720, true, false},
+      {maker::Fit::Cover, 300, 100, 720, 720, true, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(int(c.fit)) + ": " + std::to_string(c.mapWidth) + "x" +
+                 std::to_string(c.mapHeight) + " in " + std::to_string(c.width) + "x" +
+                 std::to_string(c.height));
+    DepthMap map = flatMap(c.mapWidth, c.mapHeight);
+    map.fill(0, 0, c.mapWidth, c.mapHeight, 65535);
+    PictureRequest r = request(c.width, c.height);
+    r.fit = c.fit;
+    const platform::RgbImage image = decode(make(r, Surface::dots(maker::Dots::BlackWhite), {map}));
+    const Geometry geometry(r.viewing);
+    const int near = geometry.nearSeparation(), far = geometry.farSeparation();
+    auto at = [&](int y, int from, int to) {
+      return commonSeparation(image, y, from, to, geometry);
+    };
+    const int middle = c.height / 2;
+    // Well inside each part, where no link reaches across an edge.
+    EXPECT_EQ(at(middle, c.width / 2 - 40, c.width / 2 + 40).first, near);
+    EXPECT_EQ(at(middle, 70, 150).first, c.sidesNear ? near : far);
+    EXPECT_EQ(at(middle, c.width - 150, c.width - 70).first, c.sidesNear ? near : far);
+    EXPECT_EQ(at(c.height / 6 - 20, c.width / 2 - 40, c.width / 2 + 40).first,
+              c.bandsNear ? near : far);
+  }
+}
+
+// What a depth map leaves transparent is far, whichever of black and white is far; what is
+// half transparent lies halfway to it.
+TEST(MakerSources, TransparentIsFar) {
+  const TempFolder folder;
+  // Grey and alpha: opaque 200, transparent 200, half transparent 100.
+  folder.write("map.png",
+               CraftedPng().header(3, 1, 4).pixels({0, 200, 255, 200, 0, 100, 128}).end().bytes());
+  for (const bool farWhite : {false, true}) {
+    SCOPED_TRACE(farWhite ? "white far" : "black far");
+    maker::PngDepthRows rows;
+    ASSERT_TRUE(rows.open((folder.path() / "map.png").string(), farWhite));
+    std::vector<std::uint16_t> row(3);
+    ASSERT_TRUE(rows.readRow(row));
+    EXPECT_EQ(row[0], 200 * 257);
+    EXPECT_EQ(row[1], farWhite ? 65535 : 0);
+    EXPECT_NEAR(row[2], (farWhite ? 177.5 : 50) * 257, 257);
+  }
+}
+
 // A seed makes the same bytes again, on any number of threads; another seed other dots.
 TEST(MakerSeed, RepeatsOnAnyNumberOfThreads) {
   DepthMap map = flatMap(500, 700);

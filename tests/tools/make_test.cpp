@@ -269,5 +269,35 @@ TEST_F(MakeTool, WritesThePalettesDepthAndTheDensity) {
   EXPECT_TRUE(info->unitIsMetre);
 }
 
+// A picture that can be made but is hard to see is made all the same, with a line that says
+// why it is hard; one that is easy to see comes with no word.
+TEST_F(MakeTool, WarnsOfWhatIsHardToSeeAndMakesItAnyway) {
+  struct Case {
+    const char* line;
+    const char* says;  // nullptr: nothing
+  };
+  const Case kCases[] = {
+      {"--depth depth.png --size 640x160 --seed 1 -o out.png", nullptr},
+      {"--depth depth.png --seed 1 -o out.png", "2.7 far separations wide, under 4"},
+      {"--depth depth.png --size 640x160 --depth-of-field 0.95 --seed 1 -o out.png",
+       "under half the far plane's"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    fs::remove(folder.path() / "out.png");
+    const ToolRun result = run(c.line);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(fs::exists(folder.path() / "out.png"));
+    if (c.says == nullptr) {
+      EXPECT_EQ(result.err, "");
+    } else {
+      const std::vector<std::string> lines = linesOf(result.err);
+      ASSERT_EQ(lines.size(), 1u) << result.err;
+      EXPECT_EQ(lines[0].rfind("zelvane-make: warning: ", 0), 0u) << lines[0];
+      EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelvane::testing

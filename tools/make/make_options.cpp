@@ -145,6 +145,23 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
          options.height = int(*h);
          return {};
        }},
+      {{"--fit"},
+       "HOW",
+       "a depth map of another shape than the picture: contain (default:\n"
+       "whole, the rest far), cover (filling it, the overflow cut off)\n"
+       "or stretch",
+       [&options](std::string_view, std::string_view value) -> Status {
+         if (value == "contain")
+           options.fit = maker::Fit::Contain;
+         else if (value == "cover")
+           options.fit = maker::Fit::Cover;
+         else if (value == "stretch")
+           options.fit = maker::Fit::Stretch;
+         else
+           return failure("--fit takes contain, cover or stretch, not '" + std::string(value) +
+                          "'");
+         return {};
+       }},
       {{"--dpi"},
        "N",
        "the density it is shown or printed at (default 96)",
@@ -248,6 +265,8 @@ std::string describeOptions(const MakeOptions& options, std::uint32_t seed, int 
   if (options.viewing.crossEyed) line += " --cross-eyed";
   if (!options.marks) line += " --no-marks";
   if (options.farWhite) line += " --far-white";
+  if (options.fit != maker::Fit::Contain)
+    line += options.fit == maker::Fit::Cover ? " --fit cover" : " --fit stretch";
   if (options.oversample != maker::kDefaultOversample)
     line += " --oversample " + std::to_string(options.oversample);
   if (options.depthFiles.size() > 1) line += " --frame-ms " + std::to_string(options.frameMs);

@@ -14,7 +14,8 @@ namespace zelvane::make {
 
 inline constexpr const char* kUsage =
     "usage: zelvane-make [--depth FILE]... [--far-white] [--text TEXT [--font FILE]] "
-    "[--size WxH] [--dpi N] [--eyes MM] [--depth-of-field F] [--dots bw|grey|colour] "
+    "[--size WxH] [--fit contain|cover|stretch] [--dpi N] [--eyes MM] [--depth-of-field F] [--dots "
+    "bw|grey|colour] "
     "[--texture FILE] [--cross-eyed] [--no-marks] [--seed N] [--frame-ms N] [--fresh-dots] "
     "[--oversample N] [--threads N] "
     "-o OUT.png";
@@ -25,6 +26,7 @@ struct MakeOptions {
   std::optional<std::string> text;  // lines split at '\n', the escapes read
   std::string font;                 // empty: the default font
   std::optional<int> width, height;
+  maker::Fit fit = maker::Fit::Contain;
   maker::Viewing viewing;
   maker::Dots dots = maker::Dots::BlackWhite;
   std::string texture;

@@ -91,7 +91,7 @@ int run(int argc, char** argv) {
   int sourceWidth = 1920, sourceHeight = 1080;
   for (std::size_t i = 0; i < options.depthFiles.size(); ++i) {
     maker::PngDepthRows depth;
-    if (zelvane::base::Status opened = depth.open(options.depthFiles[i]); !opened)
+    if (zelvane::base::Status opened = depth.open(options.depthFiles[i], options.farWhite); !opened)
       return fail(opened.error());
     if (i == 0) sourceWidth = depth.width(), sourceHeight = depth.height();
     noteInput(options.depthFiles[i]);
@@ -109,6 +109,7 @@ int run(int argc, char** argv) {
   request.threads = options.threads > 0 ? std::min(options.threads, cores) : 0;
   request.oversample = options.oversample;
   request.freshDots = options.freshDots;
+  request.fit = options.fit;
   if (zelvane::base::Status fits = maker::checkRequest(request); !fits) return fail(fits.error());
   const maker::Geometry geometry(options.viewing);
 
@@ -155,7 +156,9 @@ int run(int argc, char** argv) {
       [&](int frame) -> zelvane::base::Result<std::unique_ptr<maker::DepthRows>> {
     if (textRows) return std::move(textRows);
     auto depth = std::make_unique<maker::PngDepthRows>();
-    if (zelvane::base::Status opened = depth->open(options.depthFiles[std::size_t(frame)]); !opened)
+    if (zelvane::base::Status opened =
+            depth->open(options.depthFiles[std::size_t(frame)], options.farWhite);
+        !opened)
       return zelvane::base::failure(opened.error());
     return std::unique_ptr<maker::DepthRows>(std::move(depth));
   };
@@ -164,6 +167,9 @@ int run(int argc, char** argv) {
     return fail(made.error());
   if (zelvane::base::Status flushed = sink.flush(); !flushed) return fail(flushed.error());
   if (zelvane::base::Status committed = file.commit(); !committed) return fail(committed.error());
+  // Said once the picture is there: a failure is one line of its own.
+  for (const std::string& warning : maker::hardToSee(request))
+    zelvane::tools::printError(kName, "warning: " + warning);
 
   std::printf("%s: %d x %d%s, seed %u%s\n", zelvane::base::printable(options.output).c_str(),
               request.width, request.height,
