@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/installed.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -163,7 +165,7 @@ TEST_P(GlyphFileFromFont, LettersAreLargeBoldCentredAndOneSize) {
   const std::string font = kFontDir + GetParam();
   // The default font is a hard dependency; the others only widen the coverage.
   if (font != zelvane::tools::kDefaultFontPath && !fs::exists(font)) {
-    GTEST_SKIP() << font << " not installed";
+    ZELVANE_NOT_INSTALLED(font);
   }
   Bytes file;
   const auto result = zelvane::tools::renderGlyphFile(font, file);
@@ -238,7 +240,7 @@ TEST(GlyphMaker, RecordPerCharacterAndMissingCharactersFail) {
 
 TEST(GlyphMaker, FontWithoutLatinCapitalsFails) {
   const std::string font = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
-  if (!fs::exists(font)) GTEST_SKIP() << font << " not installed (fonts-droid-fallback)";
+  if (!fs::exists(font)) ZELVANE_NOT_INSTALLED(font + " (fonts-droid-fallback)");
   Bytes out;
   const auto result = zelvane::tools::renderGlyphFile(font, out);
   EXPECT_FALSE(result.ok());
@@ -415,7 +417,7 @@ void writeFontWithEm(const std::string& from, const fs::path& to, std::uint16_t 
 
 TEST(GlyphsCommand, AFontWithATinyEmStaysWithinItsLimitsAndFillsTheBox) {
   const std::string dejaVu = zelvane::tools::kDefaultFontPath;
-  if (!fs::exists(dejaVu)) GTEST_SKIP() << dejaVu << " not installed";
+  if (!fs::exists(dejaVu)) ZELVANE_NOT_INSTALLED(dejaVu);
   TempDir dir;
   const struct {
     std::uint16_t unitsPerEm;
@@ -443,7 +445,7 @@ TEST(GlyphsCommand, AFontWithATinyEmStaysWithinItsLimitsAndFillsTheBox) {
 
 TEST(GlyphsCommand, WillNotWriteOverTheFontItReads) {
   const std::string dejaVu = zelvane::tools::kDefaultFontPath;
-  if (!fs::exists(dejaVu)) GTEST_SKIP() << dejaVu << " not installed";
+  if (!fs::exists(dejaVu)) ZELVANE_NOT_INSTALLED(dejaVu);
   TempDir dir;
   const fs::path font = dir.path() / "font.ttf";
   fs::copy_file(dejaVu, font);
