@@ -165,8 +165,9 @@ void boxBlur(std::vector<float>& values, int width, int height, int reach, bool 
 }  // namespace
 
 base::Result<std::unique_ptr<DepthRows>> textDepth(const std::string& text,
-                                                   const std::string& fontPath, int width,
-                                                   int height) {
+                                                   const std::string& fontPath,
+                                                   const TextPlace& place, int* madeSizePx) {
+  const int width = place.width, height = place.height;
   using base::failure;
   std::vector<std::u32string> lines;
   if (!decodeLines(text, lines)) return failure("the text is not UTF-8");
@@ -196,11 +197,24 @@ base::Result<std::unique_ptr<DepthRows>> textDepth(const std::string& text,
   if (base::Status laid = layOut(face.face, lines, ink, noPlacing); !laid)
     return failure(laid.error());
   if (ink.empty()) return failure("the text has nothing to show: no glyph of it has ink");
-  // As large as fits nine tenths of the width and four fifths of the height.
+  // At most nine tenths of the width and four fifths of the height, and inside the linkable
+  // width with a margin of a quarter of the far separation: soft edges and all, so that every
+  // stroke can carry its depth.
   const double inkWidth = double(ink.right - ink.left) / 64,
                inkHeight = double(ink.bottom - ink.top) / 64;
-  const double grow = std::min(0.9 * rasterWidth / inkWidth, 0.8 * rasterHeight / inkHeight);
-  const auto size = FT_UInt(std::clamp(std::lround(kMeasureSize * grow), 1L, 8192L));
+  const double linkable =
+      std::min(0.9 * width, width - 1.5 * place.farSeparation) * shrink;
+  const double tall = 0.8 * rasterHeight;
+  // The blur below spreads the ink by two reaches each side, a thirtieth of the size.
+  auto fits = [&](double size) {
+    const double grow = size / kMeasureSize;
+    return inkWidth * grow + 4 * std::max(1.0, size / 60) <= linkable && inkHeight * grow <= tall;
+  };
+  double largest = std::min(tall / inkHeight, linkable / inkWidth) * kMeasureSize;
+  while (largest > 1 && !fits(largest)) largest *= 0.98;
+  const double wanted = place.sizePx > 0 ? place.sizePx * shrink : largest;
+  const auto size = FT_UInt(std::clamp(std::lround(std::min(wanted, largest)), 1L, 8192L));
+  if (madeSizePx != nullptr) *madeSizePx = int(std::lround(size / shrink));
   if (FT_Set_Pixel_Sizes(face.face, 0, size) != 0) return failure("the font cannot be scaled");
   if (base::Status laid = layOut(face.face, lines, ink, noPlacing); !laid)
     return failure(laid.error());

@@ -384,7 +384,7 @@ TEST(MakerFrames, DotsStayWhereTheDepthDoesNotChange) {
 // that slope between; each line stands under the one before, the whole as large as fits.
 TEST(MakerText, LinesRiseToTheNearPlaneWithSoftEdges) {
   base::Result<std::unique_ptr<maker::DepthRows>> text =
-      maker::textDepth("I\nI", maker::kDefaultFont, 300, 600);
+      maker::textDepth("I\nI", maker::kDefaultFont, {300, 600, 0, 0});
   ASSERT_TRUE(text) << text.error();
   maker::DepthRows& rows = **text;
   ASSERT_EQ(rows.width(), 300);
@@ -409,10 +409,62 @@ TEST(MakerText, LinesRiseToTheNearPlaneWithSoftEdges) {
   EXPECT_GT(sloping, 2000);
 
   // A picture larger than the text needs: the text is made smaller and enlarged with the depth.
-  text = maker::textDepth("wide", maker::kDefaultFont, 8000, 1000);
+  text = maker::textDepth("wide", maker::kDefaultFont, {8000, 1000, 120, 0});
   ASSERT_TRUE(text) << text.error();
   EXPECT_EQ((*text)->width(), 2048);
   EXPECT_EQ((*text)->height(), 256);
+}
+
+// Text stands inside the width that can show depth, half a far separation and a quarter more
+// in from each side, soft edges and all, at any picture size and at a size given as long as it
+// fits: one that does not is made smaller.
+TEST(MakerText, StaysInsideTheWidthThatCanShowDepth) {
+  struct Case {
+    const char* text;
+    int width, height, sizePx;
+    bool fills;  // the linkable width, nearly: as large as fits is as wide as it may be
+    bool shrunk;
+  };
+  const Case kCases[] = {
+      {"Zelvane\nmakes 3D!", 960, 400, 0, true, false},
+      {"W", 400, 1000, 0, true, false},
+      {"Hello", 3000, 500, 0, false, false},  // as tall as it may be first
+      {"Hello", 1920, 1080, 100, false, false},
+      {"Hello", 1920, 1080, 2000, true, true},
+  };
+  const int far = Geometry(maker::Viewing{}).farSeparation();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.width) + "x" +
+                 std::to_string(c.height) + " at " + std::to_string(c.sizePx));
+    int made = 0;
+    base::Result<std::unique_ptr<maker::DepthRows>> text =
+        maker::textDepth(c.text, maker::kDefaultFont, {c.width, c.height, far, c.sizePx}, &made);
+    ASSERT_TRUE(text) << text.error();
+    maker::DepthRows& rows = **text;
+    std::vector<std::uint16_t> row(std::size_t(rows.width()));
+    int first = rows.width(), last = -1;
+    for (int y = 0; y < rows.height(); ++y) {
+      ASSERT_TRUE(rows.readRow(row));
+      for (int x = 0; x < rows.width(); ++x)
+        if (row[std::size_t(x)] != 0) first = std::min(first, x), last = std::max(last, x);
+    }
+    ASSERT_LE(first, last);
+    // The map's columns as the picture's: the map may be smaller, and is enlarged.
+    const double scale = double(c.width) / rows.width();
+    const double left = first * scale, right = (last + 1) * scale;
+    const double margin = far / 2.0 + far / 4.0;
+    EXPECT_GE(left, margin - scale);
+    EXPECT_LE(right, c.width - margin + scale);
+    if (c.fills) {
+      EXPECT_GT(right - left, (c.width - 2 * margin) * 0.9);
+    }
+    if (c.sizePx != 0) {
+      EXPECT_EQ(made < c.sizePx, c.shrunk) << made;
+      if (!c.shrunk) {
+        EXPECT_NEAR(made, c.sizePx, 1);
+      }
+    }
+  }
 }
 
 // Text that is not UTF-8 is refused with a reason, whatever is wrong with it.
@@ -420,11 +472,11 @@ TEST(MakerText, RefusesTextThatIsNotUtf8) {
   for (const std::string bad :
        {"A\xc3", "A\xc0\xa0", "A\xed\xa0\x80", "A\xf4\x90\x80\x80", "A\xff"}) {
     const base::Result<std::unique_ptr<maker::DepthRows>> text =
-        maker::textDepth(bad, maker::kDefaultFont, 300, 200);
+        maker::textDepth(bad, maker::kDefaultFont, {300, 200, 0, 0});
     ASSERT_FALSE(text) << bad;
     EXPECT_EQ(text.error(), "the text is not UTF-8") << bad;
   }
-  EXPECT_TRUE(maker::textDepth("Gr\xc3\xbc\xc3\x9f", maker::kDefaultFont, 300, 200));
+  EXPECT_TRUE(maker::textDepth("Gr\xc3\xbc\xc3\x9f", maker::kDefaultFont, {300, 200, 0, 0}));
 }
 
 // A square map, near all over, in a picture three times as wide: kept whole and square in

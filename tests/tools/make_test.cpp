@@ -82,6 +82,8 @@ TEST_F(MakeTool, AWrongCommandLineIsStatusTwoAndWritesNothing) {
       "--text A --threads 0 -o out.png",
       "--text A --oversample 0 -o out.png",
       "--text A --oversample 17 -o out.png",
+      "--depth depth.png --text-size 40 -o out.png",
+      "--text A --text-size 0 -o out.png",
       "--text A --bogus -o out.png",
       "--depth depth.png --font DejaVuSans.ttf -o out.png",
       "--text A --far-white -o out.png",

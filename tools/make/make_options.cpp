@@ -129,6 +129,12 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
        "FILE",
        "the text's font (default DejaVu Sans Bold)",
        tools::takeFileName(options.font)},
+      {{"--text-size"},
+       "PX",
+       "the letters' size in pixels (default: as large as fits inside the\n"
+       "width that can show depth); made smaller where it would not fit",
+       tools::takeWholeNumber("--text-size", 1, 16384,
+                              [&options](long n) { options.textSize = int(n); })},
       {{"--size"},
        "WxH",
        "the picture's size (default: the first depth map's, 1920x1080\n"
@@ -242,6 +248,7 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
     if (!options.text && options.depthFiles.empty())
       return failure("nothing to show: give --depth FILE or --text TEXT");
     if (!options.font.empty() && !options.text) return failure("--font is for --text");
+    if (options.textSize != 0 && !options.text) return failure("--text-size is for --text");
     if (options.farWhite && options.text) return failure("--far-white is for depth maps");
     if (*dotsGiven && !options.texture.empty())
       return failure("give --dots or --texture, not both");
@@ -280,6 +287,7 @@ std::string describeOptions(const MakeOptions& options, std::uint32_t seed, int 
                              : std::string(1, c);
     line += " --text " + quoted(escaped);
     if (!options.font.empty()) line += " --font " + quoted(options.font);
+    if (options.textSize != 0) line += " --text-size " + std::to_string(options.textSize);
   }
   return line;
 }

@@ -13,7 +13,8 @@
 namespace zelvane::make {
 
 inline constexpr const char* kUsage =
-    "usage: zelvane-make [--depth FILE]... [--far-white] [--text TEXT [--font FILE]] "
+    "usage: zelvane-make [--depth FILE]... [--far-white] [--text TEXT [--font FILE] "
+    "[--text-size PX]] "
     "[--size WxH] [--fit contain|cover|stretch] [--dpi N] [--eyes MM] [--depth-of-field F] [--dots "
     "bw|grey|colour] "
     "[--texture FILE] [--cross-eyed] [--no-marks] [--seed N] [--frame-ms N] [--fresh-dots] "
@@ -25,6 +26,7 @@ struct MakeOptions {
   bool farWhite = false;
   std::optional<std::string> text;  // lines split at '\n', the escapes read
   std::string font;                 // empty: the default font
+  int textSize = 0;                 // pixels; 0: as large as fits
   std::optional<int> width, height;
   maker::Fit fit = maker::Fit::Contain;
   maker::Viewing viewing;

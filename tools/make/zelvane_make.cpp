@@ -124,10 +124,14 @@ int run(int argc, char** argv) {
     surface = maker::Surface::dots(options.dots);
   }
   std::unique_ptr<maker::DepthRows> textRows;
+  int textSize = 0;
   if (options.text) {
     const std::string font = options.font.empty() ? maker::kDefaultFont : options.font;
+    const maker::TextPlace place{request.width, request.height,
+                                 std::max(geometry.farSeparation(), geometry.nearSeparation()),
+                                 options.textSize};
     zelvane::base::Result<std::unique_ptr<maker::DepthRows>> rows =
-        maker::textDepth(*options.text, font, request.width, request.height);
+        maker::textDepth(*options.text, font, place, &textSize);
     if (!rows) return fail(rows.error());
     textRows = std::move(*rows);
     noteInput(font);
@@ -168,7 +172,12 @@ int run(int argc, char** argv) {
   if (zelvane::base::Status flushed = sink.flush(); !flushed) return fail(flushed.error());
   if (zelvane::base::Status committed = file.commit(); !committed) return fail(committed.error());
   // Said once the picture is there: a failure is one line of its own.
-  for (const std::string& warning : maker::hardToSee(request))
+  std::vector<std::string> warnings = maker::hardToSee(request);
+  if (options.textSize > textSize)
+    warnings.push_back("the text does not fit at " + std::to_string(options.textSize) +
+                       " pixels inside the width that can show depth: made at " +
+                       std::to_string(textSize));
+  for (const std::string& warning : warnings)
     zelvane::tools::printError(kName, "warning: " + warning);
 
   std::printf("%s: %d x %d%s, seed %u%s\n", zelvane::base::printable(options.output).c_str(),
