@@ -17,6 +17,12 @@ class DepthRows {
   virtual int height() const = 0;
   // The next row, levels 0 (black) to 65535 (white).
   virtual base::Status readRow(std::span<std::uint16_t> row) = 0;
+  // The same into row, made the width long; a source that reads ahead gives its own buffer
+  // in row's place.
+  virtual base::Status takeRow(std::vector<std::uint16_t>& row) {
+    row.resize(std::size_t(width()));
+    return readRow(row);
+  }
 };
 
 // A depth map held whole: a text's, which is small, and the tests'.

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "maker/read_ahead.h"
+
 namespace zelvane::maker {
 namespace {
 
@@ -177,7 +179,7 @@ class HeldRows {
   base::Status holdFor(int top, int count) {
     const int deepest = rows_[std::size_t(top + count - 1)].high;
     for (; next_ <= deepest; ++next_) {
-      if (base::Status status = depth_.readRow(spare_); !status) return status;
+      if (base::Status status = depth_.takeRow(spare_); !status) return status;
       if (!needed_[std::size_t(next_)]) continue;
       held_.emplace_back(next_, std::move(spare_));
       // A row no band needs any more holds the next one: no fresh pages on this thread,
@@ -394,8 +396,12 @@ base::Status makePicture(const PictureRequest& request, const Surface& surface,
   for (int frame = 0; frame < request.frames; ++frame) {
     base::Result<std::unique_ptr<DepthRows>> depth = openDepth(frame);
     if (!depth) return base::failure(depth.error());
-    if (base::Status made =
-            makeFrame(frame, **depth, maker, workers.get(), threads, writer, request);
+    std::unique_ptr<DepthRows> rows = std::move(*depth);
+    // With workers to make the bands, the map is read on a thread of its own; a band's worth
+    // of rows ahead for each worker keeps reading and handing out apart.
+    if (workers)
+      rows = std::make_unique<ReadAhead>(std::move(rows), rowsABand(rows->width()) * (threads + 1));
+    if (base::Status made = makeFrame(frame, *rows, maker, workers.get(), threads, writer, request);
         !made)
       return made;
   }
