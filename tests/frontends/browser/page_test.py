@@ -4,6 +4,7 @@ pixel for pixel against zelvane-render, the seed line, the end, and the site's s
 
 import argparse
 import hashlib
+import json
 import os
 import re
 import shlex
@@ -568,6 +569,34 @@ class Page(zelvane_page.SiteTest):
         self.assertEqual(self.browser.waits(), waits)
         self.assertEqual(self.focused_id(), "screen")
 
+    def assert_icons_plain(self, manifest):
+        """The manifest's icons: the guide marks and a letter drawn plainly, the same at each
+        size, and a maskable one whose drawing keeps to the circle a launcher may cut."""
+        icons = {icon["purpose"]: icon for icon in
+                 json.loads(manifest["data"])["icons"]}
+        self.assertEqual(icons["maskable"]["sizes"], "512x512")
+        with Image.open(os.path.join(ARGS.site, "icon-512.png")) as large, \
+                Image.open(os.path.join(ARGS.site, "icon-192.png")) as small, \
+                Image.open(os.path.join(ARGS.site, icons["maskable"]["src"])) as maskable:
+            self.assertEqual((large.size, small.size, maskable.size),
+                             ((512, 512), (192, 192), (512, 512)))
+            large, small, maskable = (i.convert("RGB") for i in (large, small, maskable))
+            for name, icon in (("any", large), ("maskable", maskable)):
+                colours = {colour for _, colour in icon.getcolors(1 << 16)}
+                # The marks white, the letter cyan, on black: no dots.
+                self.assertTrue({(0, 0, 0), (255, 255, 255), (85, 255, 255)} <= colours, name)
+                middle = icon.crop((0, 300, 512, 301)).tobytes()
+                changes = sum(middle[i:i + 3] != middle[i + 3:i + 6]
+                              for i in range(0, len(middle) - 3, 3))
+                self.assertLess(changes, 20, name)
+            shrunk = large.resize((192, 192), Image.LANCZOS).tobytes()
+            self.assertLess(sum(abs(a - b) for a, b in zip(shrunk, small.tobytes())) /
+                            len(shrunk), 4)
+            outside = [(x, y) for y in range(0, 512, 2) for x in range(0, 512, 2)
+                       if (x - 255.5) ** 2 + (y - 255.5) ** 2 > (0.4 * 512) ** 2
+                       and maskable.getpixel((x, y)) != (0, 0, 0)]
+            self.assertEqual(outside, [])
+
     def test_installs_and_a_reload_offline_shows_the_title(self):
         with zelvane_page.serve(ARGS.site) as url:
             # An earlier build's copy, made where no service worker runs yet.
@@ -585,12 +614,7 @@ class Page(zelvane_page.SiteTest):
             icon = self.browser.driver.execute_script(
                 "return document.querySelector('link[rel=icon]').href;")
             self.assertTrue(icon.endswith("/icon-192.png"), icon)
-            # The page's own icon is the desktop entry's: the same picture, cut the same way.
-            with Image.open(os.path.join(ARGS.site, "icon-512.png")) as large, \
-                    Image.open(os.path.join(ARGS.site, "icon-192.png")) as small:
-                self.assertEqual(large.size, (512, 512))
-                self.assertEqual(large.convert("1").resize((192, 192), Image.NEAREST).tobytes(),
-                                 small.convert("1").tobytes())
+            self.assert_icons_plain(manifest)
             caches = self.browser.driver.execute_async_script("""
                 const done = arguments[0];
                 function kept() { caches.keys().then(done); }
@@ -653,7 +677,8 @@ class Page(zelvane_page.SiteTest):
 
     def test_site_is_small_static_files(self):
         names = sorted(os.listdir(ARGS.site))
-        self.assertEqual(names, ["icon-192.png", "icon-512.png", "index.html", "make.css",
+        self.assertEqual(names, ["icon-192.png", "icon-512.png", "icon-maskable-512.png",
+                                 "index.html", "make.css",
                                  "make.js", "make_view.js", "manifest.webmanifest", "page.css", "page.js",
                                  "placement.js", "sw.js",
                                  "zelvane.data", "zelvane.js", "zelvane.wasm"])
