@@ -139,7 +139,9 @@
     $('make-save').disabled = false;
     status('Seed ' + seed + '.');
     dialog.dataset.made = String(seed);
-    dialog.dispatchEvent(new Event('made'));
+    // The text, when it made the picture, and the seed: enough with the form for a link.
+    dialog.dispatchEvent(new CustomEvent('made', {detail: {text: depthFile ? null : text,
+                                                           seed: seed}}));
     return true;
   }
 

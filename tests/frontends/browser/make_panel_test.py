@@ -10,6 +10,7 @@ import subprocess
 import sys
 import time
 import unittest
+import urllib.parse
 
 from PIL import Image
 from selenium.webdriver.common.action_chains import ActionChains
@@ -127,6 +128,36 @@ class MakePanel(zelvane_page.SiteTest):
         self.assertEqual(os.path.basename(saved), "stereogram-5.png")
         with Image.open(saved) as picture:
             self.assertEqual(picture.convert("RGB").tobytes(), rgb)
+        self.assertEqual(self.browser.console_errors(), [])
+
+    def made_query(self):
+        query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.driver.current_url).query,
+                                      keep_blank_values=True)
+        return {name: values[0] for name, values in query.items() if name.startswith("make-")}
+
+    def test_a_text_picture_has_a_link_that_makes_it_again(self):
+        made = self.make_in_page(text="Hi 42", dots="1", cross_eyed=True, size="960x540",
+                                 seed="5")
+        self.assertEqual(self.made_query(), {"make-text": "Hi 42", "make-dots": "1",
+                                             "make-size": "960x540", "make-cross-eyed": "1",
+                                             "make-seed": "5"})
+        self.assertTrue(self.element("make-link").is_enabled())
+        address = self.driver.current_url
+        # Opened anew, the panel makes the same picture by itself.
+        self.browser.load(address)
+        self.browser.wait_for(lambda: self.driver.execute_script(
+            "return document.getElementById('make').dataset.made;") == "5",
+            "the picture made again", timeout_s=60)
+        self.assertEqual(self.browser.canvas_rgb("make-picture"), made)
+        self.assertTrue(self.element("make-cross-eyed").is_selected())
+        # Closed, the address names it no more; a depth map's picture has no link.
+        self.element("make-close").click()
+        self.assertEqual(self.made_query(), {})
+        depth = os.path.join(self.folder, "link-depth.png")
+        depth_map(depth, 320, 180)
+        self.make_in_page(depth=depth, seed="6")
+        self.assertEqual(self.made_query(), {})
+        self.assertFalse(self.element("make-link").is_enabled())
         self.assertEqual(self.browser.console_errors(), [])
 
 

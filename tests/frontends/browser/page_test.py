@@ -679,7 +679,8 @@ class Page(zelvane_page.SiteTest):
         names = sorted(os.listdir(ARGS.site))
         self.assertEqual(names, ["icon-192.png", "icon-512.png", "icon-maskable-512.png",
                                  "index.html", "make.css",
-                                 "make.js", "make_view.js", "manifest.webmanifest", "page.css", "page.js",
+                                 "make.js", "make_link.js", "make_view.js",
+                                 "manifest.webmanifest", "page.css", "page.js",
                                  "placement.js", "sw.js",
                                  "zelvane.data", "zelvane.js", "zelvane.wasm"])
         total = sum(os.path.getsize(os.path.join(ARGS.site, name)) for name in names)
