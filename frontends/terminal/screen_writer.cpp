@@ -71,11 +71,11 @@ std::string sizeText(long width, long height) {
   return std::to_string(width) + kUnbroken + 'x' + kUnbroken + std::to_string(height);
 }
 
-std::string tooSmallNotice(int columns, int rows, int rowsNeeded) {
-  const std::string text = "Zelvane needs a terminal of at least " +
-                           sizeText(TextScreen::kColumns, rowsNeeded) + "; this one is " +
-                           sizeText(columns, rows) +
-                           ". Make it larger, or press Ctrl+C to end Zelvane.";
+std::string tooSmallNotice(int columns, int rows, int rowsNeeded, std::string_view command) {
+  std::string text = "Zelvane needs a terminal of at least " +
+                     sizeText(TextScreen::kColumns, rowsNeeded) + "; this one is " +
+                     sizeText(columns, rows) + ". Make it larger, or press Ctrl+C to end Zelvane.";
+  if (!command.empty()) text += " This opens one large enough: " + std::string(command) + '.';
   std::string out = "\x1b[0m\x1b[2J";
   const std::vector<std::string> lines = wrapped(text, columns > 0 ? columns : int(text.size()));
   for (std::size_t i = 0; i < lines.size() && (rows <= 0 || int(i) < rows); ++i)

@@ -74,7 +74,9 @@ std::vector<std::string> wrapped(std::string_view text, int columns);
 std::string sizeText(long width, long height);
 
 // Clears the terminal and says from its first line, wrapped to its width, that it is too
-// small for what needs columns x rowsNeeded, and that Ctrl+C ends the program.
-std::string tooSmallNotice(int columns, int rows, int rowsNeeded = TextScreen::kRows);
+// small for what needs columns x rowsNeeded, and that Ctrl+C ends the program; then the
+// command that opens one large enough, where there is one.
+std::string tooSmallNotice(int columns, int rows, int rowsNeeded = TextScreen::kRows,
+                           std::string_view command = {});
 
 }  // namespace zelvane::platform::terminal

@@ -34,6 +34,8 @@ FrontEnd* openTerminalFrontEnd() {
         terminal::mayBeMultiplexed(std::getenv("TMUX"), std::getenv("STY"), type);
     settings.tmuxPassesStrings = terminal::askTmuxWhetherItPassesStrings;
     settings.traits = terminal::terminalTraits(type);
+    settings.emulator =
+        terminal::emulatorNamed(type, std::getenv("XTERM_VERSION"), std::getenv("KITTY_WINDOW_ID"));
     settings.traits.directColour =
         terminal::takesDirectColour(std::getenv("COLORTERM"), type, settings.traits.directColour);
     settings.characters = {terminal::localeIsUtf8(), settings.traits.lineDrawing};

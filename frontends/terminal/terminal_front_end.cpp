@@ -1,5 +1,7 @@
 #include "frontends/terminal/terminal_front_end.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -60,7 +62,7 @@ int keyTimeoutFor(int roundTripMs) {
 // In place of a picture the terminal has too few pixels for, on its last rows: what the
 // picture needs, as the protocol places it, and how to make room, which shows it at once.
 std::string pictureTooLargeNotice(const IndexedImage& image, const WindowSize& size,
-                                  PictureProtocol protocol) {
+                                  PictureProtocol protocol, const std::string& command) {
   const std::string needs =
       "Zelvane: the picture needs " + sizeText(image.width, image.height) + " pixels";
   std::string text;
@@ -74,6 +76,7 @@ std::string pictureTooLargeNotice(const IndexedImage& image, const WindowSize& s
     text = needs + "; this terminal has " + sizeText(size.widthPixels, size.heightPixels) + ".";
   }
   text += " Make the window larger or its font smaller to see it; any key goes on.";
+  if (!command.empty()) text += " This opens one with room for it: " + command + '.';
   const std::vector<std::string> lines = wrapped(text, size.columns > 0 ? size.columns : 80);
   const int lastRow = size.rows > 0 ? size.rows : TextScreen::kRows;
   std::string out;
@@ -117,6 +120,7 @@ std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::open(const TerminalSettings&
   // terminals do without keeping it: line feeds on the last row push the rows up to the
   // cursor's (all of them where it is not known) off the top.
   frontEnd->refreshSize();
+  frontEnd->askForRoom();
   if (frontEnd->size_) {
     const int rows = frontEnd->size_->rows;
     const int used = probed.cursorRow > 0 ? std::min(probed.cursorRow, rows) : rows;
@@ -135,6 +139,42 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalSettings& settings, const Probe
       depth_(colourDepthFor(probed.multiplexer, settings.traits)),
       keyTimeoutMs_(keyTimeoutFor(probed.roundTripMs)),
       writer_(depth_, settings.characters) {}
+
+void TerminalFrontEnd::askForRoom() {
+  // A multiplexer's pane is not the terminal's window.
+  if (multiplexer_ != Multiplexer::None || !size_ || settings_.roomWaitMs <= 0) return;
+  const WindowSize before = *size_;
+  const WindowSize needed = roomNeeded(before, protocol_);
+  if (needed.columns <= before.columns && needed.rows <= before.rows) return;
+  const std::string request = sizeRequest(needed.columns, needed.rows);
+  send(request);
+  // Given back on every way out, even by a terminal that takes its time; asked again after a
+  // suspension.
+  sizeBeforeAsking_ = before;
+  setSessionBytes(
+      enterBytes(settings_.traits) + request,
+      restoreBytes(protocol_, multiplexer_, settings_) + sizeRequest(before.columns, before.rows));
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.roomWaitMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    ::usleep(20'000);
+    const std::optional<WindowSize> now = windowSize(settings_.outputFd);
+    if (now && (now->columns != before.columns || now->rows != before.rows)) {
+      // The rows it grew by are new, not lines brought back: nothing to push for them.
+      size_ = now;
+      break;
+    }
+  }
+}
+
+std::string TerminalFrontEnd::commandWithRoom() const {
+  if (!size_) return "";
+  const WindowSize needed = roomNeeded(*size_, protocol_);
+  std::string command =
+      terminal::commandWithRoom(settings_.emulator, protocol_, needed.columns, needed.rows);
+  std::replace(command.begin(), command.end(), ' ', kUnbroken);
+  return command;
+}
 
 TerminalFrontEnd::~TerminalFrontEnd() {
   endSession();
@@ -194,7 +234,8 @@ void TerminalFrontEnd::present() {
   if (rows == 0) {
     const std::string notice =
         tooSmallNotice(size_->columns, size_->rows,
-                       lastRowInUse(display().text) ? TextScreen::kRows : TextScreen::kRows - 1);
+                       lastRowInUse(display().text) ? TextScreen::kRows : TextScreen::kRows - 1,
+                       commandWithRoom());
     if (!noticeShown_ || notice != shownNotice_) send(notice);
     shownNotice_ = notice;
     noticeShown_ = true;
@@ -225,7 +266,7 @@ void TerminalFrontEnd::presentPicture() {
     out += "\x1b[" + std::to_string(at.row) + ';' + std::to_string(at.column) + 'H';
     out += pictureBytes_;
   } else {
-    out += pictureTooLargeNotice(image, *size_, protocol_);
+    out += pictureTooLargeNotice(image, *size_, protocol_, commandWithRoom());
   }
   out += "\x1b[1;1H";
   send(out);
@@ -292,7 +333,9 @@ void TerminalFrontEnd::sayHowToGetPictures() const {
   }
   // On lines of their own, where the shell would have started, broken at blanks: a terminal
   // breaks them anywhere.
-  const std::optional<WindowSize> size = windowSize(settings_.outputFd);
+  std::optional<WindowSize> size = windowSize(settings_.outputFd);
+  // Given back, the terminal may not have shrunk yet.
+  if (sizeBeforeAsking_) size = sizeBeforeAsking_;
   const int columns = size && size->columns > 0 ? size->columns : 80;
   std::string lines = display().text.cursorColumn > 1 ? "\n" : "";
   for (const std::string& line : wrapped(text, columns)) lines += line + '\n';

@@ -10,6 +10,7 @@
 #include "files/image.h"
 #include "frontends/terminal/key_decoder.h"
 #include "frontends/terminal/picture_probe.h"
+#include "frontends/terminal/room.h"
 #include "frontends/terminal/screen_writer.h"
 #include "frontends/terminal/terminal_io.h"
 #include "frontends/terminal/terminal_type.h"
@@ -37,6 +38,11 @@ struct TerminalSettings {
   CharacterSet characters;
   // Where the line saying how to get pictures goes, after the terminal is given back.
   int errorFd = 2;
+  // The terminal, where the environment names it: the notices name the command that opens
+  // it with room.
+  Emulator emulator = Emulator::Unknown;
+  // How long a terminal asked for more cells has to take them; 0 asks none.
+  int roomWaitMs = 500;
 };
 
 class TerminalFrontEnd final : public FrontEnd {
@@ -64,6 +70,11 @@ class TerminalFrontEnd final : public FrontEnd {
   // The rows of the text screen the terminal shows: all 25, or 24 where the last is unused
   // and the terminal is one row short; 0 when it is too small.
   int textRowsShown() const;
+  // Asks a terminal too small for the screens, or for a picture, for the cells they need,
+  // and has the old size given back on every way out.
+  void askForRoom();
+  // The command that opens this terminal with room, or nothing.
+  std::string commandWithRoom() const;
   [[noreturn]] void endAtNotice();
   void sayHowToGetPictures() const;
   void presentPicture();
@@ -90,6 +101,7 @@ class TerminalFrontEnd final : public FrontEnd {
   bool noPicturesSaid_ = false;  // the program was told there is no graphics hardware
   std::chrono::steady_clock::time_point lastInput_{};
   std::optional<WindowSize> size_;
+  std::optional<WindowSize> sizeBeforeAsking_;  // the size given back, once room was asked
   bool sizeStale_ = true;
   bool noticeShown_ = false;
   std::string shownNotice_;

@@ -367,6 +367,80 @@ void startGraphicsInChild(const TerminalSettings& settings, int result) {
   std::_Exit(0);
 }
 
+struct RoomCase {
+  const char* name;
+  bool obeys;  // the terminal takes the cells asked for
+  int signal;  // the way out: this signal, or a key when 0
+};
+
+void PrintTo(const RoomCase& value, std::ostream* out) {
+  *out << value.name;
+}
+
+const RoomCase kRoomCases[] = {
+    {"TakenThenKey", true, 0},
+    {"TakenThenSigterm", true, SIGTERM},
+    {"IgnoredThenKey", false, 0},
+    {"IgnoredThenSighup", false, SIGHUP},
+};
+
+class Room : public ::testing::TestWithParam<RoomCase> {};
+
+// xterm -ti vt340 as it opens: 80 x 24 cells of 6 x 13 pixels (and its border), too few for
+// a picture. It is asked for the cells a picture needs; whether it took them or not, every
+// way out asks for the old size again.
+TEST_P(Room, AskedForAPictureAndGivenBack) {
+  const RoomCase& c = GetParam();
+  Pty pty(80, 24, 484, 316);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    TerminalSettings settings = onPty(pty, PictureProtocol::Sixel);
+    settings.emulator = Emulator::Xterm;
+    startGraphicsInChild(settings, grOk);
+    zelvane::getch();
+    zelvane::exit(1);
+  }
+  std::string output;
+  // 640 x 480 pixels are 105.8 x 36.5 cells, one more each way, and the row below a sixel.
+  ASSERT_TRUE(pty.readUntil("\x1b[8;39;107t", output));
+  if (c.obeys) {
+    pty.resize(107, 39, 646, 511);
+    ASSERT_TRUE(pty.readUntil("\x1bP", output)) << "no picture once there was room";
+  } else {
+    ASSERT_TRUE(pty.readUntil("any key goes on.", output));
+    output += pty.readQuiet(100);
+    testing::TerminalEmulator terminal(80, 24);
+    terminal.feed(output);
+    std::string said;
+    for (int row = 1; row <= 24; ++row) {
+      std::string line;
+      for (int column = 1; column <= 80; ++column) line += char(terminal.at(column, row).character);
+      line.erase(line.find_last_not_of(' ') + 1);
+      if (!line.empty()) said += (said.empty() ? "" : " ") + line;
+    }
+    EXPECT_NE(said.find("This opens one with room for it: xterm -ti vt340 -geometry 107x39."),
+              std::string::npos)
+        << said;
+  }
+  if (c.signal != 0) {
+    ::kill(pid, c.signal);
+  } else {
+    pty.type("x");
+  }
+  ASSERT_TRUE(pty.readUntil("\x1b[8;24;80t", output)) << "the old size was not asked for";
+  EXPECT_EQ(output.find("\x1b[8;24;80t"), output.rfind("\x1b[8;"));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (c.signal != 0) {
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+  } else {
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Room, ::testing::ValuesIn(kRoomCases),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
 TEST(Resize, APictureShowsAsSoonAsThereIsRoomForIt) {
   Pty pty(80, 25, 600, 400);
   const pid_t pid = ::fork();

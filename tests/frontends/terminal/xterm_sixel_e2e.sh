@@ -5,7 +5,10 @@
 # With "tmux-variable", zelvane runs in the xterm with the TMUX variable a terminal started
 # from a tmux shell inherits: the picture must still go to xterm as it is, not wrapped. With
 # "slow-link", every byte each way arrives 200 ms late (a 400 ms round trip, as over SSH).
-#   xterm_sixel_e2e.sh BIN_DIR [tmux|tmux-variable|slow-link]
+# With "default-size", xterm opens as it does by default (80 x 24 cells of its 6 x 13 font,
+# too few pixels) but obeys a program's size requests (allowWindowOps): zelvane asks for
+# room, the picture must show at the first try, and the window have its old size after.
+#   xterm_sixel_e2e.sh BIN_DIR [tmux|tmux-variable|slow-link|default-size]
 # BIN_DIR holds zelvane, zlvv1.dat and zelvane_terminal_picture_check. Exit 0 passed, 1 failed,
 # 77 skipped (no xterm, Xvfb, xdotool, ImageMagick's import or tmux).
 set -euo pipefail
@@ -49,9 +52,13 @@ elif [ "$through" = tmux-variable ]; then
 elif [ "$through" = slow-link ]; then
   run="python3 '$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/slow_link.py' 200 $run"
 fi
-# 100 x 40 cells of DejaVu Sans Mono at 12 points: 1000 x 800 pixels, room for 640 x 480.
-xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 12 -geometry 100x40+0+0 -T zelvane-sixel \
-  -xrm 'XTerm*numColorRegisters: 256' \
+if [ "$through" = default-size ]; then
+  looks=(-geometry +0+0 -xrm 'XTerm*allowWindowOps: true')
+else
+  # 100 x 40 cells of DejaVu Sans Mono at 12 points: 1000 x 800 pixels, room for 640 x 480.
+  looks=(-fa 'DejaVu Sans Mono' -fs 12 -geometry 100x40+0+0)
+fi
+xterm -ti vt340 "${looks[@]}" -T zelvane-sixel -xrm 'XTerm*numColorRegisters: 256' \
   -e sh -c "cd '$work' && '$check' window-size > pixels.txt && $run" &
 xterm_pid=$!
 
@@ -62,7 +69,11 @@ xdotool windowfocus --sync "$window"
 for _ in $(seq 50); do [ -s "$work/pixels.txt" ] && break; sleep 0.1; done
 read -r width height <"$work/pixels.txt" || fail "no pixel size from xterm"
 echo "xterm reports $width x $height pixels"
-if [ "$width" -lt 640 ] || [ "$height" -lt 480 ]; then fail "xterm is too small for the picture"; fi
+if [ "$through" = default-size ]; then
+  [ "$width" -lt 640 ] || fail "xterm opened with room for the picture already"
+elif [ "$width" -lt 640 ] || [ "$height" -lt 480 ]; then
+  fail "xterm is too small for the picture"
+fi
 
 sleep 1  # the title screen, after zelvane has asked xterm about pictures
 first=$(date +%s)
@@ -91,4 +102,12 @@ import -window root "$work/gone.png"
 xdotool key Escape
 for _ in $(seq 50); do [ -s "$work/status.txt" ] && break; sleep 0.1; done
 [ "$(cat "$work/status.txt" 2>/dev/null)" = 1 ] || fail "zelvane did not end with status 1"
+if [ "$through" = default-size ]; then
+  # Without a window manager the window is the size the terminal reports.
+  sleep 0.5
+  given_back=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
+  [ "$given_back" = "${width}x$height" ] ||
+    fail "the window is $given_back after the end, not ${width}x$height"
+  echo "the window grew for the picture and is $given_back again"
+fi
 echo PASS
