@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "analysis/stretches.h"
-#include "stereo/geometry.h"
+#include "program/stereo/geometry.h"
 
 namespace zelvane::analysis {
 
@@ -70,11 +70,11 @@ DepthMap findShifts(std::span<const std::uint32_t> colours, int width, int heigh
   return map;
 }
 
-DepthMap findShifts(const platform::RgbImage& image, const ShiftSearch& search) {
+DepthMap findShifts(const base::RgbImage& image, const ShiftSearch& search) {
   return findShifts(image.pixels, image.width, image.height, search);
 }
 
-DepthMap findShifts(const platform::IndexedImage& image, const ShiftSearch& search) {
+DepthMap findShifts(const base::IndexedImage& image, const ShiftSearch& search) {
   const std::vector<std::uint32_t> indices(image.pixels.begin(), image.pixels.end());
   return findShifts(indices, image.width, image.height, search);
 }

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "files/image.h"
+#include "base/image.h"
 
 namespace zelvane::analysis {
 
@@ -41,9 +41,9 @@ struct DepthMap {
 // shift is judged over the same columns so that a flat row ties.
 DepthMap findShifts(std::span<const std::uint32_t> colours, int width, int height,
                     const ShiftSearch& search);
-DepthMap findShifts(const platform::RgbImage& image, const ShiftSearch& search);
+DepthMap findShifts(const base::RgbImage& image, const ShiftSearch& search);
 // Compares palette indices, so entries that happen to share a colour stay apart.
-DepthMap findShifts(const platform::IndexedImage& image, const ShiftSearch& search);
+DepthMap findShifts(const base::IndexedImage& image, const ShiftSearch& search);
 
 enum class Depth : std::uint8_t { RepeatsAtP, RepeatsAtPMinus5, Other };
 

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <utility>
 
-#include "stereo/geometry.h"
+#include "program/stereo/geometry.h"
 
 namespace zelvane::analysis {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/depth_map.h"
-#include "files/image.h"
+#include "base/image.h"
 
 namespace zelvane::analysis {
 

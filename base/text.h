@@ -5,38 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
+
 namespace zelvane::base {
-
-// A code point and the bytes its UTF-8 sequence takes; a length of 0 when there is none.
-struct CodePoint {
-  char32_t code = 0;
-  int length = 0;
-};
-
-// The UTF-8 sequence that starts at text[at], checked as the standard defines it: no overlong
-// forms, no surrogates, nothing past U+10FFFF, nothing cut short.
-inline CodePoint decodeUtf8(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return {lead, 1};
-  int length = 0;
-  char32_t code = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07, least = 0x10000;
-  }
-  if (length == 0 || text.size() - at < std::size_t(length)) return {};
-  for (int k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0) != 0x80) return {};
-    code = (code << 6) | (next & 0x3F);
-  }
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
-  return {code, length};
-}
 
 // Whether code is drawn as nothing or moves what is drawn around it: the format characters
 // (Unicode's class Cf, as of Unicode 15: direction marks, overrides and isolates, zero-width

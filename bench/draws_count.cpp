@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/main_loop.h"
 #include "bench/draws_floor.h"
 #include "bench/machine.h"
-#include "stereo/background.h"
-#include "stereo/embedding.h"
+#include "program/main_loop.h"
+#include "program/stereo/background.h"
+#include "program/stereo/embedding.h"
 
 namespace zelvane::bench {
 namespace {
@@ -50,7 +50,7 @@ int run() {
     openGraphics(0, 0);
     programField();
     scene = sceneOfProgram(kSeed);
-    pixels.assign(platform::display().graphics.pixels.size(), 0);
+    pixels.assign(pc::display().graphics.pixels.size(), 0);
     const std::uint32_t afterField = floorFieldOnce();
     same = check("field") && same;
     programLetter();

@@ -94,7 +94,7 @@ void floorPicture(const FloorScene& scene, std::vector<std::uint8_t>& pixels) {
 }
 
 bool sameDotRows(const std::vector<std::uint8_t>& pixels) {
-  const platform::GraphicsState& g = platform::display().graphics;
+  const pc::GraphicsState& g = pc::display().graphics;
   const std::span<const std::uint8_t> program = g.colourNumbers();
   const auto from = std::ptrdiff_t(kBand) * g.width;
   const auto to = std::ptrdiff_t(g.height - kBand) * g.width;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/records.h"
+#include "program/records.h"
 
 namespace zelvane::bench {
 

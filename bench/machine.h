@@ -3,16 +3,16 @@
 // 4711, the glyphs of three letters loaded from the real file.
 #include <cstring>
 
-#include "common/records.h"
-#include "glyphs/glyph_file.h"
 #include "pc/graphics.h"
 #include "pc/headless.h"
 #include "pc/host.h"
 #include "pc/library_hooks.h"
+#include "program/glyphs/glyph_file.h"
+#include "program/records.h"
 
 namespace zelvane::bench {
 
-using platform::Adapter;
+using pc::Adapter;
 
 constexpr std::uint32_t kSeed = 4711;
 
@@ -20,20 +20,20 @@ constexpr std::uint32_t kSeed = 4711;
 class Machine {
  public:
   explicit Machine(Adapter adapter, const char* letters = "MWB") : frontEnd_(adapter) {
-    platform::resetDisplay();
+    pc::resetDisplay();
     resetRecords();
-    platform::setFrontEnd(&frontEnd_);
-    platform::setClock([] { return std::int32_t(kSeed); });
-    platform::redirectFile("zlvv1.dat", ZELVANE_GLYPH_FILE);
+    pc::setFrontEnd(&frontEnd_);
+    pc::setClock([] { return std::int32_t(kSeed); });
+    pc::redirectFile("zlvv1.dat", ZELVANE_GLYPH_FILE);
     std::memcpy(letterChoice.slots, letters, 3);
     loadGlyphs();
     std::memcpy(loaded_, glyphBitmaps, sizeof loaded_);
   }
   ~Machine() {
     closegraph();
-    platform::redirectFile("zlvv1.dat", "");
-    platform::setClock(nullptr);
-    platform::setFrontEnd(nullptr);
+    pc::redirectFile("zlvv1.dat", "");
+    pc::setClock(nullptr);
+    pc::setFrontEnd(nullptr);
   }
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -42,7 +42,7 @@ class Machine {
   void restoreGlyphs() { std::memcpy(glyphBitmaps, loaded_, sizeof loaded_); }
 
  private:
-  platform::HeadlessFrontEnd frontEnd_;
+  pc::HeadlessFrontEnd frontEnd_;
   GlyphBitmap loaded_[3];
 };
 

@@ -65,7 +65,7 @@ void makeAt(benchmark::State& state, int kind, int level, int threads) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
-    platform::PngStreamWriter writer([&](std::span<const std::uint8_t> part) {
+    files::png::PngStreamWriter writer([&](std::span<const std::uint8_t> part) {
       bytes += part.size();
       return base::Status();
     });

@@ -5,20 +5,20 @@
 #include <random>
 
 #include "analysis/depth_map.h"
-#include "app/main_loop.h"
 #include "bench/draws_floor.h"
 #include "bench/machine.h"
-#include "common/records.h"
-#include "files/png_write.h"
+#include "files/png/png_write.h"
 #include "frontends/terminal/kitty_picture.h"
 #include "frontends/terminal/sixel_picture.h"
-#include "glyphs/glyph_file.h"
 #include "pc/display.h"
 #include "pc/graphics.h"
 #include "pc/headless.h"
 #include "pc/host.h"
-#include "stereo/background.h"
-#include "stereo/embedding.h"
+#include "program/glyphs/glyph_file.h"
+#include "program/main_loop.h"
+#include "program/records.h"
+#include "program/stereo/background.h"
+#include "program/stereo/embedding.h"
 
 namespace {
 
@@ -26,14 +26,14 @@ using namespace zelvane;
 using bench::kSeed;
 using bench::Machine;
 using bench::sameDotRows;
-using platform::Adapter;
+using pc::Adapter;
 
 void drawBackgroundAt(benchmark::State& state, Adapter adapter) {
   Machine machine(adapter);
   openGraphics(0, 0);
   for (auto _ : state) {
     drawBackground();
-    benchmark::DoNotOptimize(platform::display().graphics.pixels.data());
+    benchmark::DoNotOptimize(pc::display().graphics.pixels.data());
   }
 }
 BENCHMARK_CAPTURE(drawBackgroundAt, cga_640x200, Adapter::CGA)->Unit(benchmark::kMicrosecond);
@@ -48,7 +48,7 @@ void fieldFloor(benchmark::State& state) {
   openGraphics(0, 0);
   drawBackground();
   const bench::FloorScene scene = bench::sceneOfProgram(kSeed);
-  std::vector<std::uint8_t> pixels(platform::display().graphics.pixels.size());
+  std::vector<std::uint8_t> pixels(pc::display().graphics.pixels.size());
   bench::floorField(scene, pixels.data());
   if (!sameDotRows(pixels)) state.SkipWithError("the floor's field differs from the program's");
   for (auto _ : state) {
@@ -66,7 +66,7 @@ void embedBoldLetter(benchmark::State& state) {
   for (auto _ : state) {
     machine.restoreGlyphs();
     embedLetter(1);
-    benchmark::DoNotOptimize(platform::display().graphics.pixels.data());
+    benchmark::DoNotOptimize(pc::display().graphics.pixels.data());
   }
   state.SetLabel("W in the middle slot, 640x480");
 }
@@ -79,7 +79,7 @@ void letterFloor(benchmark::State& state) {
   drawBackground();
   const bench::FloorScene scene = bench::sceneOfProgram(kSeed);
   embedLetter(1);
-  std::vector<std::uint8_t> pixels(platform::display().graphics.pixels.size());
+  std::vector<std::uint8_t> pixels(pc::display().graphics.pixels.size());
   const std::uint32_t afterField = bench::floorField(scene, pixels.data());
   bench::floorLetter(scene, 1, afterField, pixels.data());
   if (!sameDotRows(pixels)) state.SkipWithError("the floor's letter differs from the program's");
@@ -99,7 +99,7 @@ void wholePicture(benchmark::State& state) {
     openGraphics(0, 0);
     drawPicture();
     showDonePrompt();
-    benchmark::DoNotOptimize(platform::display().graphics.pixels.data());
+    benchmark::DoNotOptimize(pc::display().graphics.pixels.data());
     closegraph();
   }
   state.SetLabel("MWB, 640x480");
@@ -135,35 +135,35 @@ void sameDrawsFloor(benchmark::State& state) {
 BENCHMARK(sameDrawsFloor)->Unit(benchmark::kMicrosecond);
 
 // The picture the encoders take: MWB at the done prompt.
-platform::IndexedImage donePicture() {
+base::IndexedImage donePicture() {
   Machine machine(Adapter::VGA, "MWB");
   openGraphics(0, 0);
   drawBackground();
   embedLetter(2);
   embedLetter(1);
   embedLetter(0);
-  const platform::IndexedImage image = platform::framebufferImage();
+  const base::IndexedImage image = pc::framebufferImage();
   closegraph();
   return image;
 }
 
 // The done picture encoded with options, again and again.
-void encodeDonePicture(benchmark::State& state, const platform::PngOptions& options) {
-  const platform::IndexedImage image = donePicture();
+void encodeDonePicture(benchmark::State& state, const files::png::PngOptions& options) {
+  const base::IndexedImage image = donePicture();
   std::vector<std::uint8_t> out;
   for (auto _ : state) {
-    if (!platform::encodePng(image, options, out)) state.SkipWithError("cannot encode");
+    if (!files::png::encodePng(image, options, out)) state.SkipWithError("cannot encode");
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = double(out.size());
   state.SetLabel("MWB, 640x480 at scale " + std::to_string(options.scale) +
-                 (options.level == platform::kPngLevelForFiles
+                 (options.level == files::png::kPngLevelForFiles
                       ? std::string()
                       : ", level " + std::to_string(options.level)));
 }
 
 void encodePngAtScale(benchmark::State& state) {
-  platform::PngOptions options;
+  files::png::PngOptions options;
   options.scale = int(state.range(0));
   encodeDonePicture(state, options);
 }
@@ -171,7 +171,7 @@ BENCHMARK(encodePngAtScale)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 // The compression levels the writer could take, to choose among in one run.
 void pngLevel(benchmark::State& state) {
-  platform::PngOptions options;
+  files::png::PngOptions options;
   options.scale = int(state.range(0));
   options.level = int(state.range(1));
   encodeDonePicture(state, options);
@@ -182,10 +182,10 @@ BENCHMARK(pngLevel)
     ->Unit(benchmark::kMicrosecond);
 
 void kittyEncoder(benchmark::State& state) {
-  const platform::IndexedImage image = donePicture();
+  const base::IndexedImage image = donePicture();
   std::string out;
   for (auto _ : state) {
-    out = platform::terminal::kittyPicture(image);
+    out = frontends::terminal::kittyPicture(image);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = double(out.size());
@@ -194,10 +194,10 @@ void kittyEncoder(benchmark::State& state) {
 BENCHMARK(kittyEncoder)->Unit(benchmark::kMicrosecond);
 
 void sixelEncoder(benchmark::State& state) {
-  const platform::IndexedImage image = donePicture();
+  const base::IndexedImage image = donePicture();
   std::string out;
   for (auto _ : state) {
-    out = platform::terminal::sixelPicture(image);
+    out = frontends::terminal::sixelPicture(image);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = double(out.size());

@@ -95,7 +95,7 @@ class Session {
     }
   }
 
-  zelvane::testing::Pty pty_;
+  zelvane::tests::Pty pty_;
   pid_t child_ = -1;
   std::string seen_;
 };

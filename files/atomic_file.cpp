@@ -15,7 +15,7 @@
 #include <random>
 #include <utility>
 
-namespace zelvane::platform {
+namespace zelvane::files {
 
 namespace {
 
@@ -278,4 +278,4 @@ base::Status writeFileAtomically(const std::string& path, std::span<const std::u
   return file.commit();
 }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::files

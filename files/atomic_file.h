@@ -9,7 +9,7 @@
 #include "base/result.h"
 #include "files/regular_file.h"
 
-namespace zelvane::platform {
+namespace zelvane::files {
 
 // Writes through a temporary file in the same folder and renames it over path, so a reader
 // never sees a partial file and a failure leaves path as it was. The temporary has no name
@@ -75,4 +75,4 @@ inline bool namedTemporariesOnly = false;
 // tool asks before it makes anything, so its input is never lost.
 base::Status checkNotAnInput(const std::string& path, std::span<const FileIdentity> inputs);
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::files

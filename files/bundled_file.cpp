@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace zelvane::platform {
+namespace zelvane::files {
 
 namespace {
 
@@ -30,4 +30,4 @@ std::string bundledFile(std::string_view name) {
   return {};
 }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::files

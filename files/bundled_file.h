@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace zelvane::platform {
+namespace zelvane::files {
 
 // The copy of name beside the executable (the build tree), else in ../share/zelvane/ from the
 // executable's folder (an install). Empty when neither holds one.
 std::string bundledFile(std::string_view name);
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::files

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace zelvane::platform {
+namespace zelvane::files {
 
 base::Result<int> openRegularFile(const std::string& path, FileIdentity* identity) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -36,4 +36,4 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
   return FileIdentity{info.st_dev, info.st_ino};
 }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::files

@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 
-namespace zelvane::platform {
+namespace zelvane::files {
 
 // Which file a path leads to: equal identities are the same file, by whatever name.
 struct FileIdentity {
@@ -27,4 +27,4 @@ base::Result<int> openRegularFile(const std::string& path, FileIdentity* identit
 // The identity of the file path leads to, through any symbolic links; none when there is none.
 std::optional<FileIdentity> identityOf(const std::string& path);
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::files

@@ -15,19 +15,19 @@
 #include "frontends/window/window.h"
 #endif
 
-namespace zelvane::platform {
+namespace zelvane::frontends {
 
 namespace {
 
 constexpr std::array kFrontEnds = {
 #ifdef __EMSCRIPTEN__
     // The web build runs in its page and nowhere else.
-    FrontEndEntry{"browser", "a web page", browserCanOpen, openBrowserFrontEnd, nullptr},
+    FrontEndEntry{"browser", "a web page", browser::browserCanOpen, browser::openBrowserFrontEnd},
 #else
-    FrontEndEntry{"window", "a display server (DISPLAY or WAYLAND_DISPLAY set)", windowCanOpen,
-                  openWindowFrontEnd, windowOpenFailure},
-    FrontEndEntry{"terminal", "standard input and output to be a terminal", terminalCanOpen,
-                  openTerminalFrontEnd, nullptr},
+    FrontEndEntry{"window", "a display server (DISPLAY or WAYLAND_DISPLAY set)",
+                  window::windowCanOpen, window::openWindowFrontEnd},
+    FrontEndEntry{"terminal", "standard input and output to be a terminal",
+                  terminal::terminalCanOpen, terminal::openTerminalFrontEnd},
 #endif
 };
 
@@ -48,21 +48,13 @@ const FrontEndEntry* findFrontEnd(std::string_view name) {
   return nullptr;
 }
 
-namespace {
-
-std::string whyNotOpened(const FrontEndEntry& entry) {
-  return entry.openFailure != nullptr ? base::printable(entry.openFailure()) : "";
-}
-
-}  // namespace
-
-FrontEnd* openFirstFrontEnd() {
+pc::FrontEnd* openFirstFrontEnd() {
   std::string reasons;
   for (const FrontEndEntry& entry : kFrontEnds) {
     if (!entry.canOpen()) continue;
-    if (FrontEnd* frontEnd = entry.open()) return frontEnd;
-    if (const std::string why = whyNotOpened(entry); !why.empty())
-      reasons += std::string(" (") + entry.name + ": " + why + ")";
+    const auto opened = entry.open();
+    if (opened) return *opened;
+    reasons += std::string(" (") + entry.name + ": " + base::printable(opened.error()) + ")";
   }
   std::fprintf(stderr,
                "zelvane: no display to run on: no window system answered%s and standard input "
@@ -71,12 +63,12 @@ FrontEnd* openFirstFrontEnd() {
   return nullptr;
 }
 
-FrontEnd* openNamedFrontEnd(const FrontEndEntry& entry) {
+pc::FrontEnd* openNamedFrontEnd(const FrontEndEntry& entry) {
   if (entry.canOpen()) {
-    if (FrontEnd* frontEnd = entry.open()) return frontEnd;
-    const std::string why = whyNotOpened(entry);
-    std::fprintf(stderr, "zelvane: the %s front end did not open%s%s\n", entry.name,
-                 why.empty() ? "" : ": ", why.c_str());
+    const auto opened = entry.open();
+    if (opened) return *opened;
+    std::fprintf(stderr, "zelvane: the %s front end did not open: %s\n", entry.name,
+                 base::printable(opened.error()).c_str());
     return nullptr;
   }
   std::fprintf(stderr, "zelvane: the %s front end needs %s\n", entry.name, entry.needs);
@@ -91,4 +83,4 @@ void endWithFailure(const char* reason) {
   std::exit(1);
 }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::frontends

@@ -3,6 +3,8 @@
 // eyesMm apart looking at a picture printed or shown at dpi, where the far plane lies as far
 // behind the picture as the eyes are in front of it and the near plane depthOfField of the way
 // to the picture (the geometry of Thimbleby, Inglis and Witten's "Displaying 3D images", 1994).
+#include "base/result.h"
+
 namespace zelvane::maker {
 
 struct Viewing {
@@ -45,5 +47,13 @@ class Geometry {
   bool crossEyed_;
   int longestRay_;
 };
+
+// The longest side of a picture, in pixels.
+inline constexpr int kMaxSide = 16384;
+
+// Whether a picture of width x height can carry depth seen this way: each side 1 to kMaxSide,
+// the viewing sound, and the far plane's separation 2 pixels or more and less than the width.
+// The reason otherwise, naming the options that change it.
+base::Status checkPictureGeometry(int width, int height, const Viewing& viewing);
 
 }  // namespace zelvane::maker

@@ -24,7 +24,7 @@ struct Band {
   std::vector<std::uint16_t> depth;  // the depth rows it needs, each a source row long
   std::vector<int> low, high;        // per picture row: which of those rows it samples
   std::vector<float> weight;
-  platform::PngPiece piece;
+  files::png::PngPiece piece;
   base::Status made;
   std::atomic<bool> done = false;
 };
@@ -43,7 +43,7 @@ struct Workshop {
 class Maker {
  public:
   Maker(const PictureRequest& request, const Surface& surface,
-        const platform::PngStreamHeader& header)
+        const files::png::PngStreamHeader& header)
       : surface_(surface),
         header_(header),
         level_(levelFor(request, surface)),
@@ -57,7 +57,7 @@ class Maker {
   const std::vector<Sample>& rows() const { return rowMaker_.rows(); }
 
   void make(Band& band, Workshop& shop) const {
-    const std::size_t rowBytes = platform::pngRowBytes(header_);
+    const std::size_t rowBytes = files::png::pngRowBytes(header_);
     const auto sourceWidth = std::size_t(rowMaker_.sourceWidth());
     shop.stored.resize(rowBytes * std::size_t(band.rows));
     for (int i = 0; i < band.rows; ++i) {
@@ -69,16 +69,16 @@ class Maker {
       rowMaker_.makeRow(band.frame, y, low, high, band.weight[std::size_t(i)], shop.row);
       std::uint8_t* out = shop.stored.data() + rowBytes * std::size_t(i);
       if (surface_.paletted())
-        platform::packPaletteRow(shop.row.indices, header_.bitDepth, out);
+        files::png::packPaletteRow(shop.row.indices, header_.bitDepth, out);
       else
-        platform::packRgbRow(shop.row.pixels, out);
+        files::png::packRgbRow(shop.row.pixels, out);
     }
-    band.made = platform::deflatePiece(shop.stored, level_, band.piece);
+    band.made = files::png::deflatePiece(shop.stored, level_, band.piece);
   }
 
  private:
   const Surface& surface_;
-  const platform::PngStreamHeader& header_;
+  const files::png::PngStreamHeader& header_;
   int level_;
   RowMaker rowMaker_;
 };
@@ -139,20 +139,20 @@ class Workers {
   std::vector<std::thread> threads_;
 };
 
-platform::PngStreamHeader headerFor(const PictureRequest& request, const Surface& surface) {
-  platform::PngStreamHeader header;
+files::png::PngStreamHeader headerFor(const PictureRequest& request, const Surface& surface) {
+  files::png::PngStreamHeader header;
   header.width = request.width;
   header.height = request.height;
   if (surface.paletted()) {
-    header.colour = platform::PngColour::Palette;
+    header.colour = files::png::PngColour::Palette;
     header.palette = surface.palette();
     // Compressed, a few colours take four bits a pixel: the dots repeat at the separation,
     // which at four bits falls on whole bytes, where deflate finds it, whenever it is even
     // (at one bit, only every eighth), at hardly more time.
-    header.bitDepth = platform::paletteBitDepth(header.palette.size());
+    header.bitDepth = files::png::paletteBitDepth(header.palette.size());
     if (levelFor(request, surface) > 0) header.bitDepth = std::max(header.bitDepth, 4);
   } else {
-    header.colour = platform::PngColour::Rgb;
+    header.colour = files::png::PngColour::Rgb;
     header.bitDepth = 8;
   }
   header.pixelsPerUnitX = header.pixelsPerUnitY = request.pixelsPerMetre;
@@ -236,7 +236,8 @@ class HeldRows {
 // those above it are made, with enough in hand to keep every thread busy.
 class BandsInOrder {
  public:
-  BandsInOrder(const Maker& maker, Workers* workers, int threads, platform::PngStreamWriter& writer)
+  BandsInOrder(const Maker& maker, Workers* workers, int threads,
+               files::png::PngStreamWriter& writer)
       : maker_(maker),
         workers_(workers),
         inFlight_(std::size_t(std::max(1, threads) * 2 + 2)),
@@ -299,7 +300,7 @@ class BandsInOrder {
   const Maker& maker_;
   Workers* workers_;
   std::size_t inFlight_;
-  platform::PngStreamWriter& writer_;
+  files::png::PngStreamWriter& writer_;
   std::deque<std::unique_ptr<Band>> pending_;
   std::vector<std::unique_ptr<Band>> spares_;
   Workshop ownShop_;
@@ -307,7 +308,7 @@ class BandsInOrder {
 
 // One frame: its depth rows read as the bands need them, the bands made and written in order.
 base::Status makeFrame(int frame, DepthRows& depth, Maker& maker, Workers* workers, int threads,
-                       platform::PngStreamWriter& writer, const PictureRequest& request) {
+                       files::png::PngStreamWriter& writer, const PictureRequest& request) {
   maker.setSource(depth.width(), depth.height());
   // A depth map wider than the picture holds its own rows in each band: it sets the size.
   const int bandRows = rowsABand(std::max(request.width, depth.width()));
@@ -335,26 +336,9 @@ int rowsABand(int width) {
 
 base::Status checkRequest(const PictureRequest& request) {
   using base::failure;
-  if (request.width < 1 || request.height < 1 || request.width > kMaxSide ||
-      request.height > kMaxSide)
-    return failure("a picture of " + std::to_string(request.width) + " x " +
-                   std::to_string(request.height) + " pixels: each side must be 1 to " +
-                   std::to_string(kMaxSide));
-  const Viewing& v = request.viewing;
-  if (!(v.eyesMm > 0) || !(v.dpi > 0) || !(v.depthOfField > 0) || !(v.depthOfField <= 1))
-    return failure(
-        "the eyes, the density and the depth of field must be more than 0, the depth of field "
-        "at most 1");
-  const Geometry geometry(v);
-  // The near plane may lie on the picture itself (a depth of field of 1, separation 0); the
-  // far plane must lie behind it by a pixel at least, or nothing shows.
-  const int far = std::max(geometry.farSeparation(), geometry.nearSeparation());
-  if (far < 2)
-    return failure("the far plane's separation is under two pixels: raise --eyes or --dpi");
-  if (far >= request.width)
-    return failure("the picture is " + std::to_string(request.width) +
-                   " pixels wide, not wider than the far plane's separation, " +
-                   std::to_string(far) + " pixels: make it wider, or lower --eyes or --dpi");
+  if (base::Status fits = checkPictureGeometry(request.width, request.height, request.viewing);
+      !fits)
+    return fits;
   if (request.oversample < 1 || request.oversample > kMostOversample)
     return failure("the oversampling must be 1 to " + std::to_string(kMostOversample));
   if (request.frames < 1) return failure("no depth to show");
@@ -383,9 +367,9 @@ std::vector<std::string> hardToSee(const PictureRequest& request) {
 }
 
 base::Status makePicture(const PictureRequest& request, const Surface& surface,
-                         const OpenDepth& openDepth, platform::PngStreamWriter& writer) {
+                         const OpenDepth& openDepth, files::png::PngStreamWriter& writer) {
   if (base::Status status = checkRequest(request); !status) return status;
-  const platform::PngStreamHeader header = headerFor(request, surface);
+  const files::png::PngStreamHeader header = headerFor(request, surface);
   if (base::Status status = writer.begin(header); !status) return status;
   Maker maker(request, surface, header);
   int threads = request.threads > 0 ? request.threads : int(std::thread::hardware_concurrency());

@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "files/png_stream.h"
+#include "files/png/png_stream.h"
 #include "maker/depth_rows.h"
 #include "maker/geometry.h"
 #include "maker/row_maker.h"
 #include "maker/surface.h"
 
 namespace zelvane::maker {
-
-inline constexpr int kMaxSide = 16384;
 
 // How hard each band is compressed on its own thread, libdeflate's levels (0 stores), as
 // bench/make_bench weighs size against time: dots repeat where higher levels find more for
@@ -39,7 +37,7 @@ struct PictureRequest {
   int compressionLevel = -1;  // 0 to 12; -1: the surface's own
   // What the PNG says of itself besides its pixels.
   std::uint32_t pixelsPerMetre = 0;
-  std::vector<platform::PngText> texts;
+  std::vector<base::PngText> texts;
 };
 
 // Opens frame i's depth rows, in turn from 0.
@@ -54,7 +52,7 @@ std::vector<std::string> hardToSee(const PictureRequest& request);
 // Makes the picture and writes it through writer (begin to finish). On a failure the caller
 // throws away what was written.
 base::Status makePicture(const PictureRequest& request, const Surface& surface,
-                         const OpenDepth& openDepth, platform::PngStreamWriter& writer);
+                         const OpenDepth& openDepth, files::png::PngStreamWriter& writer);
 
 // The rows a band holds: about this many pixels, so that each is worth a thread's while and
 // a wide picture still has as many bands as cores. A function of the width (the picture's

@@ -6,9 +6,9 @@
 namespace zelvane::maker {
 
 base::Result<Tile> readTexture(const std::string& path, int tileWidth, int height) {
-  platform::PngRowReader reader;
+  files::png::PngRowReader reader;
   Tile tile;
-  if (base::Status opened = reader.open(path, platform::PngRowReader::Rows::Rgb8, kSourceLimits);
+  if (base::Status opened = reader.open(path, files::png::PngRowReader::Rows::Rgb8, kSourceLimits);
       !opened)
     return base::failure(opened.error());
   const int sourceWidth = reader.width(), sourceHeight = reader.height();

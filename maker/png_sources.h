@@ -3,28 +3,28 @@
 #include <memory>
 #include <string>
 
-#include "files/png_read.h"
+#include "files/png/png_read.h"
 #include "maker/depth_rows.h"
 #include "maker/surface.h"
 
 namespace zelvane::maker {
 
 // Depth maps and textures may be as large as the pictures: 16384 a side, any shape.
-inline constexpr platform::PngLimits kSourceLimits{16384, std::int64_t(16384) * 16384};
+inline constexpr files::png::PngLimits kSourceLimits{16384, std::int64_t(16384) * 16384};
 
 class PngDepthRows final : public DepthRows {
  public:
   // Opens path; a failure is one line naming the file. What is transparent is far: black, or
   // white for a map whose white is far.
   base::Status open(const std::string& path, bool farWhite = false) {
-    return reader_.open(path, platform::PngRowReader::Rows::Grey16, kSourceLimits, farWhite);
+    return reader_.open(path, files::png::PngRowReader::Rows::Grey16, kSourceLimits, farWhite);
   }
   int width() const override { return reader_.width(); }
   int height() const override { return reader_.height(); }
   base::Status readRow(std::span<std::uint16_t> row) override { return reader_.readRow(row); }
 
  private:
-  platform::PngRowReader reader_;
+  files::png::PngRowReader reader_;
 };
 
 // The texture in path, made ready for a picture height rows high whose far plane's

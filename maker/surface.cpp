@@ -10,16 +10,16 @@ int luminance(std::uint32_t rgb) {
   return 299 * int(rgb >> 16 & 0xFF) + 587 * int(rgb >> 8 & 0xFF) + 114 * int(rgb & 0xFF);
 }
 
-std::uint32_t packed(const platform::Rgb& c) {
+std::uint32_t packed(const base::Rgb& c) {
   return std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
 }
 
-platform::Rgb unpacked(std::uint32_t rgb) {
+base::Rgb unpacked(std::uint32_t rgb) {
   return {std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)};
 }
 
 // Index of the darkest and the lightest colour of a palette.
-std::pair<std::uint32_t, std::uint32_t> extremes(const std::vector<platform::Rgb>& palette) {
+std::pair<std::uint32_t, std::uint32_t> extremes(const std::vector<base::Rgb>& palette) {
   std::uint32_t dark = 0, light = 0;
   for (std::uint32_t i = 1; i < palette.size(); ++i) {
     if (luminance(packed(palette[i])) < luminance(packed(palette[dark]))) dark = i;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "files/image.h"
+#include "base/image.h"
 #include "maker/stereo_row.h"
 
 namespace zelvane::maker {
@@ -45,7 +45,7 @@ class Surface {
   // Palette indices when the colours fit a palette, else 0xRRGGBB pixels.
   bool paletted() const { return !palette_.empty(); }
   bool isRandom() const { return !isTexture_; }
-  const std::vector<platform::Rgb>& palette() const { return palette_; }
+  const std::vector<base::Rgb>& palette() const { return palette_; }
   // The darkest and the lightest colour the surface has, for the guide marks: a palette index
   // or a pixel.
   std::uint32_t darkest() const { return darkest_; }
@@ -100,7 +100,7 @@ class Surface {
   bool isTexture_ = false;
   bool blends_ = false;
   int bitsADot_ = 1;  // random bits a dot, as many as the dots' palette needs exactly
-  std::vector<platform::Rgb> palette_;
+  std::vector<base::Rgb> palette_;
   Tile tile_;
   std::vector<std::uint8_t> tileIndices_;  // the tile as palette indices, when it has a palette
   std::uint32_t darkest_ = 0;

@@ -53,7 +53,7 @@ bool decodeLines(const std::string& text, std::vector<std::u32string>& lines) {
 }
 
 base::Status loadFont(const std::string& path, std::vector<unsigned char>& bytes) {
-  const base::Result<int> opened = platform::openRegularFile(path);
+  const base::Result<int> opened = files::openRegularFile(path);
   if (!opened) return base::failure("cannot read font '" + path + "': " + opened.error());
   const int fd = *opened;
   struct stat info {};
@@ -202,8 +202,7 @@ base::Result<std::unique_ptr<DepthRows>> textDepth(const std::string& text,
   // stroke can carry its depth.
   const double inkWidth = double(ink.right - ink.left) / 64,
                inkHeight = double(ink.bottom - ink.top) / 64;
-  const double linkable =
-      std::min(0.9 * width, width - 1.5 * place.farSeparation) * shrink;
+  const double linkable = std::min(0.9 * width, width - 1.5 * place.farSeparation) * shrink;
   const double tall = 0.8 * rasterHeight;
   // The blur below spreads the ink by two reaches each side, a thirtieth of the size.
   auto fits = [&](double size) {

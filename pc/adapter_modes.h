@@ -5,7 +5,7 @@
 
 #include "pc/display.h"
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 
 struct ModeSize {
   int width;
@@ -15,4 +15,4 @@ struct ModeSize {
 // None for an adapter without graphics, and for the 3270 PC, whose driver file would decide.
 std::optional<ModeSize> detectedModeSize(Adapter adapter);
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

@@ -1,6 +1,6 @@
 #include "pc/adapter_names.h"
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 
 namespace {
 
@@ -37,4 +37,4 @@ std::string adapterNameList() {
   return names;
 }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

@@ -8,7 +8,7 @@
 
 #include "pc/display.h"
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 
 struct NamedAdapter {
   std::string_view name;
@@ -21,4 +21,4 @@ std::string_view adapterName(Adapter adapter);
 // "vga, ega, ...": every name, for messages.
 std::string adapterNameList();
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

@@ -22,9 +22,9 @@ struct FILE {
 namespace {
 
 bool tracing = false;
-std::vector<platform::FileEvent> trace;
+std::vector<pc::FileEvent> trace;
 
-void record(platform::FileEvent event) {
+void record(pc::FileEvent event) {
   if (tracing) trace.push_back(event);
 }
 
@@ -32,7 +32,7 @@ unsigned seedGiven = 1;
 std::function<std::int32_t()> clockSource;
 std::map<std::string, std::string> redirects;
 std::map<std::string, std::string> fallbacks;
-std::optional<platform::FileIdentity> lastOpened;
+std::optional<files::FileIdentity> lastOpened;
 
 // The path fopen opens for name. Anything in the current directory by that name, even a file
 // that cannot be read or a dangling link, stands in front of the fallback: the user put it there.
@@ -53,23 +53,23 @@ FILE* fopen(const char* name, const char* mode) {
   name = mappedName(name);
   std::FILE* stream = nullptr;
   if (mode[0] == 'r') {
-    platform::FileIdentity identity;
-    if (const base::Result<int> fd = platform::openRegularFile(name, &identity); fd) {
+    files::FileIdentity identity;
+    if (const base::Result<int> fd = files::openRegularFile(name, &identity); fd) {
       lastOpened = identity;
       stream = ::fdopen(*fd, "rb");
       if (stream == nullptr) ::close(*fd);
     }
   }
   if (stream == nullptr) {
-    record({platform::FileEvent::Kind::OpenFailed});
+    record({pc::FileEvent::Kind::OpenFailed});
     return nullptr;
   }
-  record({platform::FileEvent::Kind::Open});
+  record({pc::FileEvent::Kind::Open});
   return new FILE{stream};
 }
 
 int fseek(FILE* stream, long offset, int origin) {
-  record({platform::FileEvent::Kind::Seek, offset});
+  record({pc::FileEvent::Kind::Seek, offset});
   return std::fseek(stream->stream, offset, origin);
 }
 
@@ -83,12 +83,12 @@ std::size_t fread(void* buffer, std::size_t size, std::size_t count, FILE* strea
     if (got == 0) break;
     total += got;
   }
-  record({platform::FileEvent::Kind::Read, 0, total});
+  record({pc::FileEvent::Kind::Read, 0, total});
   return size == 0 ? 0 : total / size;
 }
 
 int fclose(FILE* stream) {
-  record({platform::FileEvent::Kind::Close});
+  record({pc::FileEvent::Kind::Close});
   const int result = std::fclose(stream->stream);
   delete stream;
   return result;
@@ -106,7 +106,7 @@ std::int32_t time(std::int32_t* out) {
   return now;
 }
 
-namespace platform {
+namespace pc {
 
 void setClock(std::function<std::int32_t()> clock) {
   clockSource = std::move(clock);
@@ -137,10 +137,10 @@ void traceFiles(bool on) {
 std::vector<FileEvent>& fileTrace() {
   return trace;
 }
-std::optional<FileIdentity> lastOpenedFile() {
+std::optional<files::FileIdentity> lastOpenedFile() {
   return lastOpened;
 }
 
-}  // namespace platform
+}  // namespace pc
 
 }  // namespace zelvane

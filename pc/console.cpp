@@ -10,15 +10,15 @@
 
 namespace zelvane {
 
-using platform::display;
-using platform::TextScreen;
+using pc::display;
+using pc::TextScreen;
 
 namespace {
 
 void scrollUp(TextScreen& text) {
   std::copy(text.cells.begin() + TextScreen::kColumns, text.cells.end(), text.cells.begin());
   std::fill(text.cells.end() - TextScreen::kColumns, text.cells.end(),
-            platform::TextCell{' ', text.attribute});
+            pc::TextCell{' ', text.attribute});
 }
 
 void lineFeed(TextScreen& text) {
@@ -33,7 +33,7 @@ void lineFeed(TextScreen& text) {
 
 void clrscr() {
   TextScreen& text = display().text;
-  text.cells.fill(platform::TextCell{' ', text.attribute});
+  text.cells.fill(pc::TextCell{' ', text.attribute});
   text.cursorColumn = 1;
   text.cursorRow = 1;
 }
@@ -64,7 +64,7 @@ void putch(int code) {
   switch (code & 0xFF) {
     case 7:
       ++display().bells;
-      platform::frontEnd().bell();
+      pc::frontEnd().bell();
       return;
     case 8:
       if (text.cursorColumn > 1) --text.cursorColumn;
@@ -109,7 +109,7 @@ int cprintf(const char* format, ...) {
 
 int getch() {
   auto& keys = display().keys;
-  if (keys.empty()) platform::frontEnd().waitForKey();
+  if (keys.empty()) pc::frontEnd().waitForKey();
   const int code = keys.front();
   keys.pop_front();
   return code;
@@ -117,7 +117,7 @@ int getch() {
 
 int kbhit() {
   auto& keys = display().keys;
-  if (keys.empty()) platform::frontEnd().pollKeys();
+  if (keys.empty()) pc::frontEnd().pollKeys();
   return keys.empty() ? 0 : 1;
 }
 
@@ -126,7 +126,7 @@ int toupper(int code) {
 }
 
 void exit(int status) {
-  platform::frontEnd().exitProcess(status);
+  pc::frontEnd().exitProcess(status);
   std::_Exit(status);  // a front end that returned still ends the process
 }
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 
 namespace {
 
@@ -39,37 +39,4 @@ int unicodeToCp437(char32_t character) {
   return -1;
 }
 
-std::u32string decodeUtf8(std::string_view text) {
-  std::u32string out;
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    char32_t point = 0;
-    if (lead < 0x80) {
-      length = 1;
-      point = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      point = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      point = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      point = lead & 0x07;
-    } else {
-      ++at;
-      continue;
-    }
-    std::size_t i = 1;
-    for (; i < length && at + i < text.size() && (byte(at + i) & 0xC0) == 0x80; ++i)
-      point = (point << 6) | (byte(at + i) & 0x3F);
-    if (i == length) out.push_back(point);
-    at += i;
-  }
-  return out;
-}
-
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

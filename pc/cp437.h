@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 
 // The Unicode character a code page 437 code shows as on the PC screen, control codes
 // included (1 is a smiley, 127 a house); 0 shows blank.
@@ -13,7 +13,4 @@ std::string cp437ToUtf8(unsigned char code);
 // 127 are not given back for their display glyphs: typed text never means a control code.
 int unicodeToCp437(char32_t character);
 
-// The characters of UTF-8 text, in order; a byte that starts no complete character is skipped.
-std::u32string decodeUtf8(std::string_view text);
-
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

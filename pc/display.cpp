@@ -1,18 +1,18 @@
 #include "pc/display.h"
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 
 namespace {
 
-constexpr Rgb kPcColours[16] = {
+constexpr base::Rgb kPcColours[16] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
     {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
-constexpr Rgb kTwoColours[2] = {{0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}};
+constexpr base::Rgb kTwoColours[2] = {{0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}};
 // Black, video, blinking video, intense video.
-constexpr Rgb kMonochrome[4] = {
+constexpr base::Rgb kMonochrome[4] = {
     {0x00, 0x00, 0x00}, {0xAA, 0xAA, 0xAA}, {0xAA, 0xAA, 0xAA}, {0xFF, 0xFF, 0xFF}};
 
 }  // namespace
@@ -25,11 +25,11 @@ std::string TextScreen::rowText(int row) const {
   return text;
 }
 
-std::span<const Rgb, 16> textPalette() {
-  return std::span<const Rgb, 16>(kPcColours);
+std::span<const base::Rgb, 16> textPalette() {
+  return std::span<const base::Rgb, 16>(kPcColours);
 }
 
-std::span<const Rgb> modePalette(Adapter adapter) {
+std::span<const base::Rgb> modePalette(Adapter adapter) {
   switch (adapter) {
     case Adapter::CGA:
     case Adapter::MCGA:
@@ -48,9 +48,9 @@ std::span<const Rgb> modePalette(Adapter adapter) {
   return {};
 }
 
-IndexedImage framebufferImage() {
+base::IndexedImage framebufferImage() {
   const GraphicsState& g = display().graphics;
-  IndexedImage image;
+  base::IndexedImage image;
   if (!g.open) return image;
   image.width = g.width;
   image.height = g.height;
@@ -61,4 +61,4 @@ IndexedImage framebufferImage() {
   return image;
 }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "files/image.h"
+#include "base/image.h"
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 
 // What autodetection can find.
 enum class Adapter { None, CGA, MCGA, EGAMono, EGA64, EGA, VGA, Hercules, PC3270 };
@@ -88,11 +88,11 @@ inline Display& display() {
 }
 
 // The 16 text colours with the PC's values (brown is AA5500).
-std::span<const Rgb, 16> textPalette();
+std::span<const base::Rgb, 16> textPalette();
 // The palette of an open mode: index = colour number, getmaxcolor() + 1 entries.
-std::span<const Rgb> modePalette(Adapter adapter);
+std::span<const base::Rgb> modePalette(Adapter adapter);
 
 // The open graphics mode as an image; empty when none is open.
-IndexedImage framebufferImage();
+base::IndexedImage framebufferImage();
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 
 namespace {
 
@@ -913,4 +913,4 @@ const std::array<std::uint8_t, 8>& glyph8x8(unsigned char code) {
   return kGlyphs[code - kFirst];
 }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

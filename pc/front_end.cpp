@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 
 namespace {
 
@@ -51,4 +51,4 @@ bool pictureCrossEyed() {
   return crossEyedPictures;
 }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

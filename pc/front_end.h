@@ -6,7 +6,7 @@
 
 #include "pc/display.h"
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 
 // A front end shows the display model and feeds its keyboard. The services call it only at
 // the points below; drawing in between goes to memory.
@@ -45,4 +45,4 @@ std::string pictureLetters();
 void setPictureCrossEyed(bool crossEyed);
 bool pictureCrossEyed();
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

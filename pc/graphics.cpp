@@ -19,9 +19,9 @@
 
 namespace zelvane {
 
-using platform::Adapter;
-using platform::display;
-using platform::GraphicsState;
+using pc::Adapter;
+using pc::display;
+using pc::GraphicsState;
 
 namespace {
 
@@ -69,7 +69,7 @@ const AdapterMode* findByDriver(int driver, int mode) {
 
 }  // namespace
 
-std::optional<platform::ModeSize> platform::detectedModeSize(Adapter adapter) {
+std::optional<pc::ModeSize> pc::detectedModeSize(Adapter adapter) {
   const AdapterMode* row = findByAdapter(adapter);
   if (row == nullptr || row->width == 0) return std::nullopt;
   return ModeSize{row->width, row->height};
@@ -88,7 +88,7 @@ int loadDriverFile(const char* path, const char* name) {
   driverFileName = std::string(name) + ".BGI";
   std::string full = (path == nullptr || *path == '\0') ? driverFileName
                                                         : std::string(path) + "/" + driverFileName;
-  const base::Result<int> opened = platform::openRegularFile(full);
+  const base::Result<int> opened = files::openRegularFile(full);
   if (!opened) return errno == EACCES || errno == EISDIR ? grIOerror : grFileNotFound;
   const int fd = *opened;
   char header[16];
@@ -104,8 +104,7 @@ bool onScreen(const GraphicsState& g, int x, int y) {
 }
 
 void setPixel(GraphicsState& g, int x, int y, int colour) {
-  if (onScreen(g, x, y))
-    g.pixels[std::size_t(y) * g.width + x] = platform::Pixel(colour & g.maxColour);
+  if (onScreen(g, x, y)) g.pixels[std::size_t(y) * g.width + x] = pc::Pixel(colour & g.maxColour);
 }
 
 // The row and the edges are checked once; what is left is one run of pixels.
@@ -115,7 +114,7 @@ void fillSpan(GraphicsState& g, int left, int right, int y, int colour) {
   right = std::min(right, g.width - 1);
   if (left > right) return;
   std::fill_n(g.pixels.data() + std::size_t(y) * std::size_t(g.width) + std::size_t(left),
-              right - left + 1, platform::Pixel(colour & g.maxColour));
+              right - left + 1, pc::Pixel(colour & g.maxColour));
 }
 
 int fillColourOf(const GraphicsState& g) {
@@ -155,7 +154,7 @@ void initgraph(int* driver, int* mode, const char* path) {
   const AdapterMode* row = nullptr;
   if (*driver == DETECT) {
     ++g.detections;
-    const Adapter found = platform::frontEnd().probeAdapter();
+    const Adapter found = pc::frontEnd().probeAdapter();
     row = findByAdapter(found);
     if (row == nullptr) {
       g.result = grNotDetected;
@@ -182,7 +181,7 @@ void initgraph(int* driver, int* mode, const char* path) {
       g.pixels.reserve(count);
       prefault(g.pixels.data(), count);
     }
-    g.pixels.assign(count, platform::Pixel{0});
+    g.pixels.assign(count, pc::Pixel{0});
   } catch (const std::bad_alloc&) {
     g.result = grNoLoadMem;
     *driver = g.result;
@@ -199,7 +198,7 @@ void initgraph(int* driver, int* mode, const char* path) {
   g.fillColour = g.maxColour;
   g.fillPattern = SOLID_FILL;
   g.result = grOk;
-  platform::frontEnd().graphicsChanged();
+  pc::frontEnd().graphicsChanged();
 }
 
 int graphresult() {
@@ -240,7 +239,7 @@ void closegraph() {
   g.open = false;
   // The memory stays for the next picture: a fresh framebuffer faults in page by page.
   g.pixels.clear();
-  platform::frontEnd().graphicsChanged();
+  pc::frontEnd().graphicsChanged();
 }
 
 int getmaxx() {
@@ -290,7 +289,7 @@ void fillellipse(int x, int y, int xRadius, int yRadius) {
 void outtextxy(int x, int y, const char* text) {
   GraphicsState& g = display().graphics;
   for (int column = x; *text != '\0'; ++text, column += 8) {
-    const auto& rows = platform::glyph8x8(static_cast<unsigned char>(*text));
+    const auto& rows = pc::glyph8x8(static_cast<unsigned char>(*text));
     for (int r = 0; r < 8; ++r)
       for (int c = 0; c < 8; ++c)
         if (rows[r] & (0x80 >> c)) setPixel(g, column + c, y + r, g.drawColour);

@@ -71,15 +71,15 @@ void outtextxy(int x, int y, const char* text);
 
 // Off the screen draws nothing.
 inline void putpixel(int x, int y, int colour) {
-  platform::GraphicsState& g = platform::display().graphics;
+  pc::GraphicsState& g = pc::display().graphics;
   if (unsigned(x) < unsigned(g.width) && unsigned(y) < unsigned(g.height) && g.open)
     g.pixels.data()[std::size_t(y) * unsigned(g.width) + unsigned(x)] =
-        platform::Pixel(colour & g.maxColour);
+        pc::Pixel(colour & g.maxColour);
 }
 
 // Off the screen reads 0.
 inline unsigned getpixel(int x, int y) {
-  const platform::GraphicsState& g = platform::display().graphics;
+  const pc::GraphicsState& g = pc::display().graphics;
   if (unsigned(x) < unsigned(g.width) && unsigned(y) < unsigned(g.height) && g.open)
     return unsigned(g.pixels.data()[std::size_t(y) * unsigned(g.width) + unsigned(x)]);
   return 0;
@@ -89,19 +89,19 @@ inline unsigned getpixel(int x, int y) {
 // row is taken, and each pixel then costs one compare of its column. The same pixels as
 // putpixel and getpixel, valid until the mode is opened or closed again.
 struct PixelRow {
-  platform::Pixel* pixels;
+  pc::Pixel* pixels;
   unsigned width;  // 0 for a row off the screen
   int mask;
   // As putpixel(x, this row, colour).
   void put(int x, int colour) const {
-    if (unsigned(x) < width) pixels[x] = platform::Pixel(colour & mask);
+    if (unsigned(x) < width) pixels[x] = pc::Pixel(colour & mask);
   }
   // As put() for columns x, x + step, ... count of them: when the first and the last are on
   // the row, so is every one between, and none is checked again.
   void putEvery(int x, int step, int count, int colour) const {
     if (count <= 0) return;
     if (unsigned(x) < width && unsigned(x + (count - 1) * step) < width) {
-      const auto pixel = platform::Pixel(colour & mask);
+      const auto pixel = pc::Pixel(colour & mask);
       for (int k = 0; k < count; ++k, x += step) pixels[x] = pixel;
     } else {
       for (int k = 0; k < count; ++k, x += step) put(x, colour);
@@ -113,7 +113,7 @@ struct PixelRow {
 
 // The open mode's rows; with no mode open, every row is off the screen.
 struct PixelRows {
-  platform::Pixel* pixels;
+  pc::Pixel* pixels;
   unsigned width;
   unsigned height;
   int mask;
@@ -124,7 +124,7 @@ struct PixelRows {
 };
 
 inline PixelRows pixelrows() {
-  platform::GraphicsState& g = platform::display().graphics;
+  pc::GraphicsState& g = pc::display().graphics;
   if (!g.open) return {g.pixels.data(), 0, 0, g.maxColour};
   return {g.pixels.data(), unsigned(g.width), unsigned(g.height), g.maxColour};
 }

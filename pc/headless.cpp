@@ -1,6 +1,6 @@
 #include "pc/headless.h"
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 
 void HeadlessFrontEnd::typeEach(std::string_view keys) {
   for (char key : keys) type({static_cast<unsigned char>(key)});
@@ -19,4 +19,4 @@ void HeadlessFrontEnd::exitProcess(int status) {
   throw ProgramExit{status};
 }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

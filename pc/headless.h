@@ -9,7 +9,7 @@
 
 #include "pc/front_end.h"
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 
 // Thrown by exit(): the process would have ended with this status.
 struct ProgramExit {
@@ -18,7 +18,7 @@ struct ProgramExit {
 // Thrown when the program waits for a key and the script has none left.
 struct KeysExhausted {};
 
-class HeadlessFrontEnd : public FrontEnd {
+class HeadlessFrontEnd : public pc::FrontEnd {
  public:
   explicit HeadlessFrontEnd(Adapter adapter = Adapter::VGA) : adapter_(adapter) {}
 
@@ -46,4 +46,4 @@ class HeadlessFrontEnd : public FrontEnd {
   int waits_ = 0;
 };
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

@@ -5,7 +5,7 @@
 #include "files/bundled_file.h"
 #include "pc/clib.h"
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 
 void resetDisplay() {
   display() = Display{};
@@ -13,7 +13,7 @@ void resetDisplay() {
 }
 
 void fallBackToBundledFile(std::string_view name) {
-  fallBackToFile(std::string(name), bundledFile(name));
+  fallBackToFile(std::string(name), files::bundledFile(name));
 }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

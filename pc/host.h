@@ -7,7 +7,7 @@
 #include "pc/front_end.h"
 #include "pc/library_hooks.h"
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 
 // Back to the state of a machine just switched on: text screen blank in light grey on black,
 // no keys, graphics closed, nothing registered, the generator seeded with 1.
@@ -17,4 +17,4 @@ void resetDisplay();
 // directory has none.
 void fallBackToBundledFile(std::string_view name);
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

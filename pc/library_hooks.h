@@ -10,7 +10,7 @@
 
 #include "files/regular_file.h"
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 
 // Replaces the clock behind time(); null restores the system clock.
 void setClock(std::function<std::int32_t()> clock);
@@ -35,10 +35,10 @@ void redirectFile(const std::string& name, const std::string& path);
 void fallBackToFile(const std::string& name, const std::string& path);
 
 // The file fopen opened last, so a host can refuse to write over what the program read.
-std::optional<FileIdentity> lastOpenedFile();
+std::optional<files::FileIdentity> lastOpenedFile();
 
 // While on, every glyph-file operation is appended to fileTrace().
 void traceFiles(bool on);
 std::vector<FileEvent>& fileTrace();
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

@@ -4,7 +4,7 @@
 
 #include "pc/cp437.h"
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 
 namespace {
 
@@ -190,4 +190,4 @@ Key keyOfCharacter(char32_t character) {
   }
 }
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 
 // The keys of a 101-key PC keyboard, by what is printed on them in the US layout (Minus is the
 // key right of 0, Grave the one left of 1). A to Z, Digit0 to Digit9 and F1 to F12 each run in
@@ -142,4 +142,4 @@ std::string_view keyName(Key key);
 // key Shift turns into it depends on the layout).
 Key keyOfCharacter(char32_t character);
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

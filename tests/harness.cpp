@@ -5,32 +5,32 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/main_loop.h"
+#include "program/main_loop.h"
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 
 void Machine::SetUp() {
-  platform::resetDisplay();
+  pc::resetDisplay();
   resetRecords();
   viewingChoice = {false};
-  platform::setFrontEnd(&frontEnd);
-  platform::setClock([this] { return clockSeconds; });
-  platform::setRandomSource(nullptr);
-  platform::traceFiles(false);
-  platform::fileTrace().clear();
+  pc::setFrontEnd(&frontEnd);
+  pc::setClock([this] { return clockSeconds; });
+  pc::setRandomSource(nullptr);
+  pc::traceFiles(false);
+  pc::fileTrace().clear();
 }
 
 void Machine::TearDown() {
   viewingChoice = {false};
-  platform::setFrontEnd(nullptr);
-  platform::setClock(nullptr);
-  platform::setRandomSource(nullptr);
-  platform::traceFiles(false);
+  pc::setFrontEnd(nullptr);
+  pc::setClock(nullptr);
+  pc::setRandomSource(nullptr);
+  pc::traceFiles(false);
 }
 
 std::vector<std::string> Machine::screenRows() {
   std::vector<std::string> rows;
-  for (int r = 1; r <= platform::TextScreen::kRows; ++r) rows.push_back(row(r));
+  for (int r = 1; r <= pc::TextScreen::kRows; ++r) rows.push_back(row(r));
   return rows;
 }
 
@@ -48,16 +48,16 @@ int Machine::attributeAt(int column, int row) {
 
 void Machine::openMode(Adapter adapter) {
   display().graphics = {};
-  dynamic_cast<platform::HeadlessFrontEnd&>(platform::frontEnd()).setAdapter(adapter);
+  dynamic_cast<pc::HeadlessFrontEnd&>(pc::frontEnd()).setAdapter(adapter);
   openGraphics(0, 0);
   ASSERT_TRUE(display().graphics.open);
 }
 
 std::vector<std::uint8_t> Machine::pictureAtPrompt(Adapter adapter, const std::string& slots,
                                                    std::int32_t seed) {
-  platform::resetDisplay();
+  pc::resetDisplay();
   resetRecords();
-  frontEnd = platform::HeadlessFrontEnd(adapter);
+  frontEnd = pc::HeadlessFrontEnd(adapter);
   clockSeconds = seed;
   frontEnd.typeEach("q" + slots);
   frontEnd.type({'\r'});
@@ -118,16 +118,16 @@ std::vector<std::uint8_t> numberedGlyphFile(std::size_t size) {
   return bytes;
 }
 
-platform::RgbImage readPicture(const std::string& path) {
-  auto read = platform::readPng(path);
+base::RgbImage readPicture(const std::string& path) {
+  auto read = files::png::readPng(path);
   EXPECT_EQ(reasonOf(read), "");
-  return read ? std::move(read).value() : platform::RgbImage{};
+  return read ? std::move(read).value() : base::RgbImage{};
 }
 
-platform::PngInfo readPictureInfo(const std::string& path) {
-  auto read = platform::readPngInfo(path);
+files::png::PngInfo readPictureInfo(const std::string& path) {
+  auto read = files::png::readPngInfo(path);
   EXPECT_EQ(reasonOf(read), "");
-  return read ? std::move(read).value() : platform::PngInfo{};
+  return read ? std::move(read).value() : files::png::PngInfo{};
 }
 
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "base/result.h"
-#include "common/records.h"
-#include "files/png_read.h"
+#include "files/png/png_read.h"
 #include "pc/display.h"
 #include "pc/headless.h"
 #include "pc/host.h"
+#include "program/records.h"
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 
 // What an operation said, for comparing in a test: empty when it worked, else its reason.
 template <typename T>
@@ -23,11 +23,11 @@ std::string reasonOf(const base::Result<T>& result) {
 
 // The picture or the notes of the PNG at path; where it cannot be read, the test fails with
 // the reason and gets an empty one.
-platform::RgbImage readPicture(const std::string& path);
-platform::PngInfo readPictureInfo(const std::string& path);
+base::RgbImage readPicture(const std::string& path);
+files::png::PngInfo readPictureInfo(const std::string& path);
 
-using platform::Adapter;
-using platform::display;
+using pc::Adapter;
+using pc::display;
 
 enum class Ending { Returned, Exited, KeysRanOut };
 
@@ -42,9 +42,9 @@ Outcome runProgram(Body body) {
   try {
     body();
     return {Ending::Returned};
-  } catch (const platform::ProgramExit& exit) {
+  } catch (const pc::ProgramExit& exit) {
     return {Ending::Exited, exit.status};
-  } catch (const platform::KeysExhausted&) {
+  } catch (const pc::KeysExhausted&) {
     return {Ending::KeysRanOut};
   }
 }
@@ -66,7 +66,7 @@ class Machine : public ::testing::Test {
   std::vector<std::uint8_t> pictureAtPrompt(Adapter adapter, const std::string& slots,
                                             std::int32_t seed);
 
-  platform::HeadlessFrontEnd frontEnd;
+  pc::HeadlessFrontEnd frontEnd;
   std::int32_t clockSeconds = 1000;
 };
 
@@ -105,4 +105,4 @@ std::string readText(const std::filesystem::path& path);
 // A copy of the framebuffer's colour numbers.
 std::vector<std::uint8_t> framebufferColours();
 
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 
 inline bool allInstalled() {
   const char* said = std::getenv("ZELVANE_ALL_INSTALLED");
@@ -17,12 +17,12 @@ inline bool allInstalled() {
   return !(value.empty() || value == "0" || value == "false" || value == "no");
 }
 
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests
 
 // Ends the test, skipped or failed as above, saying that WHAT is not installed.
 #define ZELVANE_NOT_INSTALLED(what)                                                \
   do {                                                                             \
-    if (::zelvane::testing::allInstalled())                                        \
+    if (::zelvane::tests::allInstalled())                                          \
       FAIL() << (what) << " is not installed, though every package the tests use " \
              << "should be (build.sh's lists)";                                    \
     GTEST_SKIP() << (what) << " is not installed";                                 \

@@ -1,11 +1,12 @@
 #pragma once
+#include "base/result.h"
 #include "pc/front_end.h"
 
-namespace zelvane::platform {
+namespace zelvane::frontends::browser {
 
 // The web page: the canvas that shows the display model, the keyboard of the page, and the
 // controls around them. There is one per page, and it always opens.
 bool browserCanOpen();
-FrontEnd* openBrowserFrontEnd();
+base::Result<pc::FrontEnd*> openBrowserFrontEnd();
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::frontends::browser

@@ -27,8 +27,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zelvane_make_picture(int width, int height, 
   namespace maker = zelvane::maker;
   // The page's memory is fixed, and the program's too: a depth map past kMostDepthPixels
   // would leave no room.
-  if (width < 1 || height < 1 || width > 16384 || height > 16384 || depthWidth < 1 ||
-      depthHeight < 1 || long(depthWidth) * depthHeight > kMostDepthPixels)
+  if (depthWidth < 1 || depthHeight < 1 || long(depthWidth) * depthHeight > kMostDepthPixels)
     return 0;
   maker::RowSettings settings;
   settings.width = width;
@@ -36,8 +35,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zelvane_make_picture(int width, int height, 
   settings.viewing.crossEyed = crossEyed != 0;
   settings.marks = marks != 0;
   settings.seed = seed;
-  const maker::Geometry geometry(settings.viewing);
-  if (std::max(geometry.farSeparation(), geometry.nearSeparation()) >= width) return 0;
+  if (!maker::checkPictureGeometry(width, height, settings.viewing)) return 0;
   const maker::Surface surface = maker::Surface::dots(dots == 2   ? maker::Dots::Colour
                                                       : dots == 1 ? maker::Dots::Grey
                                                                   : maker::Dots::BlackWhite);
@@ -61,7 +59,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zelvane_make_picture(int width, int height, 
     for (int x = 0; x < width; ++x) {
       std::uint32_t colour = 0;
       if (surface.paletted()) {
-        const zelvane::platform::Rgb& entry = surface.palette()[shop.indices[std::size_t(x)]];
+        const zelvane::base::Rgb& entry = surface.palette()[shop.indices[std::size_t(x)]];
         colour = std::uint32_t(entry.r) << 16 | std::uint32_t(entry.g) << 8 | entry.b;
       } else {
         colour = shop.pixels[std::size_t(x)];

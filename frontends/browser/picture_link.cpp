@@ -1,6 +1,6 @@
 #include "frontends/browser/picture_link.h"
 
-namespace zelvane::platform::browser {
+namespace zelvane::frontends::browser {
 
 namespace {
 
@@ -42,4 +42,4 @@ base::Result<std::optional<PictureLink>> readPictureLink(std::optional<std::stri
   return std::optional<PictureLink>(link);
 }
 
-}  // namespace zelvane::platform::browser
+}  // namespace zelvane::frontends::browser

@@ -8,7 +8,7 @@
 
 #include "base/result.h"
 
-namespace zelvane::platform::browser {
+namespace zelvane::frontends::browser {
 
 struct PictureLink {
   std::uint16_t seed = 0;  // the clock's value while the program draws it
@@ -22,4 +22,4 @@ struct PictureLink {
 base::Result<std::optional<PictureLink>> readPictureLink(std::optional<std::string_view> seed,
                                                          std::optional<std::string_view> letters);
 
-}  // namespace zelvane::platform::browser
+}  // namespace zelvane::frontends::browser

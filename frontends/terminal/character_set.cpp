@@ -7,7 +7,7 @@
 
 #include "pc/cp437.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 namespace {
 
@@ -126,7 +126,7 @@ bool localeIsUtf8() {
 Glyphs glyphsFor(const CharacterSet& characters) {
   Glyphs glyphs;
   for (int code = 0; code < 256; ++code) {
-    glyphs[code].bytes = characters.utf8 ? cp437ToUtf8(std::uint8_t(code))
+    glyphs[code].bytes = characters.utf8 ? pc::cp437ToUtf8(std::uint8_t(code))
                                          : std::string(1, kNearestAscii[std::size_t(code)]);
   }
   if (characters.utf8 || !characters.lineDrawing.usable()) return glyphs;
@@ -141,4 +141,4 @@ Glyphs glyphsFor(const CharacterSet& characters) {
   return glyphs;
 }
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

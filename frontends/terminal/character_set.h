@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 // Whether the character set of the user's locale (LC_ALL, LC_CTYPE, LANG, as setlocale reads
 // them) is UTF-8. A locale that is named but not installed is the C locale, which is not.
@@ -38,4 +38,4 @@ struct Glyph {
 using Glyphs = std::array<Glyph, 256>;
 Glyphs glyphsFor(const CharacterSet& characters);
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

@@ -2,7 +2,9 @@
 
 #include <optional>
 
-namespace zelvane::platform::terminal {
+#include "base/utf8.h"
+
+namespace zelvane::frontends::terminal {
 
 namespace {
 
@@ -10,43 +12,43 @@ constexpr char kEsc = 0x1B;
 // Far longer than any key's sequence: past this, the rest of it is skipped rather than held.
 constexpr std::size_t kMaxSequenceBytes = 256;
 
-using Events = std::vector<KeyEvent>;
+using Events = std::vector<pc::KeyEvent>;
 
 // xterm's modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4).
-KeyModifiers fromParameter(int parameter) {
+pc::KeyModifiers fromParameter(int parameter) {
   const int bits = parameter > 1 ? parameter - 1 : 0;
   return {(bits & 1) != 0, (bits & 4) != 0, (bits & 2) != 0};
 }
 
-KeyModifiers operator|(KeyModifiers a, KeyModifiers b) {
+pc::KeyModifiers operator|(pc::KeyModifiers a, pc::KeyModifiers b) {
   return {a.shift || b.shift, a.ctrl || b.ctrl, a.alt || b.alt};
 }
 
 // The key a control byte comes from, as raw mode delivers it.
-KeyEvent controlKey(unsigned char byte) {
-  constexpr KeyModifiers kCtrl{false, true, false};
+pc::KeyEvent controlKey(unsigned char byte) {
+  constexpr pc::KeyModifiers kCtrl{false, true, false};
   switch (byte) {
     case 0:
-      return {Key::Digit2, kCtrl};  // also Ctrl+Space and Ctrl+@
+      return {pc::Key::Digit2, kCtrl};  // also Ctrl+Space and Ctrl+@
     case 8:
     case 0x7F:
-      return {Key::Backspace, {}};  // 127 from most terminals, 8 as Ctrl+H
+      return {pc::Key::Backspace, {}};  // 127 from most terminals, 8 as Ctrl+H
     case 9:
-      return {Key::Tab, {}};
+      return {pc::Key::Tab, {}};
     case 13:
-      return {Key::Enter, {}};
+      return {pc::Key::Enter, {}};
     case 0x1B:
-      return {Key::Escape, {}};
+      return {pc::Key::Escape, {}};
     case 0x1C:
-      return {Key::Backslash, kCtrl};
+      return {pc::Key::Backslash, kCtrl};
     case 0x1D:
-      return {Key::RightBracket, kCtrl};
+      return {pc::Key::RightBracket, kCtrl};
     case 0x1E:
-      return {Key::Digit6, kCtrl};
+      return {pc::Key::Digit6, kCtrl};
     case 0x1F:
-      return {Key::Minus, kCtrl};
+      return {pc::Key::Minus, kCtrl};
     default:
-      return {Key(int(Key::A) + byte - 1), kCtrl};  // 1 to 26, 10 (Ctrl+J) among them
+      return {pc::Key(int(pc::Key::A) + byte - 1), kCtrl};  // 1 to 26, 10 (Ctrl+J) among them
   }
 }
 
@@ -55,92 +57,92 @@ bool isControl(unsigned char byte) {
 }
 
 // A key given by its character (CSI u, xterm's modifyOtherKeys) with modifiers.
-std::optional<KeyEvent> characterKey(int character, KeyModifiers modifiers) {
+std::optional<pc::KeyEvent> characterKey(int character, pc::KeyModifiers modifiers) {
   if (character < 0 || character > 0x10FFFF) return std::nullopt;
   if (isControl(static_cast<unsigned char>(character)) && character < 0x80) {
-    KeyEvent event = controlKey(static_cast<unsigned char>(character));
+    pc::KeyEvent event = controlKey(static_cast<unsigned char>(character));
     event.modifiers = event.modifiers | modifiers;
     return event;
   }
-  return KeyEvent{keyOfCharacter(char32_t(character)), modifiers, char32_t(character)};
+  return pc::KeyEvent{pc::keyOfCharacter(char32_t(character)), modifiers, char32_t(character)};
 }
 
-std::optional<Key> tildeKey(int number) {
+std::optional<pc::Key> tildeKey(int number) {
   switch (number) {
     case 1:
     case 7:
-      return Key::Home;
+      return pc::Key::Home;
     case 2:
-      return Key::Insert;
+      return pc::Key::Insert;
     case 3:
-      return Key::Delete;
+      return pc::Key::Delete;
     case 4:
     case 8:
-      return Key::End;
+      return pc::Key::End;
     case 5:
-      return Key::PageUp;
+      return pc::Key::PageUp;
     case 6:
-      return Key::PageDown;
+      return pc::Key::PageDown;
     case 11:
     case 12:
     case 13:
     case 14:
     case 15:
-      return Key(int(Key::F1) + number - 11);
+      return pc::Key(int(pc::Key::F1) + number - 11);
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-      return Key(int(Key::F6) + number - 17);
+      return pc::Key(int(pc::Key::F6) + number - 17);
     case 23:
-      return Key::F11;
+      return pc::Key::F11;
     case 24:
-      return Key::F12;
+      return pc::Key::F12;
     default:
       return std::nullopt;
   }
 }
 
 // The key of a final letter after CSI or SS3.
-std::optional<Key> letterKey(char letter) {
+std::optional<pc::Key> letterKey(char letter) {
   switch (letter) {
     case 'A':
-      return Key::Up;
+      return pc::Key::Up;
     case 'B':
-      return Key::Down;
+      return pc::Key::Down;
     case 'C':
-      return Key::Right;
+      return pc::Key::Right;
     case 'D':
-      return Key::Left;
+      return pc::Key::Left;
     case 'H':
-      return Key::Home;
+      return pc::Key::Home;
     case 'F':
-      return Key::End;
+      return pc::Key::End;
     case 'E':
     case 'G':
-      return Key::Centre;
+      return pc::Key::Centre;
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
-      return Key(int(Key::F1) + letter - 'P');
+      return pc::Key(int(pc::Key::F1) + letter - 'P');
     default:
       return std::nullopt;
   }
 }
 
 // rxvt's shifted (CSI) and control (SS3) arrows.
-std::optional<Key> rxvtArrow(char letter) {
+std::optional<pc::Key> rxvtArrow(char letter) {
   switch (letter) {
     case 'a':
-      return Key::Up;
+      return pc::Key::Up;
     case 'b':
-      return Key::Down;
+      return pc::Key::Down;
     case 'c':
-      return Key::Right;
+      return pc::Key::Right;
     case 'd':
-      return Key::Left;
+      return pc::Key::Left;
     default:
       return std::nullopt;
   }
@@ -169,10 +171,10 @@ struct Step {
 };
 constexpr Step kIncomplete{false, 0};
 
-std::optional<KeyEvent> csiKey(const std::vector<int>& values, char final) {
+std::optional<pc::KeyEvent> csiKey(const std::vector<int>& values, char final) {
   const auto parameter = [&](std::size_t i) { return i < values.size() ? values[i] : 0; };
-  KeyModifiers modifiers;
-  std::optional<Key> key;
+  pc::KeyModifiers modifiers;
+  std::optional<pc::Key> key;
   switch (final) {
     case '~':
       // xterm's modifyOtherKeys: CSI 27 ; modifiers ; character ~
@@ -192,7 +194,7 @@ std::optional<KeyEvent> csiKey(const std::vector<int>& values, char final) {
     case 'u':
       return characterKey(parameter(0), fromParameter(parameter(1)));
     case 'Z':
-      key = Key::Tab;
+      key = pc::Key::Tab;
       modifiers = fromParameter(parameter(1));
       modifiers.shift = true;
       break;
@@ -209,7 +211,7 @@ std::optional<KeyEvent> csiKey(const std::vector<int>& values, char final) {
       break;
   }
   if (!key) return std::nullopt;
-  return KeyEvent{*key, modifiers};
+  return pc::KeyEvent{*key, modifiers};
 }
 
 void interpretCsi(std::string_view parameters, std::string_view intermediates, char final, bool alt,
@@ -217,7 +219,7 @@ void interpretCsi(std::string_view parameters, std::string_view intermediates, c
   if (!intermediates.empty()) return;
   const auto values = numbers(parameters);
   if (!values) return;  // private replies (CSI ? ... c) and sub-parameters: not keys
-  std::optional<KeyEvent> event = csiKey(*values, final);
+  std::optional<pc::KeyEvent> event = csiKey(*values, final);
   if (!event) return;
   event->modifiers.alt = event->modifiers.alt || alt;
   events.push_back(*event);
@@ -229,7 +231,7 @@ Step parseCsi(std::string_view s, bool final, bool alt, Events& events) {
     // The Linux console's F1 to F5: ESC [ [ A to E.
     if (s.size() < 2) return final ? Step{true, 1} : kIncomplete;
     if (s[1] >= 'A' && s[1] <= 'E')
-      events.push_back({Key(int(Key::F1) + s[1] - 'A'), {false, false, alt}});
+      events.push_back({pc::Key(int(pc::Key::F1) + s[1] - 'A'), {false, false, alt}});
     return {true, 2};
   }
   std::size_t i = 0;
@@ -257,15 +259,15 @@ Step parseSs3(std::string_view s, bool final, bool alt, Events& events) {
   if (i == s.size()) return final ? Step{true, i} : kIncomplete;
   const char last = s[i];
   if (last < 0x20 || last > 0x7E) return {true, i};
-  KeyModifiers modifiers = fromParameter(i > 0 ? (*numbers(s.substr(0, i)))[0] : 1);
+  pc::KeyModifiers modifiers = fromParameter(i > 0 ? (*numbers(s.substr(0, i)))[0] : 1);
   modifiers.alt = modifiers.alt || alt;
   if (last == 'M') {
-    events.push_back({Key::Enter, modifiers});  // keypad Enter in application mode
+    events.push_back({pc::Key::Enter, modifiers});  // keypad Enter in application mode
   } else if ((last >= 'j' && last <= 'y') || last == 'X') {
     // The keypad's other keys in application mode (keypad transmit mode is on): * + , - . /
     // 0 to 9, and =.
     const char32_t character = last == 'X' ? U'=' : char32_t("*+,-./0123456789"[last - 'j']);
-    events.push_back({keyOfCharacter(character), modifiers, character});
+    events.push_back({pc::keyOfCharacter(character), modifiers, character});
   } else if (auto arrow = rxvtArrow(last)) {
     modifiers.ctrl = true;
     events.push_back({*arrow, modifiers});
@@ -300,42 +302,21 @@ std::size_t skipped(std::string_view s, Skip& skip) {
   return s.size();
 }
 
-int utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 // One UTF-8 character at the start of s, typed with these modifiers.
-Step parseUtf8(std::string_view s, bool final, KeyModifiers modifiers, Events& events) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const int length = utf8Length(byte(0));
-  if (length == 0) return {true, 1};
-  for (std::size_t k = 1; k < s.size() && k < std::size_t(length); ++k) {
-    bool valid = (byte(k) & 0xC0) == 0x80;
-    if (k == 1) {
-      // Overlong forms, surrogates and values beyond U+10FFFF.
-      if (byte(0) == 0xE0) valid = valid && byte(1) >= 0xA0;
-      if (byte(0) == 0xED) valid = valid && byte(1) <= 0x9F;
-      if (byte(0) == 0xF0) valid = valid && byte(1) >= 0x90;
-      if (byte(0) == 0xF4) valid = valid && byte(1) <= 0x8F;
-    }
-    if (!valid) return {true, k};
-  }
-  if (s.size() < std::size_t(length)) return final ? Step{true, s.size()} : kIncomplete;
-  char32_t character = byte(0) & (0x7F >> length);
-  for (int k = 1; k < length; ++k) character = (character << 6) | (byte(k) & 0x3F);
-  events.push_back({Key::None, modifiers, character});
-  return {true, std::size_t(length)};
+Step parseUtf8(std::string_view s, bool final, pc::KeyModifiers modifiers, Events& events) {
+  const base::Utf8Step step = base::stepUtf8(s, 0);
+  if (step.cutShort) return final ? Step{true, s.size()} : kIncomplete;
+  if (step.point.length == 0) return {true, step.skip};
+  events.push_back({pc::Key::None, modifiers, step.point.code});
+  return {true, std::size_t(step.point.length)};
 }
 
 // After ESC: a sequence, or Alt with a key.
 Step parseEscape(std::string_view s, bool final, Events& events) {
-  constexpr KeyModifiers kAlt{false, false, true};
+  constexpr pc::KeyModifiers kAlt{false, false, true};
   if (s.empty()) {
     if (!final) return kIncomplete;
-    events.push_back({Key::Escape, {}});
+    events.push_back({pc::Key::Escape, {}});
     return {true, 0};
   }
   const auto after = [](Step step, std::size_t prefix) {
@@ -347,7 +328,7 @@ Step parseEscape(std::string_view s, bool final, Events& events) {
     case 'O':
       if (s.size() == 1 && final) {
         // Nothing followed: Alt+O rather than an unfinished sequence.
-        events.push_back({Key::O, {true, false, true}});
+        events.push_back({pc::Key::O, {true, false, true}});
         return {true, 1};
       }
       return after(parseSs3(s.substr(1), final, false, events), 1);
@@ -367,20 +348,20 @@ Step parseEscape(std::string_view s, bool final, Events& events) {
       if (s.size() == 1 && !final) return kIncomplete;
       if (s.size() >= 2 && s[1] == '[') return after(parseCsi(s.substr(2), final, true, events), 2);
       if (s.size() >= 2 && s[1] == 'O') return after(parseSs3(s.substr(2), final, true, events), 2);
-      events.push_back({Key::Escape, {}});
+      events.push_back({pc::Key::Escape, {}});
       return {true, 0};
     default:
       break;
   }
   const auto byte = static_cast<unsigned char>(s[0]);
   if (byte >= 0x80) return parseUtf8(s, final, kAlt, events);
-  KeyEvent event;
+  pc::KeyEvent event;
   if (isControl(byte)) {
     event = controlKey(byte);
     event.modifiers.alt = true;
   } else {
     // Only an unshifted key's character, or a capital, says which key Alt was held with.
-    event = {keyOfCharacter(byte), kAlt};
+    event = {pc::keyOfCharacter(byte), kAlt};
     event.modifiers.shift = byte >= 'A' && byte <= 'Z';
   }
   events.push_back(event);
@@ -396,7 +377,7 @@ Step parseKey(std::string_view s, bool final, Events& events) {
   if (isControl(byte)) {
     events.push_back(controlKey(byte));
   } else if (byte < 0x80) {
-    events.push_back({Key::None, {}, byte});
+    events.push_back({pc::Key::None, {}, byte});
   } else {
     return parseUtf8(s, final, {}, events);
   }
@@ -404,13 +385,13 @@ Step parseKey(std::string_view s, bool final, Events& events) {
 }
 
 void appendCodes(const Events& events, std::vector<std::uint8_t>& codes) {
-  for (const KeyEvent& event : events)
+  for (const pc::KeyEvent& event : events)
     for (std::uint8_t code : pcKeyCodes(event)) codes.push_back(code);
 }
 
 }  // namespace
 
-void KeyDecoder::feed(std::string_view bytes, std::vector<KeyEvent>& events) {
+void KeyDecoder::feed(std::string_view bytes, std::vector<pc::KeyEvent>& events) {
   held_.append(bytes);
   decode(false, events);
 }
@@ -421,7 +402,7 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<std::uint8_t>& codes) 
   appendCodes(events, codes);
 }
 
-void KeyDecoder::timeOut(std::vector<KeyEvent>& events) {
+void KeyDecoder::timeOut(std::vector<pc::KeyEvent>& events) {
   decode(true, events);
 }
 
@@ -431,7 +412,7 @@ void KeyDecoder::timeOut(std::vector<std::uint8_t>& codes) {
   appendCodes(events, codes);
 }
 
-void KeyDecoder::decode(bool final, std::vector<KeyEvent>& events) {
+void KeyDecoder::decode(bool final, std::vector<pc::KeyEvent>& events) {
   std::size_t position = 0;
   while (position < held_.size()) {
     const std::string_view rest = std::string_view(held_).substr(position);
@@ -454,4 +435,4 @@ void KeyDecoder::decode(bool final, std::vector<KeyEvent>& events) {
   }
 }
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

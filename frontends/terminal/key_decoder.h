@@ -8,7 +8,7 @@
 
 #include "pc/pc_keyboard.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 // How long held bytes (a lone Esc, part of a sequence) wait for the rest of their key.
 inline constexpr int kKeyTimeoutMs = 40;
@@ -20,7 +20,7 @@ enum class Skip { None, String, Sequence };
 class KeyDecoder {
  public:
   // Appends the event of every key that the bytes so far complete.
-  void feed(std::string_view bytes, std::vector<KeyEvent>& events);
+  void feed(std::string_view bytes, std::vector<pc::KeyEvent>& events);
   // The same as PC codes.
   void feed(std::string_view bytes, std::vector<std::uint8_t>& codes);
   // True while bytes are held that may still be the start of a longer key, or a string is
@@ -28,13 +28,13 @@ class KeyDecoder {
   bool waiting() const { return !held_.empty() || skip_ != Skip::None; }
   // Nothing followed: a lone Esc is the Esc key, an unfinished sequence or character is
   // dropped.
-  void timeOut(std::vector<KeyEvent>& events);
+  void timeOut(std::vector<pc::KeyEvent>& events);
   void timeOut(std::vector<std::uint8_t>& codes);
 
  private:
-  void decode(bool final, std::vector<KeyEvent>& events);
+  void decode(bool final, std::vector<pc::KeyEvent>& events);
   std::string held_;
   Skip skip_ = Skip::None;
 };
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

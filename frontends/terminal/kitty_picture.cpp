@@ -1,11 +1,11 @@
 #include "frontends/terminal/kitty_picture.h"
 
-#include "files/png_write.h"
+#include "files/png/png_write.h"
 
 #include <cstdint>
 #include <vector>
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 namespace {
 
@@ -37,13 +37,13 @@ std::string base64(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-std::string kittyPicture(const IndexedImage& image) {
+std::string kittyPicture(const base::IndexedImage& image) {
   // A palette PNG, a bit a pixel where RGB takes twenty-four, and compressed: these bytes
   // cross the terminal's line.
   std::vector<std::uint8_t> png;
-  PngOptions options;
+  files::png::PngOptions options;
   options.level = 1;
-  if (!encodePng(image, options, png)) return {};
+  if (!files::png::encodePng(image, options, png)) return {};
   const std::string payload = base64(png);
 
   std::string out;
@@ -65,4 +65,4 @@ std::string kittyDeleteAll() {
   return "\x1b_Ga=d,d=A,q=2\x1b\\";
 }
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

@@ -2,9 +2,9 @@
 // Pictures in the kitty graphics protocol.
 #include <string>
 
-#include "files/image.h"
+#include "base/image.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 // The one image id Zelvane uses, so a picture sent again replaces the last.
 inline constexpr int kKittyImageId = 7301;
@@ -12,9 +12,9 @@ inline constexpr int kKittyImageId = 7301;
 // Transmits and shows image at the cursor, one terminal pixel per picture pixel: a palette
 // PNG, base64 in chunks of at most 4096 bytes. Replies are suppressed and the cursor
 // does not move.
-std::string kittyPicture(const IndexedImage& image);
+std::string kittyPicture(const base::IndexedImage& image);
 
 // Deletes every image, data included.
 std::string kittyDeleteAll();
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

@@ -1,6 +1,6 @@
 #include "frontends/terminal/passthrough.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 std::string tmuxPassthrough(std::string_view bytes) {
   constexpr std::string_view kStringTerminator = "\x1b\\";
@@ -23,4 +23,4 @@ std::string tmuxPassthrough(std::string_view bytes) {
   return out;
 }
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 // What stands between the program and the terminal that shows it.
 enum class Multiplexer { None, Tmux, Screen };
@@ -13,4 +13,4 @@ enum class Multiplexer { None, Tmux, Screen };
 // unread to the terminal it runs in (where its allow-passthrough option lets it).
 std::string tmuxPassthrough(std::string_view bytes);
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 namespace {
 
@@ -344,4 +344,4 @@ std::optional<bool> askTmuxWhetherItPassesStrings() {
   return std::nullopt;
 }
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

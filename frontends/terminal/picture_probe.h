@@ -8,7 +8,7 @@
 
 #include "frontends/terminal/passthrough.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 enum class PictureProtocol { None, Kitty, Sixel };
 
@@ -100,4 +100,4 @@ ProbeResult probeTerminal(int inputFd, int outputFd, const ProbeSettings& settin
 // nullopt when it cannot say within a second.
 std::optional<bool> askTmuxWhetherItPassesStrings();
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

@@ -4,7 +4,7 @@
 
 #include "pc/display.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 namespace {
 
@@ -17,7 +17,7 @@ int cellsCovered(int pixels, int count, int total) {
 
 Placement textPlacement(const std::optional<WindowSize>& size, int rows) {
   if (!size) return {};
-  return {1 + std::max(0, (size->columns - TextScreen::kColumns) / 2),
+  return {1 + std::max(0, (size->columns - pc::TextScreen::kColumns) / 2),
           1 + std::max(0, (size->rows - rows) / 2)};
 }
 
@@ -28,4 +28,4 @@ Placement picturePlacement(int width, int height, const std::optional<WindowSize
   return {1 + std::max(0, (size->columns - columns) / 2), 1 + std::max(0, (size->rows - rows) / 2)};
 }
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

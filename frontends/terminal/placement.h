@@ -4,7 +4,7 @@
 
 #include "frontends/terminal/terminal_io.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 // The terminal's cell, 1-based, at which the screen's top left stands.
 struct Placement {
@@ -20,4 +20,4 @@ Placement textPlacement(const std::optional<WindowSize>& size, int rows);
 // row to spare below it (as a sixel picture must) keeps it.
 Placement picturePlacement(int width, int height, const std::optional<WindowSize>& size);
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

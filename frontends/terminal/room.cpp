@@ -5,7 +5,7 @@
 
 #include "pc/display.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 namespace {
 
@@ -29,8 +29,8 @@ Emulator emulatorNamed(const char* term, const char* xtermVersion, const char* k
 
 WindowSize roomNeeded(const WindowSize& size, PictureProtocol protocol) {
   WindowSize needed = size;
-  needed.columns = std::max(size.columns, int(TextScreen::kColumns));
-  needed.rows = std::max(size.rows, int(TextScreen::kRows) - 1);
+  needed.columns = std::max(size.columns, int(pc::TextScreen::kColumns));
+  needed.rows = std::max(size.rows, int(pc::TextScreen::kRows) - 1);
   if (protocol == PictureProtocol::None || size.columns <= 0 || size.rows <= 0 ||
       size.widthPixels <= 0 || size.heightPixels <= 0)
     return needed;
@@ -62,4 +62,4 @@ std::string commandWithRoom(Emulator emulator, PictureProtocol protocol, int col
   return "";
 }
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

@@ -6,7 +6,7 @@
 #include "frontends/terminal/picture_probe.h"
 #include "frontends/terminal/terminal_io.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 // The terminals whose command line can open them with room, as the environment names them.
 enum class Emulator { Unknown, Xterm, Kitty };
@@ -24,4 +24,4 @@ std::string sizeRequest(int columns, int rows);
 // The command that opens the emulator with that many cells; empty for an unknown one.
 std::string commandWithRoom(Emulator emulator, PictureProtocol protocol, int columns, int rows);
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

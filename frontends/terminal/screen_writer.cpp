@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 namespace {
 
-void appendRgb(std::string& out, const Rgb& colour) {
+void appendRgb(std::string& out, const base::Rgb& colour) {
   out += std::to_string(colour.r);
   out += ';';
   out += std::to_string(colour.g);
@@ -25,15 +25,15 @@ std::string colourSequence(ColourPlane plane, std::uint8_t colour, ColourDepth d
     return "\x1b[" + std::to_string(base + ansi) + 'm';
   }
   std::string out = plane == ColourPlane::Foreground ? "\x1b[38;2;" : "\x1b[48;2;";
-  appendRgb(out, textPalette()[colour]);
+  appendRgb(out, pc::textPalette()[colour]);
   out += 'm';
   return out;
 }
 
-bool lastRowInUse(const TextScreen& screen) {
-  if (screen.cursorRow >= TextScreen::kRows) return true;
-  for (int column = 1; column <= TextScreen::kColumns; ++column) {
-    const TextCell& cell = screen.at(column, TextScreen::kRows);
+bool lastRowInUse(const pc::TextScreen& screen) {
+  if (screen.cursorRow >= pc::TextScreen::kRows) return true;
+  for (int column = 1; column <= pc::TextScreen::kColumns; ++column) {
+    const pc::TextCell& cell = screen.at(column, pc::TextScreen::kRows);
     const bool blank = cell.code == ' ' || cell.code == 0 || cell.code == 0xFF;
     if (!blank || (cell.attribute & 0x70) != 0) return true;
   }
@@ -73,7 +73,7 @@ std::string sizeText(long width, long height) {
 
 std::string tooSmallNotice(int columns, int rows, int rowsNeeded, std::string_view command) {
   std::string text = "Zelvane needs a terminal of at least " +
-                     sizeText(TextScreen::kColumns, rowsNeeded) + "; this one is " +
+                     sizeText(pc::TextScreen::kColumns, rowsNeeded) + "; this one is " +
                      sizeText(columns, rows) + ". Make it larger, or press Ctrl+C to end Zelvane.";
   if (!command.empty()) text += " This opens one large enough: " + std::string(command) + '.';
   std::string out = "\x1b[0m\x1b[2J";
@@ -106,7 +106,7 @@ void ScreenWriter::moveTo(std::string& out, int column, int row) {
   row_ = row;
 }
 
-void ScreenWriter::cell(std::string& out, int column, int row, const TextCell& cell) {
+void ScreenWriter::cell(std::string& out, int column, int row, const pc::TextCell& cell) {
   moveTo(out, column, row);
   // Each part on its own and only when it changed: some terminals drop a long SGR whole.
   const int blink = cell.attribute >> 7;
@@ -134,15 +134,15 @@ void ScreenWriter::cell(std::string& out, int column, int row, const TextCell& c
   // In UTF-8, box and block glyphs may be drawn one or two columns wide, so after any glyph
   // beyond ASCII the next cell gets an explicit move. At the last column the cursor stays put.
   const bool oneColumn = !characters_.utf8 || (cell.code >= 0x20 && cell.code < 0x7F);
-  if (oneColumn && column < TextScreen::kColumns) {
+  if (oneColumn && column < pc::TextScreen::kColumns) {
     ++column_;
   } else {
     column_ = 0;
   }
 }
 
-std::string ScreenWriter::update(const TextScreen& screen, int rows) {
-  rows = std::clamp(rows, 1, int(TextScreen::kRows));
+std::string ScreenWriter::update(const pc::TextScreen& screen, int rows) {
+  rows = std::clamp(rows, 1, int(pc::TextScreen::kRows));
   std::string out;
   const bool full = !known_ || rows != rows_;
   rows_ = rows;
@@ -157,9 +157,9 @@ std::string ScreenWriter::update(const TextScreen& screen, int rows) {
     foreground_ = background_ = -1;  // the terminal's own colours
   }
   for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= TextScreen::kColumns; ++column) {
-      const std::size_t index = std::size_t(row - 1) * TextScreen::kColumns + (column - 1);
-      const TextCell& now = screen.cells[index];
+    for (int column = 1; column <= pc::TextScreen::kColumns; ++column) {
+      const std::size_t index = std::size_t(row - 1) * pc::TextScreen::kColumns + (column - 1);
+      const pc::TextCell& now = screen.cells[index];
       if (!full && shown_[index] == now) continue;
       cell(out, column, row, now);
       shown_[index] = now;
@@ -170,7 +170,7 @@ std::string ScreenWriter::update(const TextScreen& screen, int rows) {
     out += characters_.lineDrawing.leave;
     lineDrawing_ = false;
   }
-  const int cursorColumn = std::clamp(screen.cursorColumn, 1, int(TextScreen::kColumns));
+  const int cursorColumn = std::clamp(screen.cursorColumn, 1, int(pc::TextScreen::kColumns));
   const int cursorRow = std::clamp(screen.cursorRow, 1, rows);
   moveTo(out, cursorColumn, cursorRow);
   if (full || screen.cursorVisible != shownCursorVisible_) {
@@ -181,4 +181,4 @@ std::string ScreenWriter::update(const TextScreen& screen, int rows) {
   return out;
 }
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

@@ -8,7 +8,7 @@
 #include "frontends/terminal/character_set.h"
 #include "pc/display.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 // How the terminal is told a colour: the PC's own values in 24 bits, or the nearest of its 16
 // ANSI colours, whatever its palette makes of them.
@@ -24,7 +24,7 @@ class ScreenWriter {
   // time and after invalidate() or a change of rows, else only the cells that changed, then
   // the cursor as the screen has it (on the last row shown at most). The terminal is left out
   // of line-drawing mode.
-  std::string update(const TextScreen& screen, int rows = TextScreen::kRows);
+  std::string update(const pc::TextScreen& screen, int rows = pc::TextScreen::kRows);
   // The terminal's content is no longer what was last sent (cleared, resized, resumed).
   void invalidate() { known_ = false; }
   // Where the screen's top left cell stands on the terminal, 1-based; from the next update.
@@ -35,7 +35,7 @@ class ScreenWriter {
 
  private:
   void moveTo(std::string& out, int column, int row);
-  void cell(std::string& out, int column, int row, const TextCell& cell);
+  void cell(std::string& out, int column, int row, const pc::TextCell& cell);
 
   ColourDepth depth_;
   CharacterSet characters_;
@@ -45,7 +45,7 @@ class ScreenWriter {
   int originRow_ = 1;
   bool shellColours_ = false;
   int rows_ = 0;
-  std::array<TextCell, TextScreen::kColumns * TextScreen::kRows> shown_{};
+  std::array<pc::TextCell, pc::TextScreen::kColumns * pc::TextScreen::kRows> shown_{};
   bool shownCursorVisible_ = false;
   // Where the terminal's cursor is while drawing; 0 when not known.
   int column_ = 0;
@@ -64,7 +64,7 @@ std::string colourSequence(ColourPlane plane, std::uint8_t colour,
 
 // Whether the program's text uses the screen's last row (a character or a colour there, or
 // the cursor): if not, a terminal one row short shows all of it.
-bool lastRowInUse(const TextScreen& screen);
+bool lastRowInUse(const pc::TextScreen& screen);
 
 // text broken at blanks into lines of at most columns characters (a longer word is cut).
 // kUnbroken is a blank where no line may break: it shows as a blank.
@@ -76,7 +76,7 @@ std::string sizeText(long width, long height);
 // Clears the terminal and says from its first line, wrapped to its width, that it is too
 // small for what needs columns x rowsNeeded, and that Ctrl+C ends the program; then the
 // command that opens one large enough, where there is one.
-std::string tooSmallNotice(int columns, int rows, int rowsNeeded = TextScreen::kRows,
+std::string tooSmallNotice(int columns, int rows, int rowsNeeded = pc::TextScreen::kRows,
                            std::string_view command = {});
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

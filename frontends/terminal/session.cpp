@@ -11,7 +11,7 @@
 #include <cstring>
 #include <ctime>
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 namespace {
 
@@ -271,4 +271,4 @@ SessionEvents takeSessionEvents() {
   return events;
 }
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

@@ -3,7 +3,7 @@
 // every way out of the process uses. Process-wide, as signals are; one session at a time.
 #include <string_view>
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 struct SessionSettings {
   int inputFd = 0;   // the terminal whose modes are changed and restored
@@ -50,4 +50,4 @@ struct SessionEvents {
 };
 SessionEvents takeSessionEvents();
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 namespace {
 
@@ -26,7 +26,7 @@ void appendRun(std::string& out, char sixel, int count) {
 
 }  // namespace
 
-std::string sixelPicture(const IndexedImage& image) {
+std::string sixelPicture(const base::IndexedImage& image) {
   const int colours = int(image.palette.size());
   const std::size_t width = std::size_t(image.width);
   std::vector<bool> used(std::size_t(std::max(colours, 1)));
@@ -38,7 +38,7 @@ std::string sixelPicture(const IndexedImage& image) {
       "\x1bP0;1;0q\"1;1;" + std::to_string(image.width) + ';' + std::to_string(image.height);
   for (int i = 0; i < colours; ++i) {
     if (!used[i]) continue;
-    const Rgb& c = image.palette[i];
+    const base::Rgb& c = image.palette[i];
     out += '#' + std::to_string(i) + ";2;" + std::to_string(percent(c.r)) + ';' +
            std::to_string(percent(c.g)) + ';' + std::to_string(percent(c.b));
   }
@@ -82,4 +82,4 @@ std::string sixelPicture(const IndexedImage& image) {
   return out;
 }
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

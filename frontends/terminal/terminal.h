@@ -1,13 +1,14 @@
 #pragma once
+#include "base/result.h"
 #include "pc/front_end.h"
 
-namespace zelvane::platform {
+namespace zelvane::frontends::terminal {
 
 // Whether standard input and output are both a terminal.
 bool terminalCanOpen();
-// The terminal on standard input and output, or null when they are not both a terminal.
+// The terminal on standard input and output, or why there is none.
 // A terminal whose type (TERM) cannot place the cursor ends the process: one line on
 // standard error, status 1, nothing written to it.
-FrontEnd* openTerminalFrontEnd();
+base::Result<pc::FrontEnd*> openTerminalFrontEnd();
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::frontends::terminal

@@ -3,17 +3,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
-#include "files/image.h"
+#include "base/image.h"
 #include "frontends/terminal/kitty_picture.h"
 #include "frontends/terminal/passthrough.h"
 #include "frontends/terminal/placement.h"
 #include "frontends/terminal/session.h"
 #include "frontends/terminal/sixel_picture.h"
+#include "frontends/terminal/terminal.h"
+#include "frontends/terminal/terminal_type.h"
 #include "pc/display.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 namespace {
 
@@ -61,7 +64,7 @@ int keyTimeoutFor(int roundTripMs) {
 
 // In place of a picture the terminal has too few pixels for, on its last rows: what the
 // picture needs, as the protocol places it, and how to make room, which shows it at once.
-std::string pictureTooLargeNotice(const IndexedImage& image, const WindowSize& size,
+std::string pictureTooLargeNotice(const base::IndexedImage& image, const WindowSize& size,
                                   PictureProtocol protocol, const std::string& command) {
   const std::string needs =
       "Zelvane: the picture needs " + sizeText(image.width, image.height) + " pixels";
@@ -78,7 +81,7 @@ std::string pictureTooLargeNotice(const IndexedImage& image, const WindowSize& s
   text += " Make the window larger or its font smaller to see it; any key goes on.";
   if (!command.empty()) text += " This opens one with room for it: " + command + '.';
   const std::vector<std::string> lines = wrapped(text, size.columns > 0 ? size.columns : 80);
-  const int lastRow = size.rows > 0 ? size.rows : TextScreen::kRows;
+  const int lastRow = size.rows > 0 ? size.rows : pc::TextScreen::kRows;
   std::string out;
   const std::size_t shown = std::min(lines.size(), std::size_t(lastRow));
   for (std::size_t i = 0; i < shown; ++i)
@@ -89,7 +92,7 @@ std::string pictureTooLargeNotice(const IndexedImage& image, const WindowSize& s
 
 }  // namespace
 
-bool TerminalFrontEnd::pictureFits(const IndexedImage& image) const {
+bool TerminalFrontEnd::pictureFits(const base::IndexedImage& image) const {
   if (!size_ || size_->widthPixels <= 0 || size_->heightPixels <= 0) return true;  // unknown
   if (size_->widthPixels < image.width || size_->heightPixels < image.height) return false;
   // xterm moves the cursor to the row below a sixel picture, and scrolls the screen if that
@@ -180,10 +183,10 @@ TerminalFrontEnd::~TerminalFrontEnd() {
   endSession();
 }
 
-Adapter TerminalFrontEnd::probeAdapter() {
-  if (protocol_ != PictureProtocol::None) return Adapter::VGA;
+pc::Adapter TerminalFrontEnd::probeAdapter() {
+  if (protocol_ != PictureProtocol::None) return pc::Adapter::VGA;
   noPicturesSaid_ = true;
-  return Adapter::None;
+  return pc::Adapter::None;
 }
 
 void TerminalFrontEnd::send(std::string_view bytes) {
@@ -216,26 +219,27 @@ void TerminalFrontEnd::refreshSize() {
 }
 
 int TerminalFrontEnd::textRowsShown() const {
-  if (!size_) return TextScreen::kRows;
-  const int needed = lastRowInUse(display().text) ? TextScreen::kRows : TextScreen::kRows - 1;
-  if (size_->columns < TextScreen::kColumns || size_->rows < needed) return 0;
-  return std::min(size_->rows, int(TextScreen::kRows));
+  if (!size_) return pc::TextScreen::kRows;
+  const int needed =
+      lastRowInUse(pc::display().text) ? pc::TextScreen::kRows : pc::TextScreen::kRows - 1;
+  if (size_->columns < pc::TextScreen::kColumns || size_->rows < needed) return 0;
+  return std::min(size_->rows, int(pc::TextScreen::kRows));
 }
 
 void TerminalFrontEnd::present() {
   if (sizeStale_) refreshSize();
   // A picture needs pixels, not cells: its own notice says when they are too few.
-  if (display().graphics.open && protocol_ != PictureProtocol::None) {
+  if (pc::display().graphics.open && protocol_ != PictureProtocol::None) {
     noticeShown_ = false;
     presentPicture();
     return;
   }
   const int rows = textRowsShown();
   if (rows == 0) {
-    const std::string notice =
-        tooSmallNotice(size_->columns, size_->rows,
-                       lastRowInUse(display().text) ? TextScreen::kRows : TextScreen::kRows - 1,
-                       commandWithRoom());
+    const std::string notice = tooSmallNotice(
+        size_->columns, size_->rows,
+        lastRowInUse(pc::display().text) ? pc::TextScreen::kRows : pc::TextScreen::kRows - 1,
+        commandWithRoom());
     if (!noticeShown_ || notice != shownNotice_) send(notice);
     shownNotice_ = notice;
     noticeShown_ = true;
@@ -246,11 +250,11 @@ void TerminalFrontEnd::present() {
   noticeShown_ = false;
   const Placement origin = textPlacement(size_, rows);
   writer_.setOrigin(origin.column, origin.row);
-  send(writer_.update(display().text, rows));
+  send(writer_.update(pc::display().text, rows));
 }
 
 void TerminalFrontEnd::presentPicture() {
-  IndexedImage image = framebufferImage();
+  base::IndexedImage image = pc::framebufferImage();
   const bool samePixels = image.pixels == shownPixels_;
   if (pictureShown_ && samePixels) return;
   // Made once a picture: a redraw after a resize or a stop sends the same bytes again.
@@ -276,7 +280,7 @@ void TerminalFrontEnd::presentPicture() {
 }
 
 void TerminalFrontEnd::graphicsChanged() {
-  if (display().graphics.open) {
+  if (pc::display().graphics.open) {
     pictureShown_ = false;
     return;
   }
@@ -298,7 +302,7 @@ void TerminalFrontEnd::deliver(const std::vector<std::uint8_t>& codes) {
     if (std::find(codes.begin(), codes.end(), std::uint8_t(3)) != codes.end()) endAtNotice();
     return;
   }
-  for (std::uint8_t code : codes) display().keys.push_back(code);
+  for (std::uint8_t code : codes) pc::display().keys.push_back(code);
 }
 
 void TerminalFrontEnd::endAtNotice() {
@@ -337,7 +341,7 @@ void TerminalFrontEnd::sayHowToGetPictures() const {
   // Given back, the terminal may not have shrunk yet.
   if (sizeBeforeAsking_) size = sizeBeforeAsking_;
   const int columns = size && size->columns > 0 ? size->columns : 80;
-  std::string lines = display().text.cursorColumn > 1 ? "\n" : "";
+  std::string lines = pc::display().text.cursorColumn > 1 ? "\n" : "";
   for (const std::string& line : wrapped(text, columns)) lines += line + '\n';
   writeAll(settings_.errorFd, lines);
 }
@@ -373,7 +377,7 @@ void TerminalFrontEnd::waitForKey() {
   takeEvents();
   present();
   const int wakeFd = settings_.handleSignals ? sessionWakeFd() : -1;
-  while (display().keys.empty()) {
+  while (pc::display().keys.empty()) {
     std::string bytes;
     const int timeoutMs = decoder_.waiting() ? keyTimeLeftMs() : -1;
     switch (readSome(settings_.inputFd, wakeFd, timeoutMs, bytes)) {
@@ -428,7 +432,7 @@ void TerminalFrontEnd::exitProcess(int status) {
   } else {
     writer_.setOrigin(1, 1);
     writer_.useShellColours(true);
-    out += writer_.update(display().text, rows);
+    out += writer_.update(pc::display().text, rows);
   }
   {
     WriteInProgress marked;
@@ -445,4 +449,36 @@ void TerminalFrontEnd::hangUp() {
   std::exit(1);
 }
 
-}  // namespace zelvane::platform::terminal
+bool terminalCanOpen() {
+  return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+}
+
+base::Result<pc::FrontEnd*> openTerminalFrontEnd() {
+  if (!terminalCanOpen()) return base::failure("standard input and output are not both a terminal");
+  // Before any byte reaches it: a terminal that cannot place the cursor would show the
+  // escape sequences as text.
+  if (const base::Status usable = checkTerminalType(std::getenv("TERM")); !usable) {
+    std::fprintf(stderr, "%s\n", usable.error().c_str());
+    std::exit(1);
+  }
+  // Lives as long as the process: it ends in exitProcess, or by a signal.
+  static pc::FrontEnd* const frontEnd = [] {
+    TerminalSettings settings;
+    settings.inputFd = STDIN_FILENO;
+    settings.outputFd = STDOUT_FILENO;
+    const char* type = std::getenv("TERM");
+    // Only a hint: the terminal's own answer says whether a multiplexer is there.
+    settings.mayBeMultiplexed = mayBeMultiplexed(std::getenv("TMUX"), std::getenv("STY"), type);
+    settings.tmuxPassesStrings = askTmuxWhetherItPassesStrings;
+    settings.traits = terminalTraits(type);
+    settings.traits.directColour =
+        takesDirectColour(std::getenv("COLORTERM"), type, settings.traits.directColour);
+    settings.characters = {localeIsUtf8(), settings.traits.lineDrawing};
+    settings.emulator =
+        emulatorNamed(type, std::getenv("XTERM_VERSION"), std::getenv("KITTY_WINDOW_ID"));
+    return TerminalFrontEnd::open(settings).release();
+  }();
+  return frontEnd;
+}
+
+}  // namespace zelvane::frontends::terminal

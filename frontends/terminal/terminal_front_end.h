@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/image.h"
+#include "base/image.h"
 #include "frontends/terminal/key_decoder.h"
 #include "frontends/terminal/picture_probe.h"
 #include "frontends/terminal/room.h"
@@ -16,7 +16,7 @@
 #include "frontends/terminal/terminal_type.h"
 #include "pc/front_end.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 struct TerminalSettings {
   int inputFd = 0;
@@ -45,7 +45,7 @@ struct TerminalSettings {
   int roomWaitMs = 500;
 };
 
-class TerminalFrontEnd final : public FrontEnd {
+class TerminalFrontEnd final : public pc::FrontEnd {
  public:
   // Takes the terminal over (raw mode, and the restore on every way out) and asks it about
   // pictures; null when the input is not a terminal. Keys typed before the replies came are
@@ -53,7 +53,7 @@ class TerminalFrontEnd final : public FrontEnd {
   static std::unique_ptr<TerminalFrontEnd> open(const TerminalSettings& settings);
   ~TerminalFrontEnd() override;
 
-  Adapter probeAdapter() override;
+  pc::Adapter probeAdapter() override;
   void waitForKey() override;
   void pollKeys() override;
   void bell() override;
@@ -78,7 +78,7 @@ class TerminalFrontEnd final : public FrontEnd {
   [[noreturn]] void endAtNotice();
   void sayHowToGetPictures() const;
   void presentPicture();
-  bool pictureFits(const IndexedImage& image) const;
+  bool pictureFits(const base::IndexedImage& image) const;
   void received(std::string_view bytes);
   void deliver(const std::vector<std::uint8_t>& codes);
   int keyTimeLeftMs() const;
@@ -110,4 +110,4 @@ class TerminalFrontEnd final : public FrontEnd {
   std::string pictureBytes_;  // shownPixels_ encoded, empty until a picture fits
 };
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

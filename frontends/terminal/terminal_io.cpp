@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -47,4 +47,4 @@ std::optional<WindowSize> windowSize(int fd) {
   return WindowSize{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
 }
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

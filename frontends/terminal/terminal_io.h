@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 // Writes all of bytes, waiting while the terminal is slow; false once it is gone.
 bool writeAll(int fd, std::string_view bytes);
@@ -22,4 +22,4 @@ struct WindowSize {
 };
 std::optional<WindowSize> windowSize(int fd);
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

@@ -8,7 +8,7 @@
 #include <curses.h>
 #include <term.h>
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 base::Status checkTerminalType(const char* type) {
   if (type == nullptr || *type == '\0')
@@ -71,4 +71,4 @@ bool mayBeMultiplexed(const char* tmux, const char* sty, const char* type) {
          name.starts_with("tmux") || name.starts_with("screen");
 }
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

@@ -6,7 +6,7 @@
 #include "base/result.h"
 #include "frontends/terminal/character_set.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 
 // Whether a terminal of this type (TERM's value; null when unset) can move its cursor to any
 // cell; the reason, for the user, says why it cannot run Zelvane.
@@ -32,4 +32,4 @@ bool takesDirectColour(const char* colorterm, const char* type, bool entrySaysSo
 // Whether the environment tells of a multiplexer (tmux, screen) around the program.
 bool mayBeMultiplexed(const char* tmux, const char* sty, const char* type);
 
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

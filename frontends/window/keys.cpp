@@ -1,113 +1,114 @@
 #include "frontends/window/keys.h"
 
+#include "base/utf8.h"
 #include "pc/cp437.h"
 
-namespace zelvane::platform::window {
+namespace zelvane::frontends::window {
 
 namespace {
 
 // The keypad's keys without NumLock, by position.
-Key keypadNavigation(SDL_Scancode scancode) {
+pc::Key keypadNavigation(SDL_Scancode scancode) {
   switch (scancode) {
     case SDL_SCANCODE_KP_7:
-      return Key::Home;
+      return pc::Key::Home;
     case SDL_SCANCODE_KP_8:
-      return Key::Up;
+      return pc::Key::Up;
     case SDL_SCANCODE_KP_9:
-      return Key::PageUp;
+      return pc::Key::PageUp;
     case SDL_SCANCODE_KP_4:
-      return Key::Left;
+      return pc::Key::Left;
     case SDL_SCANCODE_KP_5:
-      return Key::Centre;
+      return pc::Key::Centre;
     case SDL_SCANCODE_KP_6:
-      return Key::Right;
+      return pc::Key::Right;
     case SDL_SCANCODE_KP_1:
-      return Key::End;
+      return pc::Key::End;
     case SDL_SCANCODE_KP_2:
-      return Key::Down;
+      return pc::Key::Down;
     case SDL_SCANCODE_KP_3:
-      return Key::PageDown;
+      return pc::Key::PageDown;
     case SDL_SCANCODE_KP_0:
-      return Key::Insert;
+      return pc::Key::Insert;
     case SDL_SCANCODE_KP_PERIOD:
-      return Key::Delete;
+      return pc::Key::Delete;
     default:
-      return Key::None;
+      return pc::Key::None;
   }
 }
 
 bool onKeypad(SDL_Scancode scancode) {
-  return keypadNavigation(scancode) != Key::None;
+  return keypadNavigation(scancode) != pc::Key::None;
 }
 
-Key keyOfSym(SDL_Keycode sym) {
-  if (sym >= SDLK_F1 && sym <= SDLK_F12) return Key(int(Key::F1) + int(sym - SDLK_F1));
+pc::Key keyOfSym(SDL_Keycode sym) {
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) return pc::Key(int(pc::Key::F1) + int(sym - SDLK_F1));
   switch (sym) {
     case SDLK_ESCAPE:
-      return Key::Escape;
+      return pc::Key::Escape;
     case SDLK_BACKSPACE:
-      return Key::Backspace;
+      return pc::Key::Backspace;
     case SDLK_TAB:
-      return Key::Tab;
+      return pc::Key::Tab;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return Key::Enter;
+      return pc::Key::Enter;
     case SDLK_UP:
-      return Key::Up;
+      return pc::Key::Up;
     case SDLK_DOWN:
-      return Key::Down;
+      return pc::Key::Down;
     case SDLK_LEFT:
-      return Key::Left;
+      return pc::Key::Left;
     case SDLK_RIGHT:
-      return Key::Right;
+      return pc::Key::Right;
     case SDLK_HOME:
-      return Key::Home;
+      return pc::Key::Home;
     case SDLK_END:
-      return Key::End;
+      return pc::Key::End;
     case SDLK_PAGEUP:
-      return Key::PageUp;
+      return pc::Key::PageUp;
     case SDLK_PAGEDOWN:
-      return Key::PageDown;
+      return pc::Key::PageDown;
     case SDLK_INSERT:
-      return Key::Insert;
+      return pc::Key::Insert;
     // SDLK_DELETE is 127, which must not be read as a character.
     case SDLK_DELETE:
-      return Key::Delete;
+      return pc::Key::Delete;
     case SDLK_PRINTSCREEN:
-      return Key::PrintScreen;
+      return pc::Key::PrintScreen;
     case SDLK_SCROLLLOCK:
-      return Key::ScrollLock;
+      return pc::Key::ScrollLock;
     case SDLK_PAUSE:
-      return Key::Pause;
+      return pc::Key::Pause;
     default:
       break;
   }
   // The other keys' keycodes are the characters printed on them, in the layout's terms.
-  if (sym > 0 && sym < 0x7F) return keyOfCharacter(char32_t(sym));
-  return Key::None;
+  if (sym > 0 && sym < 0x7F) return pc::keyOfCharacter(char32_t(sym));
+  return pc::Key::None;
 }
 
 }  // namespace
 
-KeyEvent keyEventOf(const SDL_Keysym& keysym) {
-  KeyEvent event;
+pc::KeyEvent keyEventOf(const SDL_Keysym& keysym) {
+  pc::KeyEvent event;
   event.modifiers = {(keysym.mod & KMOD_SHIFT) != 0, (keysym.mod & KMOD_CTRL) != 0,
                      (keysym.mod & KMOD_ALT) != 0};
   if (onKeypad(keysym.scancode)) {
     // With NumLock, or Shift standing in for it, the keypad types its digit as text; with Alt
     // it starts a character typed by its number, which the PC gave no code for.
     const bool digits = (keysym.mod & KMOD_NUM) != 0 || event.modifiers.shift;
-    event.key = digits || event.modifiers.alt ? Key::None : keypadNavigation(keysym.scancode);
+    event.key = digits || event.modifiers.alt ? pc::Key::None : keypadNavigation(keysym.scancode);
     return event;
   }
   event.key = keyOfSym(keysym.sym);
   return event;
 }
 
-std::vector<KeyEvent> KeyTranslator::events(const SDL_Event& event) {
+std::vector<pc::KeyEvent> KeyTranslator::events(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN: {
-      const KeyEvent key = keyEventOf(event.key.keysym);
+      const pc::KeyEvent key = keyEventOf(event.key.keysym);
       // Alt+x and Ctrl+- still type their character after the key: the chord stands for it.
       // Only that one text is swallowed, so text an input method sends late still arrives.
       swallowText_ = key.modifiers.ctrl || key.modifiers.alt;
@@ -121,9 +122,9 @@ std::vector<KeyEvent> KeyTranslator::events(const SDL_Event& event) {
         swallowText_ = false;
         return {};
       }
-      std::vector<KeyEvent> typed;
-      for (char32_t character : decodeUtf8(event.text.text))
-        typed.push_back(KeyEvent{Key::None, {}, character});
+      std::vector<pc::KeyEvent> typed;
+      for (char32_t character : base::decodeUtf8(event.text.text))
+        typed.push_back(pc::KeyEvent{pc::Key::None, {}, character});
       return typed;
     }
     default:
@@ -133,9 +134,9 @@ std::vector<KeyEvent> KeyTranslator::events(const SDL_Event& event) {
 
 std::vector<std::uint8_t> KeyTranslator::translate(const SDL_Event& event) {
   std::vector<std::uint8_t> codes;
-  for (const KeyEvent& key : events(event))
+  for (const pc::KeyEvent& key : events(event))
     for (std::uint8_t code : pcKeyCodes(key)) codes.push_back(code);
   return codes;
 }
 
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::frontends::window

@@ -8,17 +8,17 @@
 
 #include "pc/pc_keyboard.h"
 
-namespace zelvane::platform::window {
+namespace zelvane::frontends::window {
 
 // The key of a key press with its modifiers, no text: SDL sends the text in an event of its own.
 // The keypad without NumLock (and without Shift, which types the digit) is the navigation keys.
-KeyEvent keyEventOf(const SDL_Keysym& keysym);
+pc::KeyEvent keyEventOf(const SDL_Keysym& keysym);
 
 class KeyTranslator {
  public:
   // The neutral events one SDL event gives, in order: one for a key press, one per character
   // of a text input, none for anything else.
-  std::vector<KeyEvent> events(const SDL_Event& event);
+  std::vector<pc::KeyEvent> events(const SDL_Event& event);
   // The PC codes of those events.
   std::vector<std::uint8_t> translate(const SDL_Event& event);
 
@@ -28,4 +28,4 @@ class KeyTranslator {
   bool swallowText_ = false;
 };
 
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::frontends::window

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-namespace zelvane::platform::window {
+namespace zelvane::frontends::window {
 
 // Standard error goes to /dev/null while one lives, for every thread of the process.
 class MutedStandardError {
@@ -31,4 +31,4 @@ class MutedStandardError {
   int saved_ = -1;
 };
 
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::frontends::window

@@ -4,7 +4,7 @@
 
 #include "frontends/window/muted_stderr.h"
 
-namespace zelvane::platform::window {
+namespace zelvane::frontends::window {
 
 namespace {
 
@@ -68,4 +68,4 @@ void Speaker::close() {
   device_ = 0;
 }
 
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::frontends::window

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zelvane::platform::window {
+namespace zelvane::frontends::window {
 
 // The tone a PC AT's BIOS sounded for the bell: the timer's 1,193,182 Hz divided by 1331,
 // for 31/64 of a second.
@@ -38,4 +38,4 @@ class Speaker {
   std::vector<std::int16_t> beep_;
 };
 
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::frontends::window

@@ -1,15 +1,12 @@
 #pragma once
-#include <string>
-
+#include "base/result.h"
 #include "pc/front_end.h"
 
-namespace zelvane::platform {
+namespace zelvane::frontends::window {
 
 // Whether the environment names a display server (or an SDL video driver) to try.
 bool windowCanOpen();
-// A window on the display server, or null when no display server accepts one.
-FrontEnd* openWindowFrontEnd();
-// Why openWindowFrontEnd last gave null, in SDL's words; empty when it was not tried.
-std::string windowOpenFailure();
+// A window on the display server, or why none opened, in SDL's words.
+base::Result<pc::FrontEnd*> openWindowFrontEnd();
 
-}  // namespace zelvane::platform
+}  // namespace zelvane::frontends::window

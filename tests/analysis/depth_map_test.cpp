@@ -166,7 +166,7 @@ TEST(DepthMap, RunsShorterThanTheWindowAreTakenForChance) {
 
 TEST(DepthMap, IndexedImagesCompareIndicesNotTheirColours) {
   // Entries 1 and 2 show the same grey, as the monochrome EGA palette's do.
-  platform::IndexedImage image;
+  base::IndexedImage image;
   image.width = 300;
   image.height = 1;
   image.palette = {{0, 0, 0}, {0xAA, 0xAA, 0xAA}, {0xAA, 0xAA, 0xAA}};
@@ -184,7 +184,7 @@ TEST(DepthMap, IndexedImagesCompareIndicesNotTheirColours) {
   EXPECT_NE(map.at(changed, 0), 50);
   EXPECT_EQ(map.at(20, 0), 50);
 
-  platform::RgbImage rgb{300, 1, {}};
+  base::RgbImage rgb{300, 1, {}};
   for (std::uint8_t index : image.pixels) rgb.pixels.push_back(index == 0 ? 0 : 0xAAAAAA);
   const DepthMap byColour = findShifts(rgb, {45, 55, 12});
   EXPECT_EQ(byColour.at(changed - 50, 0), 50);

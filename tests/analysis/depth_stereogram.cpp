@@ -4,7 +4,7 @@
 #include <numeric>
 #include <random>
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 
 std::vector<std::uint32_t> symmetricStereogram(const DepthScene& scene, int colours,
                                                unsigned seed) {
@@ -42,4 +42,4 @@ std::vector<std::uint32_t> symmetricStereogram(const DepthScene& scene, int colo
   return pixels;
 }
 
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

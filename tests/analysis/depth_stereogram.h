@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 
 struct DepthScene {
   int width = 0;
@@ -19,4 +19,4 @@ struct DepthScene {
 // free pixels take one of `colours` random colours, 0xRRGGBB.
 std::vector<std::uint32_t> symmetricStereogram(const DepthScene& scene, int colours, unsigned seed);
 
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

@@ -11,7 +11,7 @@
 namespace zelvane::analysis {
 namespace {
 
-using testing::DepthScene;
+using tests::DepthScene;
 
 struct SceneCase {
   const char* name;
@@ -56,7 +56,7 @@ TEST(Separations, ReadBackEachPixelsSeparationOfFlatLevelsSlopesAndEdges) {
   for (const SceneCase& c : cases)
     for (const int colours : {2, 16}) {
       SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(colours) + " colours");
-      const std::vector<std::uint32_t> picture = testing::symmetricStereogram(c.scene, colours, 7);
+      const std::vector<std::uint32_t> picture = tests::symmetricStereogram(c.scene, colours, 7);
       const auto range = findSeparationRange(picture, kW, kH);
       ASSERT_TRUE(range);
       EXPECT_LE(range->smallest, c.smallest);

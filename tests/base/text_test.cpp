@@ -6,7 +6,6 @@
 
 namespace {
 
-using zelvane::base::decodeUtf8;
 using zelvane::base::printable;
 
 struct Case {
@@ -68,44 +67,6 @@ TEST(Printable, LeavesNoByteATerminalActsOn) {
     const auto byte = static_cast<unsigned char>(c);
     EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << int(byte);
   }
-}
-
-struct Sequence {
-  const char* what;
-  std::string given;
-  char32_t code;
-  int length;  // 0: not UTF-8
-};
-
-TEST(DecodeUtf8, TakesOneWholeSequenceOrNone) {
-  const Sequence cases[] = {
-      {"ASCII", "A", U'A', 1},
-      {"NUL", std::string("\0", 1), 0, 1},
-      {"two bytes", "\xc3\xbc", 0xFC, 2},
-      {"three bytes", "\xe6\xbc\xa2", 0x6F22, 3},
-      {"four bytes", "\xf0\x9f\x98\x80", 0x1F600, 4},
-      {"the last code point", "\xf4\x8f\xbf\xbf", 0x10FFFF, 4},
-      {"only the first sequence", "\xc3\xbcx", 0xFC, 2},
-      {"a lone continuation byte", "\x80", 0, 0},
-      {"an overlong two", "\xc1\xbf", 0, 0},
-      {"an overlong three", "\xe0\x80\xaf", 0, 0},
-      {"an overlong four", "\xf0\x8f\xbf\xbf", 0, 0},
-      {"a surrogate", "\xed\xa0\x80", 0, 0},
-      {"past U+10FFFF", "\xf4\x90\x80\x80", 0, 0},
-      {"a lead past F4", "\xf5\x80\x80\x80", 0, 0},
-      {"cut short", "\xe6\xbc", 0, 0},
-      {"a continuation missing", "\xe6x\xa2", 0, 0},
-  };
-  for (const Sequence& c : cases) {
-    const auto [code, length] = decodeUtf8(c.given, 0);
-    EXPECT_EQ(length, c.length) << c.what;
-    if (c.length > 0) {
-      EXPECT_EQ(code, c.code) << c.what;
-    }
-  }
-  // From inside the text, with the cut measured from there.
-  EXPECT_EQ(decodeUtf8("ab\xc3\xbc", 2).length, 2);
-  EXPECT_EQ(decodeUtf8("\xc3\xbc\xc3", 2).length, 0);
 }
 
 }  // namespace

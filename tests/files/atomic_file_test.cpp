@@ -15,7 +15,7 @@
 
 #include "tests/harness.h"
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,7 +44,7 @@ TEST(AtomicFile, ReplacesAFileWhole) {
   const Umask mask(022);
   folder.write("out.dat", {'o', 'l', 'd'});
   const std::vector<std::uint8_t> bytes = {'n', 'e', 'w', '!'};
-  ASSERT_EQ(reasonOf(platform::writeFileAtomically("out.dat", bytes)), "");
+  ASSERT_EQ(reasonOf(files::writeFileAtomically("out.dat", bytes)), "");
   EXPECT_EQ(readText(folder.path() / "out.dat"), "new!");
   EXPECT_EQ(fs::status(folder.path() / "out.dat").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
@@ -72,7 +72,7 @@ TEST(AtomicFile, RefusesWhatItCannotReplaceAndLeavesNothingBehind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(reasonOf(platform::writeFileAtomically(c.path, std::vector<std::uint8_t>{1, 2})),
+    EXPECT_EQ(reasonOf(files::writeFileAtomically(c.path, std::vector<std::uint8_t>{1, 2})),
               c.error);
   }
   // A device or pipe named as the output stays what it was.
@@ -104,7 +104,7 @@ TEST(AtomicFile, ANewFileTakesTheUmaskAndAReplacedOneKeepsItsMode) {
       folder.write("out.dat", {'o', 'l', 'd'});
       ASSERT_EQ(::chmod("out.dat", c.existing), 0);
     }
-    ASSERT_EQ(reasonOf(platform::writeFileAtomically("out.dat", kNew)), "");
+    ASSERT_EQ(reasonOf(files::writeFileAtomically("out.dat", kNew)), "");
     EXPECT_EQ(modeOf("out.dat"), c.expected);
     EXPECT_EQ(readText("out.dat"), "new");
   }
@@ -119,7 +119,7 @@ TEST(AtomicFile, ASymbolicLinkIsWrittenThroughAndKept) {
   fs::create_symlink("link.dat", "link-to-link.dat");
   for (const char* name : {"link.dat", "link-to-link.dat"}) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(reasonOf(platform::writeFileAtomically(name, kNew)), "");
+    ASSERT_EQ(reasonOf(files::writeFileAtomically(name, kNew)), "");
     EXPECT_TRUE(fs::is_symlink(name));
     EXPECT_EQ(readText("real/target.dat"), "new");
     EXPECT_EQ(modeOf("real/target.dat"), 0600u);
@@ -130,7 +130,7 @@ TEST(AtomicFile, ASymbolicLinkIsWrittenThroughAndKept) {
 
   // A link to nothing names no file to replace; writing would have to guess one.
   fs::create_symlink("nowhere/gone.dat", "dangling.dat");
-  EXPECT_EQ(reasonOf(platform::writeFileAtomically("dangling.dat", kNew)),
+  EXPECT_EQ(reasonOf(files::writeFileAtomically("dangling.dat", kNew)),
             "cannot write 'dangling.dat': it is a symbolic link to nothing");
   EXPECT_TRUE(fs::is_symlink("dangling.dat"));
   EXPECT_EQ(entries(folder.path()), 4u);
@@ -142,7 +142,7 @@ TEST(AtomicFile, ANameAsLongAsTheFileSystemAllowsIsWritten) {
   ASSERT_EQ(name.size(), 254u);
   for (const char* round : {"new", "replaced"}) {
     SCOPED_TRACE(round);
-    ASSERT_EQ(reasonOf(platform::writeFileAtomically(name, kNew)), "");
+    ASSERT_EQ(reasonOf(files::writeFileAtomically(name, kNew)), "");
     EXPECT_EQ(readText(name), "new");
     EXPECT_EQ(entries(folder.path()), 1u);
   }
@@ -154,18 +154,18 @@ TEST(AtomicFile, RefusesTheFileOfAnInputByAnyName) {
   fs::create_hard_link("input.png", "hard.png");
   fs::create_symlink("input.png", "soft.png");
   folder.write("other.png", {'o'});
-  const std::vector<platform::FileIdentity> inputs = {*platform::identityOf("input.png")};
+  const std::vector<files::FileIdentity> inputs = {*files::identityOf("input.png")};
   for (const char* name : {"input.png", "hard.png", "soft.png", "./input.png"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(reasonOf(platform::checkNotAnInput(name, inputs)),
+    EXPECT_EQ(reasonOf(files::checkNotAnInput(name, inputs)),
               std::string("will not write '") + name + "': it is the file being read");
-    EXPECT_EQ(reasonOf(platform::writeFileAtomically(name, kNew, inputs)),
+    EXPECT_EQ(reasonOf(files::writeFileAtomically(name, kNew, inputs)),
               std::string("will not write '") + name + "': it is the file being read");
     EXPECT_EQ(readText("input.png"), "in");
   }
-  EXPECT_EQ(reasonOf(platform::checkNotAnInput("other.png", inputs)), "");
-  EXPECT_EQ(reasonOf(platform::checkNotAnInput("new.png", inputs)), "");
-  EXPECT_EQ(reasonOf(platform::writeFileAtomically("other.png", kNew, inputs)), "");
+  EXPECT_EQ(reasonOf(files::checkNotAnInput("other.png", inputs)), "");
+  EXPECT_EQ(reasonOf(files::checkNotAnInput("new.png", inputs)), "");
+  EXPECT_EQ(reasonOf(files::writeFileAtomically("other.png", kNew, inputs)), "");
   EXPECT_EQ(entries(folder.path()), 4u);
 }
 
@@ -197,13 +197,13 @@ TEST(AtomicFile, ASignalThatEndsTheWriteRemovesTheTemporary) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      platform::namedTemporariesOnly = true;
+      files::namedTemporariesOnly = true;
       if (c.earlierHandler) std::signal(c.signal, markAndEnd);
       signalMidWrite = c.signal;
       std::signal(SIGXFSZ, sendSignalMidWrite);
       const rlimit size{4096, RLIM_INFINITY};
       ::setrlimit(RLIMIT_FSIZE, &size);
-      (void)platform::writeFileAtomically("out.dat", std::vector<std::uint8_t>(1 << 20, 7));
+      (void)files::writeFileAtomically("out.dat", std::vector<std::uint8_t>(1 << 20, 7));
       ::_exit(0);
     }
     int status = 0;
@@ -234,12 +234,12 @@ bool takesUnnamedFiles(const fs::path& folder) {
 TEST(AtomicFile, APieceByPieceFileAppearsOnlyWhenCommitted) {
   for (const bool named : {true, false}) {
     SCOPED_TRACE(named ? "named" : "unnamed where it can be");
-    platform::namedTemporariesOnly = named;
+    files::namedTemporariesOnly = named;
     TempFolder folder;
     const std::size_t whileWritten = named || !takesUnnamedFiles(folder.path()) ? 2u : 1u;
     folder.write("out.dat", {'o', 'l', 'd'});
     {
-      platform::AtomicFile file;
+      files::AtomicFile file;
       ASSERT_EQ(reasonOf(file.open("out.dat")), "");
       ASSERT_EQ(reasonOf(file.write(std::vector<std::uint8_t>{'n', 'e'})), "");
       EXPECT_EQ(readText("out.dat"), "old");
@@ -248,7 +248,7 @@ TEST(AtomicFile, APieceByPieceFileAppearsOnlyWhenCommitted) {
     EXPECT_EQ(readText("out.dat"), "old");
     EXPECT_EQ(entries(folder.path()), 1u);
 
-    platform::AtomicFile file;
+    files::AtomicFile file;
     ASSERT_EQ(reasonOf(file.open("out.dat")), "");
     for (const char* piece : {"ne", "w", "!"})
       ASSERT_EQ(reasonOf(file.write(
@@ -258,7 +258,7 @@ TEST(AtomicFile, APieceByPieceFileAppearsOnlyWhenCommitted) {
     EXPECT_EQ(readText("out.dat"), "new!");
     EXPECT_EQ(entries(folder.path()), 1u);
   }
-  platform::namedTemporariesOnly = false;
+  files::namedTemporariesOnly = false;
 }
 
 // Under nohup SIGHUP is ignored, in a script's background job SIGINT: such a signal arriving
@@ -272,9 +272,9 @@ TEST(AtomicFile, ASignalFoundIgnoredStaysIgnored) {
       const pid_t child = ::fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
-        platform::namedTemporariesOnly = named;
+        files::namedTemporariesOnly = named;
         std::signal(signal, SIG_IGN);
-        platform::AtomicFile file;
+        files::AtomicFile file;
         if (!file.open("out.dat") || !file.write(std::vector<std::uint8_t>{'n', 'e'})) ::_exit(1);
         ::raise(signal);
         if (!file.write(std::vector<std::uint8_t>{'w', '!'}) || !file.commit()) ::_exit(2);
@@ -300,7 +300,7 @@ TEST(AtomicFile, SigkillMidWriteLeavesNothingBehind) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    platform::AtomicFile file;
+    files::AtomicFile file;
     if (!file.open("out.dat") || !file.write(std::vector<std::uint8_t>(1 << 20, 7))) ::_exit(1);
     ::kill(::getpid(), SIGKILL);
     ::_exit(2);
@@ -313,4 +313,4 @@ TEST(AtomicFile, SigkillMidWriteLeavesNothingBehind) {
 }
 
 }  // namespace
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

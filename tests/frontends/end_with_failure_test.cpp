@@ -12,18 +12,18 @@
 #include "pc/host.h"
 #include "tests/frontends/terminal/pty.h"
 
-namespace zelvane::platform {
+namespace zelvane::frontends {
 namespace {
 
 TEST(EndWithFailure, GivesTheTerminalBackThenSaysWhy) {
-  testing::Pty pty;
+  tests::Pty pty;
   const termios before = pty.modes();
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     // Standard error is the terminal too, as in a shell: the line must come after the restore.
     ::dup2(pty.slave(), 2);
-    resetDisplay();
+    pc::resetDisplay();
     terminal::TerminalSettings settings;
     settings.inputFd = settings.outputFd = pty.slave();
     settings.protocol = terminal::PictureProtocol::None;
@@ -33,7 +33,7 @@ TEST(EndWithFailure, GivesTheTerminalBackThenSaysWhy) {
     zelvane::cputs("taken");
     zelvane::kbhit();
     // Raw mode is on now, as when the program runs.
-    if (testing::isRaw(pty.modes())) endWithFailure("out of memory");
+    if (tests::isRaw(pty.modes())) endWithFailure("out of memory");
     std::_Exit(91);
   }
   int status = 0;
@@ -42,7 +42,7 @@ TEST(EndWithFailure, GivesTheTerminalBackThenSaysWhy) {
     output += pty.readQuiet(20);
   output += pty.readQuiet(50);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_TRUE(testing::sameModes(pty.modes(), before));
+  EXPECT_TRUE(tests::sameModes(pty.modes(), before));
   // The cursor shown and autowrap on again, and only then the line, which the terminal's own
   // line discipline (OPOST back on) ends with CR LF.
   const std::size_t restored = output.rfind("\x1b[?7h");
@@ -52,4 +52,4 @@ TEST(EndWithFailure, GivesTheTerminalBackThenSaysWhy) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform
+}  // namespace zelvane::frontends

@@ -19,21 +19,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rest.remove_prefix(end + 1);
   }
   using zelvane::tools::Outcome;
-  zelvane::render::RenderOptions render;
-  const auto rendered =
-      zelvane::tools::parseCommandLine(zelvane::render::renderCommandLine(render), arguments);
+  zelvane::tools::render::RenderOptions render;
+  const auto rendered = zelvane::tools::parseCommandLine(
+      zelvane::tools::render::renderCommandLine(render), arguments);
   if (rendered.outcome == Outcome::Error &&
       (rendered.error.empty() || rendered.error.find('\n') != std::string::npos))
     std::abort();
-  zelvane::reveal::RevealOptions reveal;
-  const auto revealed =
-      zelvane::tools::parseCommandLine(zelvane::reveal::revealCommandLine(reveal), arguments);
+  zelvane::tools::reveal::RevealOptions reveal;
+  const auto revealed = zelvane::tools::parseCommandLine(
+      zelvane::tools::reveal::revealCommandLine(reveal), arguments);
   if (revealed.outcome == Outcome::Error &&
       (revealed.error.empty() || revealed.error.find('\n') != std::string::npos))
     std::abort();
-  zelvane::make::MakeOptions make;
+  zelvane::tools::make::MakeOptions make;
   const auto made =
-      zelvane::tools::parseCommandLine(zelvane::make::makeCommandLine(make), arguments);
+      zelvane::tools::parseCommandLine(zelvane::tools::make::makeCommandLine(make), arguments);
   if (made.outcome == Outcome::Error &&
       (made.error.empty() || made.error.find('\n') != std::string::npos))
     std::abort();

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace zelvane::fuzz {
+namespace zelvane::tests::fuzz {
 
 InputFile::InputFile(const std::uint8_t* data, std::size_t size, const char* suffix) {
   const char* folder = std::getenv("TMPDIR");
@@ -21,4 +21,4 @@ InputFile::~InputFile() {
   ::unlink(path_.c_str());
 }
 
-}  // namespace zelvane::fuzz
+}  // namespace zelvane::tests::fuzz

@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
-namespace zelvane::fuzz {
+namespace zelvane::tests::fuzz {
 
 // A file of these bytes in the system's temporary folder, named after this process so that
 // parallel runs never share one; removed with the object.
@@ -22,4 +22,4 @@ class InputFile {
   std::string path_;
 };
 
-}  // namespace zelvane::fuzz
+}  // namespace zelvane::tests::fuzz

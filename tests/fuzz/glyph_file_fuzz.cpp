@@ -3,15 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/records.h"
-#include "glyphs/glyph_file.h"
 #include "pc/library_hooks.h"
+#include "program/glyphs/glyph_file.h"
+#include "program/records.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  const zelvane::fuzz::InputFile file(data + 3, size - 3, ".dat");
-  zelvane::platform::redirectFile("zlvv1.dat", file.path());
+  const zelvane::tests::fuzz::InputFile file(data + 3, size - 3, ".dat");
+  zelvane::pc::redirectFile("zlvv1.dat", file.path());
   char letters[3];
   for (int slot = 0; slot < 3; ++slot) {
     letters[slot] = data[slot] % 27 == 26 ? ' ' : char('A' + data[slot] % 27);
@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (bitmap[i] != expected) std::abort();
     }
   }
-  zelvane::platform::redirectFile("zlvv1.dat", "");
+  zelvane::pc::redirectFile("zlvv1.dat", "");
   return 0;
 }

@@ -9,8 +9,8 @@
 
 namespace {
 
-using zelvane::platform::KeyEvent;
-using zelvane::platform::terminal::KeyDecoder;
+using zelvane::frontends::terminal::KeyDecoder;
+using zelvane::pc::KeyEvent;
 
 bool same(const std::vector<KeyEvent>& a, const std::vector<KeyEvent>& b) {
   if (a.size() != b.size()) return false;

@@ -22,7 +22,7 @@ void checkFailure(const zelvane::base::Status& status) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const zelvane::fuzz::InputFile file(data, size, ".png");
+  const zelvane::tests::fuzz::InputFile file(data, size, ".png");
   {
     auto depth = std::make_unique<maker::PngDepthRows>();
     const zelvane::base::Status opened = depth->open(file.path());
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.height = 9;
     request.viewing.eyesMm = 20;
     request.threads = 2;
-    zelvane::platform::PngStreamWriter writer(
+    zelvane::files::png::PngStreamWriter writer(
         [](std::span<const std::uint8_t>) { return zelvane::base::Status(); });
     const maker::OpenDepth open =
         [&](int) -> zelvane::base::Result<std::unique_ptr<maker::DepthRows>> {

@@ -6,7 +6,7 @@
 #include "frontends/terminal/picture_probe.h"
 #include "tests/fuzz/fuzz_input.h"
 
-using zelvane::platform::terminal::ReplyScanner;
+using zelvane::frontends::terminal::ReplyScanner;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "files/scaled_rows.h"
+#include "files/png/scaled_rows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   std::vector<std::uint8_t> stream;
-  if (!zelvane::platform::appendScaledRows(
+  if (!zelvane::files::png::appendScaledRows(
           rowBytes, count, copies, 2,
           [&](std::size_t r, std::uint8_t* row) {
             std::memcpy(row, rows + r * rowBytes, rowBytes);

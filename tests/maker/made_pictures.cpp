@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "files/png_read.h"
+#include "files/png/png_read.h"
 #include "tests/harness.h"
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 
 DepthMap flatMap(int width, int height) {
   return {width, height, std::vector<std::uint16_t>(std::size_t(width) * height, 0)};
@@ -24,7 +24,7 @@ maker::PictureRequest request(int width, int height, std::uint64_t seed) {
 std::vector<std::uint8_t> make(const maker::PictureRequest& r, const maker::Surface& surface,
                                const std::vector<DepthMap>& maps) {
   std::vector<std::uint8_t> bytes;
-  platform::PngStreamWriter writer([&](std::span<const std::uint8_t> part) {
+  files::png::PngStreamWriter writer([&](std::span<const std::uint8_t> part) {
     bytes.insert(bytes.end(), part.begin(), part.end());
     return base::Status();
   });
@@ -42,13 +42,13 @@ std::vector<std::uint8_t> make(const maker::PictureRequest& r, const maker::Surf
   return bytes;
 }
 
-platform::RgbImage decode(const std::vector<std::uint8_t>& bytes) {
+base::RgbImage decode(const std::vector<std::uint8_t>& bytes) {
   const TempFolder folder;
   folder.write("picture.png", bytes);
-  base::Result<platform::RgbImage> image =
-      platform::readPng((folder.path() / "picture.png").string());
+  base::Result<base::RgbImage> image =
+      files::png::readPng((folder.path() / "picture.png").string());
   EXPECT_TRUE(image) << image.error();
-  return image ? *image : platform::RgbImage{};
+  return image ? *image : base::RgbImage{};
 }
 
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

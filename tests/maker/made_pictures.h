@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "files/image.h"
+#include "base/image.h"
 #include "maker/picture.h"
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 
 // A depth map as levels, 0 far to 65535 near.
 struct DepthMap {
@@ -28,6 +28,6 @@ maker::PictureRequest request(int width, int height, std::uint64_t seed = 4711);
 std::vector<std::uint8_t> make(const maker::PictureRequest& r, const maker::Surface& surface,
                                const std::vector<DepthMap>& maps);
 
-platform::RgbImage decode(const std::vector<std::uint8_t>& bytes);
+base::RgbImage decode(const std::vector<std::uint8_t>& bytes);
 
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

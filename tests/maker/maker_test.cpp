@@ -7,8 +7,8 @@
 #include <random>
 #include <set>
 
-#include "files/png_read.h"
-#include "files/png_write.h"
+#include "files/png/png_read.h"
+#include "files/png/png_write.h"
 #include "maker/picture.h"
 #include "maker/png_sources.h"
 #include "maker/text_depth.h"
@@ -16,7 +16,7 @@
 #include "tests/maker/made_pictures.h"
 #include "tests/tools/tool_runner.h"
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 namespace {
 
 using maker::Geometry;
@@ -25,7 +25,7 @@ using maker::Surface;
 
 // The separation at which the pattern from x on repeats, when exactly one in [low, high]
 // repeats it over `span` pixels; 0 when none or several do.
-int separationAt(const platform::RgbImage& image, int y, int x, int low, int high, int span = 16) {
+int separationAt(const base::RgbImage& image, int y, int x, int low, int high, int span = 16) {
   const std::uint32_t* row = image.pixels.data() + std::size_t(y) * image.width;
   int found = 0;
   for (int s = low; s <= high; ++s) {
@@ -39,7 +39,7 @@ int separationAt(const platform::RgbImage& image, int y, int x, int low, int hig
 }
 
 // The separation most pixels of a stretch of row y show, and how many of them show it.
-std::pair<int, double> commonSeparation(const platform::RgbImage& image, int y, int from, int to,
+std::pair<int, double> commonSeparation(const base::RgbImage& image, int y, int from, int to,
                                         const Geometry& geometry) {
   const int low = std::min(geometry.nearSeparation(), geometry.farSeparation()) - 3;
   const int high = std::max(geometry.nearSeparation(), geometry.farSeparation()) + 3;
@@ -84,7 +84,7 @@ TEST_P(FlatLevels, ReadBackAtTheirSeparationsInOrder) {
     for (std::uint16_t& level : map.levels) level = std::uint16_t(65535 - level);
     r.farWhite = true;
   }
-  const platform::RgbImage image = decode(make(r, Surface::dots(maker::Dots::BlackWhite), {map}));
+  const base::RgbImage image = decode(make(r, Surface::dots(maker::Dots::BlackWhite), {map}));
   const Geometry geometry(r.viewing);
 
   const int expected[3] = {int(std::lround(geometry.separation(0.0f))),
@@ -195,7 +195,7 @@ TEST(MakerLinks, ThePictureKeepsEveryLinkOfItsDepth) {
   PictureRequest r = request(width, height);
   // At whole pixels, where the links made here are the picture's own.
   r.oversample = 1;
-  const platform::RgbImage image = decode(make(r, Surface::dots(maker::Dots::Colour), {map}));
+  const base::RgbImage image = decode(make(r, Surface::dots(maker::Dots::Colour), {map}));
   const Geometry geometry(r.viewing);
   int broken = 0;
   for (int y = 0; y < height; ++y) {
@@ -210,7 +210,7 @@ TEST(MakerLinks, ThePictureKeepsEveryLinkOfItsDepth) {
   EXPECT_EQ(broken, 0);
 }
 
-std::set<std::uint32_t> coloursOf(const platform::RgbImage& image) {
+std::set<std::uint32_t> coloursOf(const base::RgbImage& image) {
   return {image.pixels.begin(), image.pixels.end()};
 }
 
@@ -221,27 +221,27 @@ TEST(MakerTexture, UsesOnlyTheTexturesColoursAndRepeatsAtTheFarPlane) {
     SCOPED_TRACE(std::to_string(colourCount) + " colours");
     const TempFolder folder;
     const int tw = 47, th = 31;
-    platform::RgbImage texture{tw, th, {}};
+    base::RgbImage texture{tw, th, {}};
     std::mt19937 random(3);
     std::vector<std::uint32_t> palette;
     for (int i = 0; i < colourCount; ++i) palette.push_back(random() & 0xFFFFFF);
     for (int i = 0; i < tw * th; ++i) texture.pixels.push_back(palette[random() % colourCount]);
     // Written by the streaming writer as RGB, which the reader tests check against libpng.
     std::vector<std::uint8_t> bytes;
-    platform::PngStreamWriter writer([&](std::span<const std::uint8_t> part) {
+    files::png::PngStreamWriter writer([&](std::span<const std::uint8_t> part) {
       bytes.insert(bytes.end(), part.begin(), part.end());
       return base::Status();
     });
-    platform::PngStreamHeader header;
+    files::png::PngStreamHeader header;
     header.width = tw;
     header.height = th;
-    header.colour = platform::PngColour::Rgb;
-    std::vector<std::uint8_t> stored(platform::pngRowBytes(header) * th);
+    header.colour = files::png::PngColour::Rgb;
+    std::vector<std::uint8_t> stored(files::png::pngRowBytes(header) * th);
     for (int y = 0; y < th; ++y)
-      platform::packRgbRow({texture.pixels.data() + y * tw, std::size_t(tw)},
-                           &stored[platform::pngRowBytes(header) * y]);
-    platform::PngPiece piece;
-    ASSERT_TRUE(platform::deflatePiece(stored, 6, piece));
+      files::png::packRgbRow({texture.pixels.data() + y * tw, std::size_t(tw)},
+                             &stored[files::png::pngRowBytes(header) * y]);
+    files::png::PngPiece piece;
+    ASSERT_TRUE(files::png::deflatePiece(stored, 6, piece));
     ASSERT_TRUE(writer.begin(header));
     ASSERT_TRUE(writer.beginFrame());
     ASSERT_TRUE(writer.append(piece));
@@ -261,7 +261,7 @@ TEST(MakerTexture, UsesOnlyTheTexturesColoursAndRepeatsAtTheFarPlane) {
     EXPECT_EQ(surface.paletted(), colourCount <= 256);
     DepthMap map = flatMap(600, 200);
     map.fill(200, 60, 400, 200, 65535);
-    const platform::RgbImage image = decode(make(r, surface, {map}));
+    const base::RgbImage image = decode(make(r, surface, {map}));
     // A palette's colours stay crisp; more are blended where a link ends between pixels.
     const std::set<std::uint32_t> allowed(palette.begin(), palette.end());
     if (surface.paletted()) {
@@ -332,7 +332,7 @@ TEST(MakerFrames, EachFrameFollowsItsMap) {
   const Geometry geometry(r.viewing);
   for (std::size_t f = 0; f < frames.size(); ++f) {
     SCOPED_TRACE("frame " + std::to_string(f));
-    const platform::RgbImage image = decode(frames[f]);
+    const base::RgbImage image = decode(frames[f]);
     const bool leftNear = f != 1;
     EXPECT_EQ(commonSeparation(image, 100, 200, 280, geometry).first,
               leftNear ? geometry.nearSeparation() : geometry.farSeparation());
@@ -357,8 +357,8 @@ TEST(MakerFrames, DotsStayWhereTheDepthDoesNotChange) {
     int delayMs = 0;
     const auto frames = framesOf(make(r, surface, {here, here, there}), delayMs);
     ASSERT_EQ(frames.size(), 3u);
-    const platform::RgbImage first = decode(frames[0]), again = decode(frames[1]),
-                             moved = decode(frames[2]);
+    const base::RgbImage first = decode(frames[0]), again = decode(frames[1]),
+                         moved = decode(frames[2]);
     // Right of where the box's links reach, at most half a far separation past it.
     int same = 0, sameRight = 0, right = 0;
     for (int y = 0; y < height; ++y)
@@ -503,7 +503,7 @@ TEST(MakerFit, AMapOfAnotherShapeKeepsItsShapeUnlessStretched) {
     map.fill(0, 0, c.mapWidth, c.mapHeight, 65535);
     PictureRequest r = request(c.width, c.height);
     r.fit = c.fit;
-    const platform::RgbImage image = decode(make(r, Surface::dots(maker::Dots::BlackWhite), {map}));
+    const base::RgbImage image = decode(make(r, Surface::dots(maker::Dots::BlackWhite), {map}));
     const Geometry geometry(r.viewing);
     const int near = geometry.nearSeparation(), far = geometry.farSeparation();
     auto at = [&](int y, int from, int to) {
@@ -554,4 +554,4 @@ TEST(MakerSeed, RepeatsOnAnyNumberOfThreads) {
 }
 
 }  // namespace
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

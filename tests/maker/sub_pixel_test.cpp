@@ -13,7 +13,7 @@
 
 #include "tests/maker/made_pictures.h"
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 namespace {
 
 // What the viewer's eyes need: the separation of a point at nearness (0 far, 1 near).
@@ -29,7 +29,7 @@ double grey(std::uint32_t rgb) {
 
 // The separation read around (x, y), over pairs whose middles lie within reach across and
 // rows down; NAN where no peak stands out.
-double separationAround(const platform::RgbImage& image, int x, int y, int reach, int rows, int low,
+double separationAround(const base::RgbImage& image, int x, int y, int reach, int rows, int low,
                         int high) {
   std::vector<double> likeness;
   for (int s = low; s <= high; ++s) {
@@ -99,7 +99,7 @@ TEST_P(SubPixelReadBack, SeparationsFollowTheDepthBetweenWholePixels) {
   maker::PictureRequest r = request(width, height);
   r.viewing.crossEyed = c.crossEyed;
   r.oversample = c.oversample;
-  const platform::RgbImage image =
+  const base::RgbImage image =
       decode(make(r, maker::Surface::dots(maker::Dots::BlackWhite), {map}));
   ASSERT_EQ(image.width, width);
 
@@ -158,4 +158,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReadBackCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

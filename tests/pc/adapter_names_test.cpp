@@ -4,7 +4,7 @@
 
 #include <set>
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 namespace {
 
 constexpr Adapter kEveryAdapter[] = {Adapter::None,    Adapter::CGA,      Adapter::MCGA,
@@ -31,4 +31,4 @@ TEST(AdapterNames, OnlyExactNamesAreKnown) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

@@ -5,7 +5,7 @@
 #include "pc/library_hooks.h"
 #include "tests/harness.h"
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 namespace {
 
 class RandomLoop : public Machine {};
@@ -27,18 +27,18 @@ TEST_F(RandomLoop, DrawsContinueTheSequenceOfRandAndHandItBack) {
   EXPECT_EQ(drawn, expected);
 
   int calls = 0;
-  platform::setRandomSource([&calls] { return 0x10000 + ++calls; });
+  pc::setRandomSource([&calls] { return 0x10000 + ++calls; });
   srand(4711);
   std::vector<int> replaced;
   withRandomDraws([&replaced](auto& draws) {
     for (int i = 0; i < 3; ++i) replaced.push_back(draws.next());
   });
   replaced.push_back(rand());
-  platform::setRandomSource(nullptr);
+  pc::setRandomSource(nullptr);
   EXPECT_EQ(replaced, (std::vector<int>{1, 2, 3, 4}));
   // The replacement drew in the built-in generator's stead: its state stayed at the seed.
   EXPECT_EQ(rand(), expected[0]);
 }
 
 }  // namespace
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

@@ -2,7 +2,7 @@
 
 #include "tests/harness.h"
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 namespace {
 
 class Console : public Machine {};
@@ -125,7 +125,7 @@ TEST_F(Console, KeysComeOneCodeAtATimeAndKbhitTakesNone) {
   EXPECT_EQ(getch(), 77);
   EXPECT_EQ(getch(), 'a');
   EXPECT_EQ(kbhit(), 0);
-  EXPECT_THROW(getch(), platform::KeysExhausted);
+  EXPECT_THROW(getch(), pc::KeysExhausted);
 }
 
 TEST_F(Console, ToupperChangesOnlyLowerCaseAscii) {
@@ -145,4 +145,4 @@ TEST_F(Console, ExitIsSeenByTheHost) {
 }
 
 }  // namespace
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

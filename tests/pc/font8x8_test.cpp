@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-namespace zelvane::platform {
+namespace zelvane::pc {
 namespace {
 
 bool hasInk(const std::array<std::uint8_t, 8>& g) {
@@ -59,4 +59,4 @@ TEST(Font8x8, LettersAndDigitsKeepTheSpacingColumnAndDescenderRow) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform
+}  // namespace zelvane::pc

@@ -7,7 +7,7 @@
 
 #include "tests/harness.h"
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 namespace {
 
 class Graphics : public Machine {
@@ -224,4 +224,4 @@ TEST_F(Graphics, TextIsDrawnInTheDrawingColourFromItsTopLeftCorner) {
 }
 
 }  // namespace
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

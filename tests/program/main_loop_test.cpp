@@ -1,4 +1,4 @@
-#include "app/main_loop.h"
+#include "program/main_loop.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 #include "pc/graphics.h"
 #include "tests/harness.h"
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 namespace {
 
 constexpr int kEsc = 27;
@@ -186,10 +186,10 @@ TEST_F(MainLoop, NoTextScreenUsesTheLastRow) {
       {"no glyph file", Adapter::VGA, false, {{'t'}, {'x'}, {'y'}, {'z'}, {'\r'}}},
   };
   const auto lastRowFree = [] {
-    const platform::TextScreen& text = display().text;
+    const pc::TextScreen& text = display().text;
     if (text.cursorRow >= 25) return false;
     for (int column = 1; column <= 80; ++column) {
-      const platform::TextCell& cell = text.at(column, 25);
+      const pc::TextCell& cell = text.at(column, 25);
       if ((cell.code != ' ' && cell.code != 0) || (cell.attribute & 0x70) != 0) return false;
     }
     return true;
@@ -216,4 +216,4 @@ TEST_F(MainLoop, NoTextScreenUsesTheLastRow) {
 }
 
 }  // namespace
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

@@ -8,11 +8,11 @@
 #include <span>
 #include <string>
 
-#include "files/png_read.h"
+#include "files/png/png_read.h"
 #include "tests/harness.h"
 #include "tests/tools/tool_runner.h"
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 namespace {
 
 // FNV-1a, 64 bits.
@@ -25,7 +25,7 @@ std::uint64_t digestOf(std::span<const std::uint8_t> bytes) {
   return hash;
 }
 
-std::uint64_t digestOf(const platform::RgbImage& image) {
+std::uint64_t digestOf(const base::RgbImage& image) {
   std::vector<std::uint8_t> bytes;
   const auto put = [&bytes](std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) bytes.push_back(std::uint8_t(value >> shift));
@@ -88,10 +88,10 @@ TEST_F(PinnedPictures, SeedLettersAndAdapterFixTheFramebufferAndThePngFile) {
                                  "--scale", std::to_string(c.scale), "-o", "pinned.png", c.letters},
                                 folder.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    const platform::RgbImage image = readPicture((folder.path() / "pinned.png").string());
+    const base::RgbImage image = readPicture((folder.path() / "pinned.png").string());
     EXPECT_EQ(hex(digestOf(image)), hex(c.png));
   }
 }
 
 }  // namespace
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

@@ -10,7 +10,7 @@
 
 #include "tests/harness.h"
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 
 namespace {
 
@@ -204,4 +204,4 @@ std::vector<std::uint8_t> deflatedWithZeros(const std::vector<std::uint8_t>& byt
   return out;
 }
 
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

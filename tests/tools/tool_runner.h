@@ -7,7 +7,7 @@
 
 #include "pc/display.h"
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 
 struct ToolRun {
   int status = -1;  // the exit status, or -1 when the process did not exit normally
@@ -41,7 +41,7 @@ struct PngHeader {
   int height = 0;
   int bitDepth = 0;
   int colourType = 0;  // 3: indexed
-  std::vector<platform::Rgb> palette;
+  std::vector<base::Rgb> palette;
 };
 PngHeader readPngHeader(const std::filesystem::path& path);
 
@@ -69,4 +69,4 @@ std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> deflatedWithZeros(const std::vector<std::uint8_t>& bytes,
                                             int mebibytesOfZeros);
 
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

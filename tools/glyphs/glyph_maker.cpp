@@ -126,7 +126,7 @@ void closeFont(FT_Stream stream) {
 }
 
 Status openFace(FT_Library library, const std::string& path, FacePtr& face) {
-  const base::Result<int> opened = platform::openRegularFile(path);
+  const base::Result<int> opened = files::openRegularFile(path);
   if (!opened) return failure("cannot read font '" + path + "': " + opened.error());
   const int fd = *opened;
   struct stat info {};

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "common/records.h"
 #include "files/atomic_file.h"
+#include "program/records.h"
 
 namespace zelvane::tools {
 
@@ -31,6 +31,6 @@ base::Result<int> renderGlyphFile(const std::string& fontPath, std::vector<std::
 base::Result<int> renderGlyphs(const std::string& fontPath, std::u32string_view letters,
                                std::vector<std::uint8_t>& out);
 
-using platform::writeFileAtomically;
+using files::writeFileAtomically;
 
 }  // namespace zelvane::tools

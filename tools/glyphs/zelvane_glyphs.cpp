@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "files/atomic_file.h"
-#include "tools/common/command_line.h"
-#include "tools/common/tool_main.h"
+#include "tools/command_line/command_line.h"
+#include "tools/command_line/tool_main.h"
 #include "tools/glyphs/glyph_maker.h"
 
 namespace {
@@ -51,16 +51,15 @@ int run(int argc, char** argv) {
   if (const auto done = zelvane::tools::runCommandLine(line, argc, argv)) return *done;
 
   // Writing the glyph file over the font it is made from would lose the font.
-  std::vector<zelvane::platform::FileIdentity> inputs;
-  if (const auto font = zelvane::platform::identityOf(fontPath)) inputs.push_back(*font);
-  if (const auto notInput = zelvane::platform::checkNotAnInput(*outPath, inputs); !notInput)
+  std::vector<zelvane::files::FileIdentity> inputs;
+  if (const auto font = zelvane::files::identityOf(fontPath)) inputs.push_back(*font);
+  if (const auto notInput = zelvane::files::checkNotAnInput(*outPath, inputs); !notInput)
     return failure(notInput.error());
 
   std::vector<std::uint8_t> bytes;
   if (const auto made = zelvane::tools::renderGlyphFile(fontPath, bytes); !made)
     return failure(made.error());
-  if (const auto written = zelvane::platform::writeFileAtomically(*outPath, bytes, inputs);
-      !written)
+  if (const auto written = zelvane::files::writeFileAtomically(*outPath, bytes, inputs); !written)
     return failure(written.error());
   return 0;
 }

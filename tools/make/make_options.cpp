@@ -9,7 +9,7 @@
 #include "base/text.h"
 #include "maker/picture.h"
 
-namespace zelvane::make {
+namespace zelvane::tools::make {
 namespace {
 
 using base::failure;
@@ -292,4 +292,4 @@ std::string describeOptions(const MakeOptions& options, std::uint32_t seed, int 
   return line;
 }
 
-}  // namespace zelvane::make
+}  // namespace zelvane::tools::make

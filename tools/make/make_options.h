@@ -8,9 +8,9 @@
 #include "maker/geometry.h"
 #include "maker/row_maker.h"
 #include "maker/surface.h"
-#include "tools/common/command_line.h"
+#include "tools/command_line/command_line.h"
 
-namespace zelvane::make {
+namespace zelvane::tools::make {
 
 inline constexpr const char* kUsage =
     "usage: zelvane-make [--depth FILE]... [--far-white] [--text TEXT [--font FILE] "
@@ -47,4 +47,4 @@ tools::CommandLine makeCommandLine(MakeOptions& options);
 // The options again as a command line that makes the same picture, for the picture's notes.
 std::string describeOptions(const MakeOptions& options, std::uint32_t seed, int width, int height);
 
-}  // namespace zelvane::make
+}  // namespace zelvane::tools::make

@@ -9,19 +9,19 @@
 
 #include "base/text.h"
 #include "files/atomic_file.h"
-#include "files/png_stream.h"
+#include "files/png/png_stream.h"
 #include "maker/picture.h"
 #include "maker/png_sources.h"
 #include "maker/text_depth.h"
-#include "tools/common/command_line.h"
-#include "tools/common/tool_main.h"
+#include "tools/command_line/command_line.h"
+#include "tools/command_line/tool_main.h"
 #include "tools/make/make_options.h"
 
 namespace {
 
-using zelvane::make::MakeOptions;
+using zelvane::tools::make::MakeOptions;
 namespace maker = zelvane::maker;
-namespace platform = zelvane::platform;
+namespace files = zelvane::files;
 
 // A note for the picture in Latin-1, as PNG texts are: other characters as \uXXXX, controls
 // and bytes that are not UTF-8 (a file name can hold any) as \xNN.
@@ -50,7 +50,7 @@ std::string latin1Note(const std::string& utf8) {
 // What the PNG writer gives, gathered into large writes to the file.
 class FileSink {
  public:
-  explicit FileSink(platform::AtomicFile& file) : file_(file) { buffer_.reserve(kBytes); }
+  explicit FileSink(files::AtomicFile& file) : file_(file) { buffer_.reserve(kBytes); }
   zelvane::base::Status write(std::span<const std::uint8_t> bytes) {
     if (buffer_.size() + bytes.size() > kBytes)
       if (zelvane::base::Status flushed = flush(); !flushed) return flushed;
@@ -66,7 +66,7 @@ class FileSink {
 
  private:
   static constexpr std::size_t kBytes = 1 << 18;
-  platform::AtomicFile& file_;
+  files::AtomicFile& file_;
   std::vector<std::uint8_t> buffer_;
 };
 
@@ -79,14 +79,14 @@ int fail(const std::string& error) {
 
 int run(int argc, char** argv) {
   MakeOptions options;
-  if (const std::optional<int> status =
-          zelvane::tools::runCommandLine(zelvane::make::makeCommandLine(options), argc, argv))
+  if (const std::optional<int> status = zelvane::tools::runCommandLine(
+          zelvane::tools::make::makeCommandLine(options), argc, argv))
     return *status;
 
   // Every input is looked at, and the picture's size checked, before anything is made.
-  std::vector<platform::FileIdentity> inputs;
+  std::vector<files::FileIdentity> inputs;
   auto noteInput = [&](const std::string& path) {
-    if (const auto identity = platform::identityOf(path)) inputs.push_back(*identity);
+    if (const auto identity = files::identityOf(path)) inputs.push_back(*identity);
   };
   int sourceWidth = 1920, sourceHeight = 1080;
   for (std::size_t i = 0; i < options.depthFiles.size(); ++i) {
@@ -143,18 +143,18 @@ int run(int argc, char** argv) {
   request.pixelsPerMetre = std::uint32_t(options.viewing.dpi / 0.0254 + 0.5);
   request.texts = {
       {"Software", std::string("zelvane-make ") + zelvane::tools::kVersion},
-      {"Zelvane:make",
-       latin1Note(zelvane::make::describeOptions(options, seed, request.width, request.height))},
+      {"Zelvane:make", latin1Note(zelvane::tools::make::describeOptions(
+                           options, seed, request.width, request.height))},
       {"Zelvane:seed", std::to_string(seed)},
       {"Zelvane:separations", "far " + std::to_string(geometry.farSeparation()) + " near " +
                                   std::to_string(geometry.nearSeparation())},
   };
 
-  platform::AtomicFile file;
+  files::AtomicFile file;
   if (zelvane::base::Status opened = file.open(options.output, inputs); !opened)
     return fail(opened.error());
   FileSink sink(file);
-  platform::PngStreamWriter writer(
+  files::png::PngStreamWriter writer(
       [&sink](std::span<const std::uint8_t> bytes) { return sink.write(bytes); });
   const maker::OpenDepth openDepth =
       [&](int frame) -> zelvane::base::Result<std::unique_ptr<maker::DepthRows>> {

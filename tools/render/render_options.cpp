@@ -4,7 +4,7 @@
 
 #include "pc/adapter_names.h"
 
-namespace zelvane::render {
+namespace zelvane::tools::render {
 
 using base::failure;
 using base::Status;
@@ -21,12 +21,12 @@ tools::CommandLine renderCommandLine(RenderOptions& options) {
   line.options = {
       {{"--adapter"},
        "NAME",
-       "what autodetection finds (default vga), one of:\n" + platform::adapterNameList(),
+       "what autodetection finds (default vga), one of:\n" + pc::adapterNameList(),
        [&options](std::string_view, std::string_view value) -> Status {
-         const auto adapter = platform::adapterNamed(value);
+         const auto adapter = pc::adapterNamed(value);
          if (!adapter)
-           return failure("unknown adapter '" + std::string(value) + "' (" +
-                          platform::adapterNameList() + ")");
+           return failure("unknown adapter '" + std::string(value) + "' (" + pc::adapterNameList() +
+                          ")");
          options.adapter = *adapter;
          return {};
        }},
@@ -83,4 +83,4 @@ tools::CommandLine renderCommandLine(RenderOptions& options) {
   return line;
 }
 
-}  // namespace zelvane::render
+}  // namespace zelvane::tools::render

@@ -5,16 +5,16 @@
 #include <string>
 
 #include "pc/display.h"
-#include "tools/common/command_line.h"
+#include "tools/command_line/command_line.h"
 
-namespace zelvane::render {
+namespace zelvane::tools::render {
 
 inline constexpr const char* kUsage =
     "usage: zelvane-render [--adapter NAME] [--seed N] [--glyphs FILE] [--scale N] [--clean] "
     "[--cross-eyed] [--dpi N] [-o FILE] LETTERS";
 
 struct RenderOptions {
-  platform::Adapter adapter = platform::Adapter::VGA;
+  pc::Adapter adapter = pc::Adapter::VGA;
   std::optional<std::uint16_t> seed;  // the clock's value; none: the real clock
   std::string glyphFile;              // empty: zlvv1.dat in the current directory
   int scale = 1;
@@ -30,4 +30,4 @@ struct RenderOptions {
 // zelvane-render's command line, each option filling options.
 tools::CommandLine renderCommandLine(RenderOptions& options);
 
-}  // namespace zelvane::render
+}  // namespace zelvane::tools::render

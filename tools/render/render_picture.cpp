@@ -5,17 +5,17 @@
 #include <optional>
 #include <utility>
 
-#include "app/main_loop.h"
-#include "common/records.h"
 #include "pc/headless.h"
 #include "pc/host.h"
-#include "stereo/background.h"
+#include "program/main_loop.h"
+#include "program/records.h"
+#include "program/stereo/background.h"
 
-namespace zelvane::render {
+namespace zelvane::tools::render {
 
 namespace {
 
-using platform::display;
+using pc::display;
 
 // Thrown from the front end's wait once the picture is taken: nothing after it matters.
 struct PictureTaken {};
@@ -27,12 +27,12 @@ struct CursorPosition {
 
 // A cell the program has not written since the mark: a code and colour its messages never use,
 // so a blank it wrote in the last column is told from a line that ended short of it.
-constexpr platform::TextCell kUnwritten{0, 0};
+constexpr pc::TextCell kUnwritten{0, 0};
 
 void markUnwrittenFrom(CursorPosition from) {
-  platform::TextScreen& text = display().text;
-  for (int row = from.row; row <= platform::TextScreen::kRows; ++row)
-    for (int column = row == from.row ? from.column : 1; column <= platform::TextScreen::kColumns;
+  pc::TextScreen& text = display().text;
+  for (int row = from.row; row <= pc::TextScreen::kRows; ++row)
+    for (int column = row == from.row ? from.column : 1; column <= pc::TextScreen::kColumns;
          ++column)
       text.at(column, row) = kUnwritten;
 }
@@ -40,16 +40,16 @@ void markUnwrittenFrom(CursorPosition from) {
 // What the program wrote from `from` up to the cursor, as lines: a row it wrote to the last
 // column runs on into the next, as the console wrapped it, even where that column is a blank.
 std::vector<std::string> textWrittenSince(CursorPosition from) {
-  const platform::TextScreen& text = display().text;
+  const pc::TextScreen& text = display().text;
   std::vector<std::string> lines;
   std::string line;
-  for (int row = from.row; row <= text.cursorRow && row <= platform::TextScreen::kRows; ++row) {
+  for (int row = from.row; row <= text.cursorRow && row <= pc::TextScreen::kRows; ++row) {
     const int first = row == from.row ? from.column : 1;
-    const int last = row == text.cursorRow ? text.cursorColumn - 1 : platform::TextScreen::kColumns;
+    const int last = row == text.cursorRow ? text.cursorColumn - 1 : pc::TextScreen::kColumns;
     for (int column = first; column <= last; ++column)
       if (text.at(column, row) != kUnwritten) line += char(text.at(column, row).code);
     const bool runsOn =
-        row < text.cursorRow && text.at(platform::TextScreen::kColumns, row) != kUnwritten;
+        row < text.cursorRow && text.at(pc::TextScreen::kColumns, row) != kUnwritten;
     if (runsOn) continue;
     line.erase(line.find_last_not_of(' ') + 1);
     if (!line.empty()) lines.push_back(line);
@@ -61,19 +61,19 @@ std::vector<std::string> textWrittenSince(CursorPosition from) {
 }  // namespace
 
 RenderedPicture renderPicture(const RenderOptions& options) {
-  platform::resetDisplay();
+  pc::resetDisplay();
   resetRecords();
   viewingChoice = {options.crossEyed};
-  platform::HeadlessFrontEnd frontEnd(options.adapter);
-  platform::setFrontEnd(&frontEnd);
+  pc::HeadlessFrontEnd frontEnd(options.adapter);
+  pc::setFrontEnd(&frontEnd);
   std::optional<std::int32_t> clockRead;
-  platform::setClock([&options, &clockRead] {
+  pc::setClock([&options, &clockRead] {
     const std::int32_t now =
         options.seed ? std::int32_t{*options.seed} : std::int32_t(std::time(nullptr));
     clockRead = now;
     return now;
   });
-  if (!options.glyphFile.empty()) platform::redirectFile("zlvv1.dat", options.glyphFile);
+  if (!options.glyphFile.empty()) pc::redirectFile("zlvv1.dat", options.glyphFile);
 
   // A key for the title screen, one a slot, and the key that confirms the dialog.
   frontEnd.type({'\r'});
@@ -83,15 +83,15 @@ RenderedPicture renderPicture(const RenderOptions& options) {
   RenderedPicture picture;
   CursorPosition messageStart;
   frontEnd.onWait = [&] {
-    if (platform::GraphicsState& g = display().graphics; g.open) {
+    if (pc::GraphicsState& g = display().graphics; g.open) {
       // The run ends here: the framebuffer is taken whole, not copied, and the mode closed so
       // nothing draws into what is left.
       picture.width = g.width;
       picture.height = g.height;
-      const auto palette = platform::modePalette(g.adapter);
+      const auto palette = pc::modePalette(g.adapter);
       picture.palette.assign(palette.begin(), palette.end());
       picture.framebuffer = std::move(g.pixels);
-      g = platform::GraphicsState{};
+      g = pc::GraphicsState{};
       throw PictureTaken{};
     }
     // Until the keys run out the program is in its dialog; what follows the last of them is
@@ -106,25 +106,25 @@ RenderedPicture renderPicture(const RenderOptions& options) {
     runMainLoop();
   } catch (const PictureTaken&) {
     picture.ok = true;
-  } catch (const platform::ProgramExit&) {
-  } catch (const platform::KeysExhausted&) {
+  } catch (const pc::ProgramExit&) {
+  } catch (const pc::KeysExhausted&) {
   }
   if (picture.ok) {
     picture.seed = static_cast<std::uint16_t>(clockRead.value_or(0));
     if (options.clean) {
       const std::size_t bandStart = std::size_t(picture.height - kBandRows) * picture.width;
       std::fill(picture.framebuffer.begin() + std::ptrdiff_t(bandStart), picture.framebuffer.end(),
-                platform::Pixel{0});
+                pc::Pixel{0});
     }
   } else {
     picture.programMessage = textWrittenSince(messageStart);
   }
 
-  platform::setFrontEnd(nullptr);
-  platform::setClock(nullptr);
+  pc::setFrontEnd(nullptr);
+  pc::setClock(nullptr);
   viewingChoice = {false};
-  if (!options.glyphFile.empty()) platform::redirectFile("zlvv1.dat", "");
+  if (!options.glyphFile.empty()) pc::redirectFile("zlvv1.dat", "");
   return picture;
 }
 
-}  // namespace zelvane::render
+}  // namespace zelvane::tools::render

@@ -5,25 +5,25 @@
 #include <string>
 #include <vector>
 
-#include "files/image.h"
+#include "base/image.h"
 #include "tools/render/render_options.h"
 
-namespace zelvane::render {
+namespace zelvane::tools::render {
 
 struct RenderedPicture {
   bool ok = false;
   // When ok: the screen at the done prompt, at scale 1, the framebuffer itself taken whole.
   int width = 0;
   int height = 0;
-  std::vector<platform::Pixel> framebuffer;
-  std::vector<platform::Rgb> palette;
+  std::vector<pc::Pixel> framebuffer;
+  std::vector<base::Rgb> palette;
   std::uint16_t seed = 0;  // the seed the program took from the clock, when ok
   // When not ok: what the program wrote on the text screen after the confirming key, one
   // entry a line, in code page 437 codes.
   std::vector<std::string> programMessage;
 
-  platform::IndexedPixels pixels() const {
-    return {width, height, platform::colourNumbersOf(framebuffer), palette};
+  base::IndexedPixels pixels() const {
+    return {width, height, pc::colourNumbersOf(framebuffer), palette};
   }
 };
 
@@ -32,4 +32,4 @@ struct RenderedPicture {
 // options.output and options.scale.
 RenderedPicture renderPicture(const RenderOptions& options);
 
-}  // namespace zelvane::render
+}  // namespace zelvane::tools::render

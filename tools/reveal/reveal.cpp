@@ -4,17 +4,17 @@
 #include <cstdlib>
 #include <memory>
 
-#include "files/picture_png.h"
+#include "files/png/picture_png.h"
 #include "pc/adapter_modes.h"
 #include "pc/adapter_names.h"
-#include "stereo/geometry.h"
+#include "program/stereo/geometry.h"
 
-namespace zelvane::reveal {
+namespace zelvane::tools::reveal {
 
-platform::IndexedImage depthPicture(const analysis::HiddenPicture& found) {
+base::IndexedImage depthPicture(const analysis::HiddenPicture& found) {
   const analysis::DepthMap& map = found.map;
   const analysis::ShiftSearch& search = found.search;
-  platform::IndexedImage picture;
+  base::IndexedImage picture;
   picture.width = map.width;
   picture.height = map.height;
   const int towardLetters = found.letterShift > found.period ? 1 : -1;
@@ -40,10 +40,10 @@ std::string letterDepthName(const analysis::HiddenPicture& found) {
   return found.letterShift < found.period ? "letters at period - 5" : "letters at period + 5";
 }
 
-Recorded recordedFacts(const std::vector<platform::PngText>& texts) {
+Recorded recordedFacts(const std::vector<base::PngText>& texts) {
   Recorded recorded;
   std::string seed;
-  for (const platform::PngText& text : texts) {
+  for (const base::PngText& text : texts) {
     // Printed as they stand, so only what zelvane-render writes: never a terminal's control
     // codes from a picture made elsewhere.
     if (text.keyword == "Zelvane:seed") {
@@ -146,8 +146,8 @@ std::optional<DepthPicture> findDepthPicture(std::span<const std::uint32_t> colo
   return found;
 }
 
-platform::IndexedImage depthPicture(const DepthPicture& found) {
-  platform::IndexedImage picture;
+base::IndexedImage depthPicture(const DepthPicture& found) {
+  base::IndexedImage picture;
   picture.width = found.map.width;
   picture.height = found.map.height;
   // Entry 0 for no separation, then one a separation from the smallest, at most 255 of them.
@@ -178,17 +178,17 @@ std::string depthPictureName(const DepthPicture& found) {
 
 std::optional<int> recordedPeriod(const Recorded& recorded, int width, int height) {
   if (recorded.scale < 1) return std::nullopt;
-  const std::optional<platform::Adapter> adapter = platform::adapterNamed(recorded.adapter);
+  const std::optional<pc::Adapter> adapter = pc::adapterNamed(recorded.adapter);
   if (!adapter) return std::nullopt;
-  const std::optional<platform::ModeSize> mode = platform::detectedModeSize(*adapter);
+  const std::optional<pc::ModeSize> mode = pc::detectedModeSize(*adapter);
   if (mode && mode->width * recorded.scale == width && mode->height * recorded.scale == height)
     return stripPeriod(mode->width - 1);
   return std::nullopt;
 }
 
-platform::PngOptions revealedPngOptions(const platform::PngInfo& input, int width, int height,
-                                        int scale) {
-  platform::PngOptions options;
+files::png::PngOptions revealedPngOptions(const files::png::PngInfo& input, int width, int height,
+                                          int scale) {
+  files::png::PngOptions options;
   if (input.pixelsPerUnitX != 0 && input.pixelsPerUnitY != 0) {
     options.pixelsPerUnitX = input.pixelsPerUnitX;
     options.pixelsPerUnitY = input.pixelsPerUnitY;
@@ -196,10 +196,10 @@ platform::PngOptions revealedPngOptions(const platform::PngInfo& input, int widt
     return options;
   }
   options.pixelsPerUnitX = options.pixelsPerUnitY = 1;
-  for (const platform::NamedAdapter& named : platform::adapterNames()) {
-    const std::optional<platform::ModeSize> mode = platform::detectedModeSize(named.adapter);
+  for (const pc::NamedAdapter& named : pc::adapterNames()) {
+    const std::optional<pc::ModeSize> mode = pc::detectedModeSize(named.adapter);
     if (mode && scale >= 1 && mode->width * scale == width && mode->height * scale == height)
-      platform::setMonitorDensity(options, mode->width, mode->height);
+      files::png::setMonitorDensity(options, mode->width, mode->height);
   }
   return options;
 }
@@ -257,4 +257,4 @@ tools::CommandLine revealCommandLine(RevealOptions& options) {
   return line;
 }
 
-}  // namespace zelvane::reveal
+}  // namespace zelvane::tools::reveal

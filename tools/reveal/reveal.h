@@ -8,11 +8,11 @@
 
 #include "analysis/hidden_picture.h"
 #include "analysis/separations.h"
-#include "files/png_read.h"
-#include "files/png_write.h"
-#include "tools/common/command_line.h"
+#include "files/png/png_read.h"
+#include "files/png/png_write.h"
+#include "tools/command_line/command_line.h"
 
-namespace zelvane::reveal {
+namespace zelvane::tools::reveal {
 
 inline constexpr const char* kUsage = "usage: zelvane-reveal [--period P] [-o FILE] PICTURE.png";
 
@@ -20,7 +20,7 @@ inline constexpr const char* kUsage = "usage: zelvane-reveal [--period P] [-o FI
 // evenly graded, beyond the letters white too, on the other side of the period darker; no
 // shift (ambiguous or none) black. With nothing found hidden the letters are taken to lie
 // at period - 5.
-platform::IndexedImage depthPicture(const analysis::HiddenPicture& found);
+base::IndexedImage depthPicture(const analysis::HiddenPicture& found);
 
 // "period - 5", "period + 5" or "nothing hidden", for messages.
 std::string letterDepthName(const analysis::HiddenPicture& found);
@@ -36,7 +36,7 @@ struct Recorded {
   int farSeparation = 0;  // 0: not recorded
   int nearSeparation = 0;
 };
-Recorded recordedFacts(const std::vector<platform::PngText>& texts);
+Recorded recordedFacts(const std::vector<base::PngText>& texts);
 
 // The period of the recorded adapter's screen, when the picture is still the size recorded;
 // none otherwise, and then the period is found.
@@ -45,8 +45,8 @@ std::optional<int> recordedPeriod(const Recorded& recorded, int width, int heigh
 // The pHYs of the revealed picture: the stereogram's own where it has one; else the 4:3
 // shape of a mode Zelvane opens when the picture is one enlarged by a whole number; else
 // square pixels, as a screenshot's are.
-platform::PngOptions revealedPngOptions(const platform::PngInfo& input, int width, int height,
-                                        int scale);
+files::png::PngOptions revealedPngOptions(const files::png::PngInfo& input, int width, int height,
+                                          int scale);
 
 // A stereogram whose separation varies across it, read back pixel by pixel.
 struct DepthPicture {
@@ -69,7 +69,7 @@ std::optional<DepthPicture> findDepthPicture(std::span<const std::uint32_t> colo
 
 // Grey by nearness: the farthest separation dark grey (64), the nearest white, those between
 // evenly graded; no separation black.
-platform::IndexedImage depthPicture(const DepthPicture& found);
+base::IndexedImage depthPicture(const DepthPicture& found);
 
 // "a depth picture, separations 96 to 120, nearest 96 (wall-eyed)", for messages.
 std::string depthPictureName(const DepthPicture& found);
@@ -87,4 +87,4 @@ tools::CommandLine revealCommandLine(RevealOptions& options);
 // "a/b.png" -> "a/b-revealed.png"; a name without ".png" (any case) keeps its whole name.
 std::string defaultOutputName(const std::string& input);
 
-}  // namespace zelvane::reveal
+}  // namespace zelvane::tools::reveal

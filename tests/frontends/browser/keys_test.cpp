@@ -6,19 +6,19 @@
 #include <ostream>
 #include <vector>
 
-namespace zelvane::platform::browser {
+namespace zelvane::frontends::browser {
 namespace {
 
-constexpr KeyModifiers kNone{};
-constexpr KeyModifiers kShift{true, false, false};
-constexpr KeyModifiers kCtrl{false, true, false};
-constexpr KeyModifiers kAlt{false, false, true};
-constexpr KeyModifiers kAltGr{false, true, true};  // how browsers on Windows report AltGr
+constexpr pc::KeyModifiers kNone{};
+constexpr pc::KeyModifiers kShift{true, false, false};
+constexpr pc::KeyModifiers kCtrl{false, true, false};
+constexpr pc::KeyModifiers kAlt{false, false, true};
+constexpr pc::KeyModifiers kAltGr{false, true, true};  // how browsers on Windows report AltGr
 
 struct KeyCase {
   const char* code;
   const char* key;
-  KeyModifiers modifiers;
+  pc::KeyModifiers modifiers;
   std::vector<int> codes;
   bool meta = false;
 };
@@ -31,8 +31,8 @@ class BrowserKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(BrowserKeys, GiveThePcCodes) {
   const KeyCase& c = GetParam();
-  const KeyEvent event = keyEventFromBrowser({c.code, c.key, c.modifiers, c.meta});
-  const std::vector<std::uint8_t> codes = pcKeyCodes(event);
+  const pc::KeyEvent event = keyEventFromBrowser({c.code, c.key, c.modifiers, c.meta});
+  const std::vector<std::uint8_t> codes = pc::pcKeyCodes(event);
   EXPECT_EQ(std::vector<int>(codes.begin(), codes.end()), c.codes);
 }
 
@@ -82,4 +82,4 @@ const KeyCase kKeyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, BrowserKeys, ::testing::ValuesIn(kKeyCases));
 
 }  // namespace
-}  // namespace zelvane::platform::browser
+}  // namespace zelvane::frontends::browser

@@ -20,7 +20,7 @@ from selenium.webdriver.support.ui import Select
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "..", "screen"))
+sys.path.insert(0, os.path.join(HERE, "..", "pixels"))
 import placed_picture  # noqa: E402
 import zelvane_page  # noqa: E402
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace zelvane::platform::browser {
+namespace zelvane::frontends::browser {
 namespace {
 
 using Text = std::optional<std::string_view>;
@@ -62,4 +62,4 @@ TEST(PictureLink, AWrongLinkSaysWhyAndShowsNoPicture) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform::browser
+}  // namespace zelvane::frontends::browser

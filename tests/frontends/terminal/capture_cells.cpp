@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string name(const std::optional<zelvane::platform::Rgb>& colour) {
+std::string name(const std::optional<zelvane::base::Rgb>& colour) {
   if (!colour) return "default";
   return std::to_string(colour->r) + ";" + std::to_string(colour->g) + ";" +
          std::to_string(colour->b);
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   const int first = std::atoi(argv[2]);
   const int last = std::atoi(argv[3]);
   const std::string capture(std::istreambuf_iterator<char>(std::cin), {});
-  zelvane::testing::TerminalEmulator terminal(200, 60);
+  zelvane::tests::TerminalEmulator terminal(200, 60);
   terminal.autowrap = false;
   for (char c : capture) {
     if (c == '\n') {

@@ -12,10 +12,10 @@
 #include "pc/cp437.h"
 #include "tests/frontends/terminal/terminal_emulator.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 namespace {
 
-using testing::TerminalEmulator;
+using tests::TerminalEmulator;
 
 // The line-drawing sets of terminfo's own entries.
 LineDrawing lineDrawingOf(const char* type) {
@@ -39,8 +39,8 @@ std::optional<std::string> arms(char32_t glyph) {
 }
 
 // Every code on the screen, each after a letter, so that a glyph left in the wrong set shows.
-TextScreen everyCodeBesideLetters() {
-  TextScreen screen;
+pc::TextScreen everyCodeBesideLetters() {
+  pc::TextScreen screen;
   for (int code = 0; code < 256; ++code) {
     const int cell = code * 2;
     screen.at(cell % 80 + 1, cell / 80 + 1) = {std::uint8_t('A' + code % 26), 0x07};
@@ -73,7 +73,7 @@ TEST_P(EveryCode, ShowsAsOneCharacterNearestThePcGlyph) {
   TerminalEmulator terminal;
   terminal.autowrap = false;
   ScreenWriter writer(ColourDepth::Ansi16, characters);
-  const TextScreen screen = everyCodeBesideLetters();
+  const pc::TextScreen screen = everyCodeBesideLetters();
   const std::string bytes = writer.update(screen);
   terminal.feed(bytes);
   if (!characters.utf8) {
@@ -90,7 +90,7 @@ TEST_P(EveryCode, ShowsAsOneCharacterNearestThePcGlyph) {
     const char32_t letter = terminal.at(cell % 80 + 1, cell / 80 + 1).character;
     ASSERT_EQ(letter, char32_t('A' + code % 26)) << "the letter before code " << code;
     const char32_t shown = terminal.at(cell % 80 + 2, cell / 80 + 1).character;
-    const char32_t pc = cp437ToUnicode(std::uint8_t(code));
+    const char32_t pc = pc::cp437ToUnicode(std::uint8_t(code));
     SCOPED_TRACE(::testing::Message()
                  << "code " << code << " shows U+" << std::hex << std::uint32_t(shown));
     if (characters.utf8 || (code >= 0x20 && code < 0x7F)) {
@@ -144,7 +144,7 @@ TEST(CharacterSet, LineDrawingGoesAsTheTerminalsOwnBytes) {
 // The sequences that enter and leave the set go only where the set changes, and the set is
 // enabled (screen's designates it as G1) before the first one.
 TEST(CharacterSet, LineDrawingIsEnteredOncePerRunOfLineCharacters) {
-  TextScreen screen;
+  pc::TextScreen screen;
   for (int column = 1; column <= 10; ++column) screen.at(column, 1) = {0xC4, 0x07};
   screen.at(11, 1) = {'x', 0x07};
   const LineDrawing screenSet = lineDrawingOf("screen");
@@ -226,4 +226,4 @@ TEST(CharacterSet, TerminfoGivesTheLineDrawingSet) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

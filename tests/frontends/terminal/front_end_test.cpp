@@ -28,12 +28,12 @@
 #include "tests/frontends/terminal/pty.h"
 #include "tests/frontends/terminal/terminal_emulator.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using testing::Pty;
-using testing::TerminalEmulator;
+using tests::Pty;
+using tests::TerminalEmulator;
 
 long msSince(Clock::time_point start) {
   return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
@@ -50,20 +50,20 @@ TerminalSettings onPty(const Pty& pty) {
 }
 
 std::vector<int> takeKeys() {
-  std::vector<int> keys(display().keys.begin(), display().keys.end());
-  display().keys.clear();
+  std::vector<int> keys(pc::display().keys.begin(), pc::display().keys.end());
+  pc::display().keys.clear();
   return keys;
 }
 
 class TerminalOnPty : public ::testing::Test {
  protected:
-  void SetUp() override { resetDisplay(); }
+  void SetUp() override { pc::resetDisplay(); }
   void TearDown() override {
     frontEnd.reset();
-    setFrontEnd(nullptr);
+    pc::setFrontEnd(nullptr);
     stopping = true;
     if (reader.joinable()) reader.join();
-    resetDisplay();
+    pc::resetDisplay();
   }
 
   void start(PictureProtocol protocol, int columns = 80, int rows = 25, int widthPixels = 0,
@@ -215,7 +215,7 @@ TEST_F(TerminalOnPty, PollKeysNeverWaits) {
   auto began = Clock::now();
   frontEnd->pollKeys();
   EXPECT_LT(msSince(began), 30);
-  EXPECT_TRUE(display().keys.empty());
+  EXPECT_TRUE(pc::display().keys.empty());
 
   pty->type("q\x1b");
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -228,11 +228,11 @@ TEST_F(TerminalOnPty, PollKeysNeverWaits) {
 
 TEST_F(TerminalOnPty, RawModeWhileOpenAndTheModesBackAfter) {
   start(PictureProtocol::None);
-  EXPECT_FALSE(testing::isRaw(before));
-  EXPECT_TRUE(testing::isRaw(pty->modes()));
+  EXPECT_FALSE(tests::isRaw(before));
+  EXPECT_TRUE(tests::isRaw(pty->modes()));
   output();
   frontEnd.reset();
-  EXPECT_TRUE(testing::sameModes(pty->modes(), before));
+  EXPECT_TRUE(tests::sameModes(pty->modes(), before));
   const std::string restored = output();
   EXPECT_EQ(restored.find('\x18'), std::string::npos) << "nothing was left open";
   EXPECT_NE(restored.find("\x1b[?25h"), std::string::npos);
@@ -317,10 +317,10 @@ TEST_F(TerminalOnPty, TheWaitForTheRestOfAKeyGrowsWithTheLink) {
 TEST_F(TerminalOnPty, FirstPaintShowsTheModelThenOnlyChangesFollow) {
   start(PictureProtocol::None);
   std::mt19937 generator(7);
-  for (TextCell& cell : display().text.cells)
+  for (pc::TextCell& cell : pc::display().text.cells)
     cell = {std::uint8_t(generator()), std::uint8_t(generator())};
-  display().text.cursorColumn = 52;
-  display().text.cursorRow = 14;
+  pc::display().text.cursorColumn = 52;
+  pc::display().text.cursorRow = 14;
   present();
   TerminalEmulator terminal;
   terminal.feed(output());
@@ -329,13 +329,13 @@ TEST_F(TerminalOnPty, FirstPaintShowsTheModelThenOnlyChangesFollow) {
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column)
       ASSERT_EQ(terminal.at(column, row).character,
-                cp437ToUnicode(display().text.at(column, row).code))
+                pc::cp437ToUnicode(pc::display().text.at(column, row).code))
           << column << "," << row;
   EXPECT_EQ(terminal.cursorColumn, 52);
   EXPECT_EQ(terminal.cursorRow, 14);
 
-  const std::uint8_t attribute = display().text.at(80, 25).attribute;  // the last one sent
-  display().text.at(10, 5) = {'A', attribute};
+  const std::uint8_t attribute = pc::display().text.at(80, 25).attribute;  // the last one sent
+  pc::display().text.at(10, 5) = {'A', attribute};
   present();
   EXPECT_EQ(output(), "\x1b[5;10HA\x1b[14;52H");
   present();
@@ -356,7 +356,7 @@ TEST_F(TerminalOnPty, ConsoleTextAndBellReachTheTerminal) {
   terminal.feed(output());
   for (int i = 0; i < 15; ++i) {
     EXPECT_EQ(terminal.at(20 + i, 2).character, char32_t("Enter 3 letters"[i]));
-    EXPECT_EQ(terminal.at(20 + i, 2).foreground, (Rgb{255, 255, 85}));
+    EXPECT_EQ(terminal.at(20 + i, 2).foreground, (base::Rgb{255, 255, 85}));
   }
   EXPECT_EQ(terminal.cursorColumn, 35);
   EXPECT_EQ(terminal.cursorRow, 2);
@@ -412,7 +412,7 @@ class Pictures : public TerminalOnPty, public ::testing::WithParamInterface<Pict
 TEST_P(Pictures, ShownAtTheDonePromptAndGoneAfterClose) {
   const PictureCase& c = GetParam();
   start(c.protocol, 80, 25, c.widthPixels, c.heightPixels, c.multiplexer);
-  EXPECT_EQ(frontEnd->probeAdapter(), Adapter::VGA);
+  EXPECT_EQ(frontEnd->probeAdapter(), pc::Adapter::VGA);
   zelvane::cputs("the dialog");
   present();
   output();
@@ -422,7 +422,7 @@ TEST_P(Pictures, ShownAtTheDonePromptAndGoneAfterClose) {
   std::string shown = output();
   if (c.multiplexer == Multiplexer::Tmux) {
     // tmux reads the text and the moves itself, and hands the picture on unread.
-    const testing::ThroughTmux through = testing::throughTmux(shown);
+    const tests::ThroughTmux through = tests::throughTmux(shown);
     ASSERT_EQ(through.error, "");
     EXPECT_EQ(through.kept.find("\x1bP"), std::string::npos);
     EXPECT_EQ(through.kept.find("\x1b_"), std::string::npos);
@@ -436,11 +436,11 @@ TEST_P(Pictures, ShownAtTheDonePromptAndGoneAfterClose) {
   const std::size_t notice = shown.find("Zelvane: the picture needs 640 x 480 pixels");
   if (c.fits) {
     EXPECT_EQ(notice, std::string::npos);
-    const testing::DecodedPicture picture = c.protocol == PictureProtocol::Kitty
-                                                ? testing::decodeKitty(shown)
-                                                : testing::decodeSixel(shown, true);
+    const tests::DecodedPicture picture = c.protocol == PictureProtocol::Kitty
+                                              ? tests::decodeKitty(shown)
+                                              : tests::decodeSixel(shown, true);
     ASSERT_EQ(picture.error, "");
-    const IndexedImage expected = framebufferImage();
+    const base::IndexedImage expected = pc::framebufferImage();
     ASSERT_EQ(picture.width, 640);
     ASSERT_EQ(picture.height, 480);
     for (std::size_t i = 0; i < expected.pixels.size(); ++i)
@@ -492,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(Protocols, Pictures, ::testing::ValuesIn(kPictureCases)
 
 TEST_F(TerminalOnPty, NoPictureProtocolMeansNoAdapter) {
   start(PictureProtocol::None);
-  EXPECT_EQ(frontEnd->probeAdapter(), Adapter::None);
+  EXPECT_EQ(frontEnd->probeAdapter(), pc::Adapter::None);
   int driver = DETECT;
   int mode = 0;
   registerbgidriver(BuiltinDriver::EGAVGA);
@@ -529,4 +529,4 @@ TEST_F(TerminalOnPty, ALateReplyNeverBecomesKeys) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 namespace {
 
 // What arrives, in pieces; kPause is a gap longer than the key timeout.
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoderTable, ::testing::ValuesIn(kCases),
 struct EventCase {
   const char* name;
   std::string bytes;
-  KeyEvent event;
+  pc::KeyEvent event;
 };
 
 void PrintTo(const EventCase& value, std::ostream* out) {
@@ -217,46 +217,46 @@ class KeyDecoderEvents : public ::testing::TestWithParam<EventCase> {};
 TEST_P(KeyDecoderEvents, NameTheKeyAndItsModifiers) {
   const EventCase& c = GetParam();
   KeyDecoder decoder;
-  std::vector<KeyEvent> events;
+  std::vector<pc::KeyEvent> events;
   decoder.feed(c.bytes, events);
   decoder.timeOut(events);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].key, c.event.key) << keyName(events[0].key);
+  EXPECT_EQ(events[0].key, c.event.key) << pc::keyName(events[0].key);
   EXPECT_EQ(events[0].modifiers, c.event.modifiers);
   EXPECT_EQ(events[0].text, c.event.text);
 }
 
-constexpr KeyModifiers kShift{true, false, false};
-constexpr KeyModifiers kCtrl{false, true, false};
-constexpr KeyModifiers kAlt{false, false, true};
+constexpr pc::KeyModifiers kShift{true, false, false};
+constexpr pc::KeyModifiers kCtrl{false, true, false};
+constexpr pc::KeyModifiers kAlt{false, false, true};
 
 const EventCase kEventCases[] = {
-    {"Typed", "a", {Key::None, {}, U'a'}},
-    {"TypedUtf8", "\xc3\xa9", {Key::None, {}, U'\u00E9'}},
-    {"ControlByte", "\x03", {Key::C, kCtrl}},
-    {"Delete", "\x7f", {Key::Backspace, {}}},
-    {"Nul", std::string(1, '\0'), {Key::Digit2, kCtrl}},
-    {"LoneEsc", "\x1b", {Key::Escape, {}}},
-    {"AltLetter", "\x1bx", {Key::X, kAlt}},
-    {"AltCapital", "\x1bX", {Key::X, {true, false, true}}},
+    {"Typed", "a", {pc::Key::None, {}, U'a'}},
+    {"TypedUtf8", "\xc3\xa9", {pc::Key::None, {}, U'\u00E9'}},
+    {"ControlByte", "\x03", {pc::Key::C, kCtrl}},
+    {"Delete", "\x7f", {pc::Key::Backspace, {}}},
+    {"Nul", std::string(1, '\0'), {pc::Key::Digit2, kCtrl}},
+    {"LoneEsc", "\x1b", {pc::Key::Escape, {}}},
+    {"AltLetter", "\x1bx", {pc::Key::X, kAlt}},
+    {"AltCapital", "\x1bX", {pc::Key::X, {true, false, true}}},
     {"AltDigit",
      "\x1b"
      "7",
-     {Key::Digit7, kAlt}},
-    {"AltUtf8", "\x1b\xc3\xa9", {Key::None, kAlt, U'\u00E9'}},
-    {"CtrlUp", "\x1b[1;5A", {Key::Up, kCtrl}},
-    {"EveryModifier", "\x1b[1;8A", {Key::Up, {true, true, true}}},
-    {"AltBeforeSequence", "\x1b\x1b[D", {Key::Left, kAlt}},
-    {"ShiftF5", "\x1b[15;2~", {Key::F5, kShift}},
-    {"ShiftTab", "\x1b[Z", {Key::Tab, kShift}},
-    {"RxvtCtrlF1", "\x1b[11^", {Key::F1, kCtrl}},
-    {"RxvtCtrlShiftF11", "\x1b[23@", {Key::F11, {true, true, false}}},
-    {"RxvtShiftF12", "\x1b[24$", {Key::F12, kShift}},
-    {"RxvtCtrlUp", "\x1bOa", {Key::Up, kCtrl}},
-    {"LinuxConsoleF3", "\x1b[[C", {Key::F3, {}}},
-    {"CsiUCtrlTab", "\x1b[9;5u", {Key::Tab, kCtrl}},
-    {"CsiULetter", "\x1b[97;3u", {Key::A, kAlt, U'a'}},
-    {"ModifyOtherKeysCtrlEnter", "\x1b[27;5;13~", {Key::Enter, kCtrl}},
+     {pc::Key::Digit7, kAlt}},
+    {"AltUtf8", "\x1b\xc3\xa9", {pc::Key::None, kAlt, U'\u00E9'}},
+    {"CtrlUp", "\x1b[1;5A", {pc::Key::Up, kCtrl}},
+    {"EveryModifier", "\x1b[1;8A", {pc::Key::Up, {true, true, true}}},
+    {"AltBeforeSequence", "\x1b\x1b[D", {pc::Key::Left, kAlt}},
+    {"ShiftF5", "\x1b[15;2~", {pc::Key::F5, kShift}},
+    {"ShiftTab", "\x1b[Z", {pc::Key::Tab, kShift}},
+    {"RxvtCtrlF1", "\x1b[11^", {pc::Key::F1, kCtrl}},
+    {"RxvtCtrlShiftF11", "\x1b[23@", {pc::Key::F11, {true, true, false}}},
+    {"RxvtShiftF12", "\x1b[24$", {pc::Key::F12, kShift}},
+    {"RxvtCtrlUp", "\x1bOa", {pc::Key::Up, kCtrl}},
+    {"LinuxConsoleF3", "\x1b[[C", {pc::Key::F3, {}}},
+    {"CsiUCtrlTab", "\x1b[9;5u", {pc::Key::Tab, kCtrl}},
+    {"CsiULetter", "\x1b[97;3u", {pc::Key::A, kAlt, U'a'}},
+    {"ModifyOtherKeysCtrlEnter", "\x1b[27;5;13~", {pc::Key::Enter, kCtrl}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyDecoderEvents, ::testing::ValuesIn(kEventCases),
@@ -285,4 +285,4 @@ TEST(KeyDecoder, HoldsNothingAfterCompleteKeys) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

@@ -16,24 +16,24 @@
 #include <optional>
 #include <string>
 
-#include "app/main_loop.h"
-#include "common/records.h"
-#include "files/png_read.h"
+#include "files/png/png_read.h"
 #include "pc/display.h"
 #include "pc/headless.h"
 #include "pc/host.h"
+#include "program/main_loop.h"
+#include "program/records.h"
 
 namespace {
 
-using zelvane::platform::IndexedImage;
-using zelvane::platform::RgbImage;
+using zelvane::base::IndexedImage;
+using zelvane::base::RgbImage;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kPeriod = 106;
 constexpr int kMaxOffset = 40;  // window border and xterm's inner border, at the least
 
-std::uint32_t at(const RgbImage& shot, int x, int y) {
+std::uint32_t at(const zelvane::base::RgbImage& shot, int x, int y) {
   return shot.pixels[std::size_t(y) * shot.width + x];
 }
 
@@ -42,19 +42,20 @@ bool white(std::uint32_t rgb) {
 }
 
 // The picture zelvane shows at its done prompt for the letters with the clock at seconds.
-IndexedImage pictureAt(std::int32_t seconds, const std::string& glyphFile,
-                       const std::string& letters) {
-  using namespace zelvane::platform;
-  resetDisplay();
+zelvane::base::IndexedImage pictureAt(std::int32_t seconds, const std::string& glyphFile,
+                                      const std::string& letters) {
+  using namespace zelvane::pc;
+  zelvane::pc::resetDisplay();
   zelvane::resetRecords();
-  HeadlessFrontEnd frontEnd(Adapter::VGA);
+  zelvane::pc::HeadlessFrontEnd frontEnd(Adapter::VGA);
   setFrontEnd(&frontEnd);
-  setClock([seconds] { return seconds; });
-  redirectFile("zlvv1.dat", glyphFile);
+  zelvane::pc::setClock([seconds] { return seconds; });
+  zelvane::pc::redirectFile("zlvv1.dat", glyphFile);
   frontEnd.typeEach("x" + letters + "\r");
-  IndexedImage picture;
+  zelvane::base::IndexedImage picture;
   frontEnd.onWait = [&] {
-    if (display().graphics.open && picture.pixels.empty()) picture = framebufferImage();
+    if (zelvane::pc::display().graphics.open && picture.pixels.empty())
+      picture = zelvane::pc::framebufferImage();
   };
   try {
     zelvane::runMainLoop();
@@ -111,7 +112,7 @@ std::optional<std::pair<int, int>> findByGuideMarks(const RgbImage& shot) {
   return std::nullopt;
 }
 
-int shown(const RgbImage& shot, const std::string& glyphFile, long first, long last,
+int shown(const zelvane::base::RgbImage& shot, const std::string& glyphFile, long first, long last,
           const std::string& letters) {
   const auto origin = findByGuideMarks(shot);
   if (!origin) {
@@ -133,7 +134,8 @@ int shown(const RgbImage& shot, const std::string& glyphFile, long first, long l
   if (dots < 2000 || breaks != 0) return 1;
   std::size_t best = SIZE_MAX;
   for (long seconds = first; seconds <= last; ++seconds) {
-    const IndexedImage picture = pictureAt(std::int32_t(seconds), glyphFile, letters);
+    const zelvane::base::IndexedImage picture =
+        pictureAt(std::int32_t(seconds), glyphFile, letters);
     if (picture.width != kWidth || picture.height != kHeight) {
       std::puts("the headless run did not reach the done prompt");
       return 1;
@@ -173,12 +175,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if ((mode == "shown" && (argc == 6 || argc == 7)) || (mode == "gone" && argc == 3)) {
-    const auto read = zelvane::platform::readPng(argv[2]);
+    const auto read = zelvane::files::png::readPng(argv[2]);
     if (!read) {
       std::printf("cannot read %s: %s\n", argv[2], read.error().c_str());
       return 1;
     }
-    const RgbImage& shot = *read;
+    const zelvane::base::RgbImage& shot = *read;
     if (shot.width < kWidth + kMaxOffset || shot.height < kHeight + kMaxOffset) {
       std::puts("the screenshot is too small");
       return 1;

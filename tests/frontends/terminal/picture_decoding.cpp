@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 
 namespace {
 
@@ -159,7 +159,7 @@ DecodedPicture decodeSixel(std::string_view bytes, bool roundToPc) {
         break;
       }
       picture.indices.push_back(std::uint8_t(index));
-      platform::Rgb colour{palette[index * 3], palette[index * 3 + 1], palette[index * 3 + 2]};
+      base::Rgb colour{palette[index * 3], palette[index * 3 + 1], palette[index * 3 + 2]};
       if (roundToPc)
         colour = {nearestPcLevel(colour.r), nearestPcLevel(colour.g), nearestPcLevel(colour.b)};
       picture.pixels.push_back(colour);
@@ -206,4 +206,4 @@ ThroughTmux throughTmux(std::string_view bytes) {
   return result;
 }
 
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

@@ -7,13 +7,13 @@
 
 #include "pc/display.h"
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 
 struct DecodedPicture {
   std::string error;  // empty when decoded
   int width = 0;
   int height = 0;
-  std::vector<platform::Rgb> pixels;
+  std::vector<base::Rgb> pixels;
   std::vector<std::uint8_t> indices;  // sixel: the colour register of each pixel
 };
 
@@ -42,4 +42,4 @@ struct ThroughTmux {
 };
 ThroughTmux throughTmux(std::string_view bytes);
 
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

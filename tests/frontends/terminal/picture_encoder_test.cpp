@@ -15,12 +15,12 @@
 #include "frontends/terminal/sixel_picture.h"
 #include "tests/frontends/terminal/picture_decoding.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 namespace {
 
-using testing::DecodedPicture;
-using testing::decodeKitty;
-using testing::decodeSixel;
+using tests::DecodedPicture;
+using tests::decodeKitty;
+using tests::decodeSixel;
 
 struct Picture {
   const char* name;
@@ -33,11 +33,12 @@ void PrintTo(const Picture& value, std::ostream* out) {
   *out << value.name;
 }
 
-IndexedImage make(const Picture& picture) {
-  IndexedImage image;
+base::IndexedImage make(const Picture& picture) {
+  base::IndexedImage image;
   image.width = picture.width;
   image.height = picture.height;
-  image.palette.assign(modePalette(Adapter::VGA).begin(), modePalette(Adapter::VGA).end());
+  image.palette.assign(pc::modePalette(pc::Adapter::VGA).begin(),
+                       modePalette(pc::Adapter::VGA).end());
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x) image.pixels.push_back(picture.colour(x, y));
   return image;
@@ -75,13 +76,13 @@ const Picture kPictures[] = {
 
 class PictureEncoding : public ::testing::TestWithParam<Picture> {};
 
-void expectSamePixels(const DecodedPicture& decoded, const IndexedImage& image) {
+void expectSamePixels(const DecodedPicture& decoded, const base::IndexedImage& image) {
   ASSERT_TRUE(decoded.error.empty()) << decoded.error;
   ASSERT_EQ(decoded.width, image.width);
   ASSERT_EQ(decoded.height, image.height);
   for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-    const Rgb want = image.palette[image.pixels[i]];
-    const Rgb got = decoded.pixels[i];
+    const base::Rgb want = image.palette[image.pixels[i]];
+    const base::Rgb got = decoded.pixels[i];
     ASSERT_EQ(got, want) << "first differing pixel at x " << i % image.width << ", y "
                          << i / image.width << ": got " << int(got.r) << "," << int(got.g) << ","
                          << int(got.b);
@@ -89,12 +90,12 @@ void expectSamePixels(const DecodedPicture& decoded, const IndexedImage& image) 
 }
 
 TEST_P(PictureEncoding, KittyGivesBackEveryPixel) {
-  const IndexedImage image = make(GetParam());
+  const base::IndexedImage image = make(GetParam());
   expectSamePixels(decodeKitty(kittyPicture(image)), image);
 }
 
 TEST_P(PictureEncoding, SixelGivesBackEveryPixel) {
-  const IndexedImage image = make(GetParam());
+  const base::IndexedImage image = make(GetParam());
   // Sixel colours are in percent: each PC level is the nearest percentage.
   expectSamePixels(decodeSixel(sixelPicture(image), /*roundToPc=*/true), image);
 }
@@ -103,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PictureEncoding, ::testing::ValuesIn(kPicture
                          [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(KittyPicture, SendsChunksWithTheKeysOnTheFirst) {
-  const IndexedImage image = make(kPictures[0]);
-  const std::vector<testing::KittyCommand> commands = testing::kittyCommands(kittyPicture(image));
+  const base::IndexedImage image = make(kPictures[0]);
+  const std::vector<tests::KittyCommand> commands = tests::kittyCommands(kittyPicture(image));
   ASSERT_GT(commands.size(), 2u);
   std::map<std::string, std::string> first = commands.front().keys;
   EXPECT_EQ(first["a"], "T");
@@ -126,7 +127,7 @@ TEST(KittyPicture, SendsChunksWithTheKeysOnTheFirst) {
 }
 
 TEST(KittyPicture, DeleteRemovesAllImages) {
-  const auto commands = testing::kittyCommands(kittyDeleteAll());
+  const auto commands = tests::kittyCommands(kittyDeleteAll());
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].keys.at("a"), "d");
   EXPECT_EQ(commands[0].keys.at("d"), "A");
@@ -142,4 +143,4 @@ TEST(SixelPicture, StartsWithTheRasterAndThePalette) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

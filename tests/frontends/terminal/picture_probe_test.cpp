@@ -12,7 +12,7 @@
 #include "tests/frontends/terminal/picture_decoding.h"
 #include "tests/frontends/terminal/pty.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 namespace {
 
 struct Reply {
@@ -149,7 +149,7 @@ class ProbeOnPty : public ::testing::Test {
     cfmakeraw(&raw);
     tcsetattr(pty.slave(), TCSANOW, &raw);
   }
-  testing::Pty pty;
+  tests::Pty pty;
 };
 
 TEST_F(ProbeOnPty, AsksOnceAndReadsTheAnswer) {
@@ -218,7 +218,7 @@ class TmuxPassthrough : public ::testing::TestWithParam<Wrapping> {};
 TEST_P(TmuxPassthrough, EachStringInOneOfItsOwnWithEscDoubled) {
   const std::string wrapped = tmuxPassthrough(GetParam().bytes);
   EXPECT_EQ(wrapped, GetParam().wrapped);
-  const testing::ThroughTmux through = testing::throughTmux(wrapped);
+  const tests::ThroughTmux through = tests::throughTmux(wrapped);
   EXPECT_EQ(through.error, "");
   EXPECT_EQ(through.passed, GetParam().bytes);
   EXPECT_EQ(through.kept, "");
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, TmuxPassthrough, ::testing::ValuesIn(kWrappings)
 
 // tmux takes an APC string as the pane's title, screen as its status line.
 TEST(PictureQuery, NoStringForAMultiplexerToReadItself) {
-  const testing::ThroughTmux tmux = testing::throughTmux(pictureQuery(Multiplexer::Tmux));
+  const tests::ThroughTmux tmux = tests::throughTmux(pictureQuery(Multiplexer::Tmux));
   EXPECT_EQ(tmux.error, "");
   EXPECT_EQ(tmux.kept, "");
   EXPECT_EQ(tmux.passed, pictureQuery(Multiplexer::None));
@@ -252,8 +252,8 @@ struct PlayedTerminal {
   std::string secondQuery;
 };
 
-PlayedTerminal play(testing::Pty& pty, const std::string& kindReply,
-                    const std::string& pictureReply, int delayMs = 0) {
+PlayedTerminal play(tests::Pty& pty, const std::string& kindReply, const std::string& pictureReply,
+                    int delayMs = 0) {
   PlayedTerminal played;
   if (!pty.readUntil("\x1b[c", played.firstQuery)) return played;
   std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -358,4 +358,4 @@ TEST_F(ProbeOnPty, ALateAnswerIsWaitedForAndTimed) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

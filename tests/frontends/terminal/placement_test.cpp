@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 namespace {
 
 struct TextCase {
@@ -69,4 +69,4 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PicturePlacement, ::testing::ValuesIn(kPictureCa
                          [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 
 Pty::Pty(int columns, int rows, int widthPixels, int heightPixels) {
   winsize size{};
@@ -91,4 +91,4 @@ bool sameModes(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc);
 }
 
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

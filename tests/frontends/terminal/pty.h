@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 
 class Pty {
  public:
@@ -36,4 +36,4 @@ bool isRaw(const termios& modes);
 // Every flag and control character the same.
 bool sameModes(const termios& a, const termios& b);
 
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 namespace {
 
 struct RoomCase {
@@ -64,4 +64,4 @@ TEST(RoomOnTheCommandLine, CommandsThatOpenATerminalWithTheCells) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

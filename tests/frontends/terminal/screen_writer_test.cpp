@@ -7,17 +7,17 @@
 #include "pc/cp437.h"
 #include "tests/frontends/terminal/terminal_emulator.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 namespace {
 
-using testing::TerminalEmulator;
+using tests::TerminalEmulator;
 
 // Every code and every attribute somewhere on the screen.
-TextScreen everyCodeAndAttribute() {
-  TextScreen screen;
-  for (int row = 1; row <= TextScreen::kRows; ++row)
-    for (int column = 1; column <= TextScreen::kColumns; ++column) {
-      const int n = (row - 1) * TextScreen::kColumns + (column - 1);
+pc::TextScreen everyCodeAndAttribute() {
+  pc::TextScreen screen;
+  for (int row = 1; row <= pc::TextScreen::kRows; ++row)
+    for (int column = 1; column <= pc::TextScreen::kColumns; ++column) {
+      const int n = (row - 1) * pc::TextScreen::kColumns + (column - 1);
       screen.at(column, row) = {std::uint8_t(n % 256), std::uint8_t((n * 7 + n / 256) % 256)};
     }
   screen.cursorColumn = 52;
@@ -25,14 +25,14 @@ TextScreen everyCodeAndAttribute() {
   return screen;
 }
 
-void expectShows(const TerminalEmulator& terminal, const TextScreen& screen) {
-  const auto palette = textPalette();
+void expectShows(const TerminalEmulator& terminal, const pc::TextScreen& screen) {
+  const auto palette = pc::textPalette();
   int wrong = 0;
-  for (int row = 1; row <= TextScreen::kRows; ++row)
-    for (int column = 1; column <= TextScreen::kColumns; ++column) {
-      const TextCell& want = screen.at(column, row);
-      const testing::EmulatedCell& got = terminal.at(column, row);
-      const bool same = got.character == cp437ToUnicode(want.code) &&
+  for (int row = 1; row <= pc::TextScreen::kRows; ++row)
+    for (int column = 1; column <= pc::TextScreen::kColumns; ++column) {
+      const pc::TextCell& want = screen.at(column, row);
+      const tests::EmulatedCell& got = terminal.at(column, row);
+      const bool same = got.character == pc::cp437ToUnicode(want.code) &&
                         got.foreground == palette[want.attribute & 0x0F] &&
                         got.background == palette[(want.attribute >> 4) & 0x07] &&
                         got.blink == ((want.attribute & 0x80) != 0);
@@ -55,7 +55,7 @@ class FirstPaint : public ::testing::TestWithParam<int> {};
 TEST_P(FirstPaint, ShowsEveryCellWithItsColours) {
   TerminalEmulator terminal(100, 30, GetParam());
   terminal.autowrap = false;  // as the session leaves it
-  const TextScreen screen = everyCodeAndAttribute();
+  const pc::TextScreen screen = everyCodeAndAttribute();
   ScreenWriter writer;
   terminal.feed(writer.update(screen));
   expectShows(terminal, screen);
@@ -81,7 +81,7 @@ TEST(ScreenWriter, EverySgrIsShort) {
 
 struct Change {
   const char* name;
-  void (*edit)(TextScreen&);
+  void (*edit)(pc::TextScreen&);
   const char* bytes;  // what the second update sends
 };
 
@@ -90,44 +90,44 @@ void PrintTo(const Change& value, std::ostream* out) {
 }
 
 const Change kChanges[] = {
-    {"Nothing", [](TextScreen&) {}, ""},
-    {"OneCell", [](TextScreen& s) { s.at(10, 5).code = 'A'; }, "\x1b[5;10HA\x1b[14;52H"},
+    {"Nothing", [](pc::TextScreen&) {}, ""},
+    {"OneCell", [](pc::TextScreen& s) { s.at(10, 5).code = 'A'; }, "\x1b[5;10HA\x1b[14;52H"},
     {"OneCellNewColour",
-     [](TextScreen& s) {
+     [](pc::TextScreen& s) {
        s.at(10, 5) = {'A', 0x1E};
      },
      "\x1b[5;10H\x1b[38;2;255;255;85m\x1b[48;2;0;0;170mA\x1b[14;52H"},
     {"OnlyTheBackground",
-     [](TextScreen& s) {
+     [](pc::TextScreen& s) {
        s.at(10, 5) = {'A', 0x47};
      },
      "\x1b[5;10H\x1b[48;2;170;0;0mA\x1b[14;52H"},
     {"BlinkOnAndOffAgain",
-     [](TextScreen& s) {
+     [](pc::TextScreen& s) {
        s.at(10, 5) = {'A', 0x87};
        s.at(11, 5) = {'B', 0x07};
      },
      "\x1b[5;10H\x1b[5mA\x1b[25mB\x1b[14;52H"},
     {"TwoNeighbours",
-     [](TextScreen& s) {
+     [](pc::TextScreen& s) {
        s.at(10, 5).code = 'A';
        s.at(11, 5).code = 'B';
      },
      "\x1b[5;10HAB\x1b[14;52H"},
     {"AfterABlockGlyphAMove",
-     [](TextScreen& s) {
+     [](pc::TextScreen& s) {
        s.at(10, 5).code = 176;
        s.at(11, 5).code = 'B';
      },
      "\x1b[5;10H\xe2\x96\x91\x1b[5;11HB\x1b[14;52H"},
-    {"CursorMoved", [](TextScreen& s) { s.cursorColumn = 28; }, "\x1b[14;28H"},
-    {"CursorHidden", [](TextScreen& s) { s.cursorVisible = false; }, "\x1b[?25l"},
+    {"CursorMoved", [](pc::TextScreen& s) { s.cursorColumn = 28; }, "\x1b[14;28H"},
+    {"CursorHidden", [](pc::TextScreen& s) { s.cursorVisible = false; }, "\x1b[?25l"},
 };
 
 class LaterPaint : public ::testing::TestWithParam<Change> {};
 
 TEST_P(LaterPaint, SendsOnlyWhatChanged) {
-  TextScreen screen;  // blank, light grey on black, as after clrscr
+  pc::TextScreen screen;  // blank, light grey on black, as after clrscr
   screen.cursorColumn = 52;
   screen.cursorRow = 14;
   ScreenWriter writer;
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, LaterPaint, ::testing::ValuesIn(kChanges),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(ScreenWriter, PaintsEverythingAgainAfterInvalidate) {
-  TextScreen screen = everyCodeAndAttribute();
+  pc::TextScreen screen = everyCodeAndAttribute();
   ScreenWriter writer;
   writer.update(screen);
   writer.invalidate();
@@ -156,7 +156,7 @@ TEST(ScreenWriter, PaintsEverythingAgainAfterInvalidate) {
 }
 
 TEST(ScreenWriter, DrawsAtItsOriginAndAllOverAgainWhenItMoves) {
-  const TextScreen screen = everyCodeAndAttribute();
+  const pc::TextScreen screen = everyCodeAndAttribute();
   ScreenWriter writer;
   writer.update(screen);
   writer.setOrigin(21, 8);
@@ -168,7 +168,7 @@ TEST(ScreenWriter, DrawsAtItsOriginAndAllOverAgainWhenItMoves) {
     for (int column = 1; column <= 120; ++column) {
       const bool inside = column >= 21 && column < 101 && row >= 8 && row < 33;
       const char32_t want =
-          inside ? cp437ToUnicode(screen.at(column - 20, row - 7).code) : char32_t(' ');
+          inside ? pc::cp437ToUnicode(screen.at(column - 20, row - 7).code) : char32_t(' ');
       ASSERT_EQ(terminal.at(column, row).character, want) << column << "," << row;
     }
   EXPECT_EQ(terminal.cursorColumn, 20 + screen.cursorColumn);
@@ -179,7 +179,7 @@ TEST(ScreenWriter, DrawsAtItsOriginAndAllOverAgainWhenItMoves) {
 // Left for the shell: what stands on the PC's black takes the terminal's own colours, so a
 // light terminal stays light around readable words; other backgrounds keep theirs.
 TEST(ScreenWriter, ShellColoursLeaveThePcsBlackToTheTerminal) {
-  TextScreen screen;
+  pc::TextScreen screen;
   screen.at(1, 1) = {'Z', 0x0F};
   screen.at(2, 1) = {'v', 0x07};
   screen.at(3, 1) = {'b', 0x1E};
@@ -196,11 +196,11 @@ TEST(ScreenWriter, ShellColoursLeaveThePcsBlackToTheTerminal) {
     EXPECT_EQ(terminal.at(column, 1).foreground, std::nullopt) << column;
     EXPECT_EQ(terminal.at(column, 1).background, std::nullopt) << column;
   }
-  EXPECT_EQ(terminal.at(3, 1).foreground, textPalette()[14]);
-  EXPECT_EQ(terminal.at(3, 1).background, textPalette()[1]);
+  EXPECT_EQ(terminal.at(3, 1).foreground, pc::textPalette()[14]);
+  EXPECT_EQ(terminal.at(3, 1).background, pc::textPalette()[1]);
   // Blinking needs its colours to show.
   EXPECT_TRUE(terminal.at(4, 1).blink);
-  EXPECT_EQ(terminal.at(4, 1).background, textPalette()[0]);
+  EXPECT_EQ(terminal.at(4, 1).background, pc::textPalette()[0]);
   std::string text;
   for (int column = 1; column <= 5; ++column) text += char(terminal.at(column, 1).character);
   EXPECT_EQ(text, "Zvbkn");
@@ -267,25 +267,25 @@ TEST(ScreenWriter, NoticesKeepEachSizeOnOneLine) {
 }
 
 TEST(ScreenWriter, TheLastRowIsInUseWhenAnythingShowsThereOrTheCursorStandsThere) {
-  const TextScreen blank;
+  const pc::TextScreen blank;
   EXPECT_FALSE(lastRowInUse(blank));
-  TextScreen letter;
+  pc::TextScreen letter;
   letter.at(80, 25).code = 'x';
   EXPECT_TRUE(lastRowInUse(letter));
-  TextScreen coloured;
+  pc::TextScreen coloured;
   coloured.at(1, 25).attribute = 0x17;  // a blank on blue
   EXPECT_TRUE(lastRowInUse(coloured));
-  TextScreen cursor;
+  pc::TextScreen cursor;
   cursor.cursorRow = 25;
   EXPECT_TRUE(lastRowInUse(cursor));
-  TextScreen nulls;
+  pc::TextScreen nulls;
   for (int column = 1; column <= 80; ++column) nulls.at(column, 25) = {0, 0x0F};
   nulls.at(1, 24).code = 'y';
   EXPECT_FALSE(lastRowInUse(nulls));
 }
 
 TEST(ScreenWriter, OnATerminalOneRowShortTheFirst24RowsShowAndNothingReachesRow25) {
-  TextScreen screen = everyCodeAndAttribute();
+  pc::TextScreen screen = everyCodeAndAttribute();
   for (int column = 1; column <= 80; ++column) screen.at(column, 25) = {' ', 0x07};
   screen.cursorRow = 24;
   ScreenWriter writer;
@@ -296,7 +296,7 @@ TEST(ScreenWriter, OnATerminalOneRowShortTheFirst24RowsShowAndNothingReachesRow2
   terminal.feed(bytes);
   for (int row = 1; row <= 24; ++row)
     for (int column = 1; column <= 80; ++column)
-      ASSERT_EQ(terminal.at(column, row).character, cp437ToUnicode(screen.at(column, row).code))
+      ASSERT_EQ(terminal.at(column, row).character, pc::cp437ToUnicode(screen.at(column, row).code))
           << column << "," << row;
   EXPECT_EQ(terminal.cursorRow, 24);
   EXPECT_EQ(terminal.scrolls, 0);
@@ -316,7 +316,7 @@ TEST(ScreenWriter, SixteenColoursWhereTheTerminalTakesNoMore) {
                 "\x1b[" + std::to_string(background[colour]) + "m");
     }
   }
-  const TextScreen screen = everyCodeAndAttribute();
+  const pc::TextScreen screen = everyCodeAndAttribute();
   ScreenWriter writer(ColourDepth::Ansi16);
   const std::string bytes = writer.update(screen);
   EXPECT_EQ(bytes.find("38;2"), std::string::npos);
@@ -328,4 +328,4 @@ TEST(ScreenWriter, SixteenColoursWhereTheTerminalTakesNoMore) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 
 namespace {
 
@@ -142,10 +142,10 @@ void TerminalEmulator::select(std::string_view parameters) {
       // The 16 ANSI colours, shown in the PC's values by this terminal's palette.
       const int ansi = n % 10;
       const int pc = (ansi & 2) | ((ansi & 1) << 2) | ((ansi & 4) >> 2) | (n >= 90 ? 8 : 0);
-      (n >= 40 && n <= 47 ? pen_.background : pen_.foreground) = platform::textPalette()[pc];
+      (n >= 40 && n <= 47 ? pen_.background : pen_.foreground) = pc::textPalette()[pc];
     } else if ((n == 38 || n == 48) && i + 4 < p.size() && p[i + 1] == 2) {
-      const platform::Rgb colour{std::uint8_t(p[i + 2]), std::uint8_t(p[i + 3]),
-                                 std::uint8_t(p[i + 4])};
+      const base::Rgb colour{std::uint8_t(p[i + 2]), std::uint8_t(p[i + 3]),
+                             std::uint8_t(p[i + 4])};
       (n == 38 ? pen_.foreground : pen_.background) = colour;
       i += 4;
     } else {
@@ -254,4 +254,4 @@ void TerminalEmulator::feed(std::string_view bytes) {
   pending_.erase(0, i);
 }
 
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

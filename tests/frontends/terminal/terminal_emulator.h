@@ -10,12 +10,12 @@
 
 #include "pc/display.h"
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 
 struct EmulatedCell {
   char32_t character = ' ';
-  std::optional<platform::Rgb> foreground;  // nullopt: the terminal's default
-  std::optional<platform::Rgb> background;
+  std::optional<base::Rgb> foreground;  // nullopt: the terminal's default
+  std::optional<base::Rgb> background;
   bool blink = false;
 };
 
@@ -65,4 +65,4 @@ class TerminalEmulator {
   bool shifted_ = false;                 // SO: G1 in use
 };
 
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

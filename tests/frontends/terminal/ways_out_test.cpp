@@ -25,10 +25,10 @@
 #include "tests/frontends/terminal/pty.h"
 #include "tests/frontends/terminal/terminal_emulator.h"
 
-namespace zelvane::platform::terminal {
+namespace zelvane::frontends::terminal {
 namespace {
 
-using testing::Pty;
+using tests::Pty;
 
 // What the restore ends with: colours reset, the rows below the cursor cleared, cursor shown,
 // autowrap on.
@@ -58,7 +58,7 @@ TerminalSettings onPty(const Pty& pty, PictureProtocol protocol) {
     // Its own process group, not an orphaned one, so that a stop signal stops it.
     setpgid(0, 0);
   }
-  resetDisplay();
+  pc::resetDisplay();
   auto frontEnd = TerminalFrontEnd::open(onPty(pty, PictureProtocol::None));
   if (!frontEnd) std::_Exit(90);
   setFrontEnd(frontEnd.release());
@@ -191,7 +191,7 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
   const WayOut& way = GetParam();
   Child child;
   ASSERT_TRUE(child.ready) << child.output;
-  ASSERT_TRUE(testing::isRaw(child.pty.modes()));
+  ASSERT_TRUE(tests::isRaw(child.pty.modes()));
   if (way.key != 0) child.pty.type(std::string(1, way.key));
   if (way.signal != 0) ::kill(child.pid, way.signal);
   const int status = child.wait();
@@ -203,13 +203,13 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), way.endingSignal);
   }
-  EXPECT_TRUE(testing::sameModes(child.pty.modes(), child.before));
+  EXPECT_TRUE(tests::sameModes(child.pty.modes(), child.before));
   ASSERT_GE(child.output.size(), kRestoreTail.size());
   EXPECT_EQ(child.output.substr(child.output.size() - kRestoreTail.size()), kRestoreTail);
   EXPECT_EQ(child.output.find(kRestoreTail), child.output.size() - kRestoreTail.size())
       << "restored once";
   // The last screen stays, and the cursor waits where the program left it.
-  testing::TerminalEmulator terminal;
+  tests::TerminalEmulator terminal;
   terminal.feed(child.output);
   std::string top;
   std::string below;
@@ -237,7 +237,7 @@ TEST(Suspension, StopsRestoredAndComesBackRawAndRepainted) {
   int status = child.wait(WUNTRACED);
   ASSERT_TRUE(WIFSTOPPED(status)) << status;
   EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
-  EXPECT_TRUE(testing::sameModes(child.pty.modes(), child.before));
+  EXPECT_TRUE(tests::sameModes(child.pty.modes(), child.before));
   EXPECT_NE(child.output.find(kRestoreTail), std::string::npos);
 
   child.output.clear();
@@ -245,13 +245,13 @@ TEST(Suspension, StopsRestoredAndComesBackRawAndRepainted) {
   ASSERT_TRUE(child.pty.readUntil(kReady, child.output)) << "no repaint after SIGCONT";
   EXPECT_NE(child.output.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(child.output.find("\x1b[?7l"), std::string::npos);
-  EXPECT_TRUE(testing::isRaw(child.pty.modes()));
+  EXPECT_TRUE(tests::isRaw(child.pty.modes()));
 
   child.pty.type("q");
   status = child.wait();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_TRUE(testing::sameModes(child.pty.modes(), child.before));
+  EXPECT_TRUE(tests::sameModes(child.pty.modes(), child.before));
 }
 
 TEST(Resize, ToldWhenTooSmallAndRepaintedWhenLargeAgain) {
@@ -289,7 +289,7 @@ TEST(Resize, ToldWhenTooSmallAndRepaintedWhenLargeAgain) {
 // foot brings lines back from its scrollback onto the screen when it grows; the repaint must
 // not wipe them.
 TEST(Resize, TheShellsLinesStayInTheScrollbackWhenTheTerminalGrows) {
-  testing::TerminalEmulator terminal;
+  tests::TerminalEmulator terminal;
   terminal.feed("$ ls\r\nnotes.txt\r\n$ zelvane\r\n");
   Child child;
   ASSERT_TRUE(child.ready);
@@ -329,10 +329,10 @@ TEST(Resize, CtrlCAtTheNoticeEndsTheProgramAndGivesTheTerminalBack) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(child.reported(), "");
-  EXPECT_TRUE(testing::sameModes(child.pty.modes(), child.before));
+  EXPECT_TRUE(tests::sameModes(child.pty.modes(), child.before));
   EXPECT_TRUE(child.output.ends_with(kRestoreTail));
   // The notice stays, the shell's prompt comes below it.
-  testing::TerminalEmulator terminal(40, 20);
+  tests::TerminalEmulator terminal(40, 20);
   terminal.feed(child.output);
   std::string first;
   for (int column = 1; column <= 7; ++column) first += char(terminal.at(column, 1).character);
@@ -346,7 +346,7 @@ TEST(Resize, CtrlCAtTheNoticeEndsTheProgramAndGivesTheTerminalBack) {
 // which must answer RESULT; the child ends 90 if the front end does not open, 91 if not.
 void startGraphicsInChild(const TerminalSettings& settings, int result) {
   setpgid(0, 0);
-  resetDisplay();
+  pc::resetDisplay();
   auto frontEnd = TerminalFrontEnd::open(settings);
   if (!frontEnd) std::_Exit(90);
   setFrontEnd(frontEnd.release());
@@ -409,7 +409,7 @@ TEST_P(Room, AskedForAPictureAndGivenBack) {
   } else {
     ASSERT_TRUE(pty.readUntil("any key goes on.", output));
     output += pty.readQuiet(100);
-    testing::TerminalEmulator terminal(80, 24);
+    tests::TerminalEmulator terminal(80, 24);
     terminal.feed(output);
     std::string said;
     for (int row = 1; row <= 24; ++row) {
@@ -452,7 +452,7 @@ TEST(Resize, APictureShowsAsSoonAsThereIsRoomForIt) {
   pty.resize(100, 40, 1000, 800);
   ::kill(pid, SIGWINCH);
   const std::string shown = pty.readQuiet(300);
-  const testing::DecodedPicture picture = testing::decodeKitty(shown);
+  const tests::DecodedPicture picture = tests::decodeKitty(shown);
   EXPECT_EQ(picture.error, "");
   EXPECT_EQ(picture.width, 640);
   EXPECT_EQ(picture.height, 480);
@@ -536,8 +536,8 @@ TEST_P(Unusable, TerminalGetsNothingAndTheUserOneLine) {
     } else {
       ::setenv("TERM", GetParam().type, 1);
     }
-    resetDisplay();
-    openTerminalFrontEnd();
+    pc::resetDisplay();
+    (void)openTerminalFrontEnd();
     std::_Exit(90);
   }
   ::close(errors[1]);
@@ -610,8 +610,8 @@ TEST(ControllingTerminal, CtrlCIsAKeyAndNothingIsEchoed) {
   child.pty.type("q");
   const int status = child.wait();
   ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_TRUE(testing::sameModes(child.pty.modes(), child.before));
+  EXPECT_TRUE(tests::sameModes(child.pty.modes(), child.before));
 }
 
 }  // namespace
-}  // namespace zelvane::platform::terminal
+}  // namespace zelvane::frontends::terminal

@@ -11,32 +11,33 @@
 #include <string>
 #include <vector>
 
-#include "files/png_read.h"
+#include "files/png/png_read.h"
+#include "frontends/pixels/frame.h"
+#include "frontends/pixels/present.h"
+#include "frontends/pixels/text_render.h"
 #include "frontends/window/window.h"
-#include "frontends/window/window_frontend.h"
+#include "frontends/window/window_front_end.h"
 #include "pc/clib.h"
 #include "pc/console.h"
 #include "pc/display.h"
 #include "pc/graphics.h"
 #include "pc/host.h"
-#include "screen/frame.h"
-#include "screen/present.h"
-#include "screen/text_render.h"
 #include "tests/frontends/window/sdl_events.h"
 #include "tests/harness.h"
 
-namespace zelvane::platform::window {
+namespace zelvane::frontends::window {
 namespace {
 
-using testing::keyDown;
-using testing::textInput;
+using tests::keyDown;
+using tests::textInput;
 
 WindowFrontEnd* openOnDummy() {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-  resetDisplay();
-  WindowFrontEnd* frontEnd = WindowFrontEnd::open();
-  if (frontEnd != nullptr) setFrontEnd(frontEnd);
-  return frontEnd;
+  pc::resetDisplay();
+  const auto opened = WindowFrontEnd::open();
+  if (!opened) return nullptr;
+  pc::setFrontEnd(*opened);
+  return *opened;
 }
 
 void push(const SDL_Event& event) {
@@ -55,13 +56,13 @@ class WindowOnDummy : public ::testing::Test {
     frontEnd = openOnDummy();
     ASSERT_NE(frontEnd, nullptr) << SDL_GetError();
   }
-  void TearDown() override { setFrontEnd(nullptr); }
+  void TearDown() override { pc::setFrontEnd(nullptr); }
 
   WindowFrontEnd* frontEnd = nullptr;
 };
 
 TEST_F(WindowOnDummy, IsOneResizableVgaWindowTitledZelvane) {
-  EXPECT_EQ(frontEnd->probeAdapter(), Adapter::VGA);
+  EXPECT_EQ(frontEnd->probeAdapter(), pc::Adapter::VGA);
   SDL_Window* sdlWindow = frontEnd->sdlWindow();
   EXPECT_STREQ(SDL_GetWindowTitle(sdlWindow), "Zelvane");
   EXPECT_TRUE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_RESIZABLE);
@@ -69,11 +70,13 @@ TEST_F(WindowOnDummy, IsOneResizableVgaWindowTitledZelvane) {
   ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
   int w = 0, h = 0;
   SDL_GetWindowSize(sdlWindow, &w, &h);
-  const int scale = initialScale(usable.w, usable.h);
+  const int scale = frontends::pixels::initialScale(usable.w, usable.h);
   EXPECT_EQ(w, 640 * scale);
   EXPECT_EQ(h, 480 * scale);
   // Opening again gives the same window.
-  EXPECT_EQ(openWindowFrontEnd(), frontEnd);
+  const auto again = openWindowFrontEnd();
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(*again, frontEnd);
 }
 
 TEST_F(WindowOnDummy, KbhitTakesTypedKeysWithoutWaiting) {
@@ -85,7 +88,7 @@ TEST_F(WindowOnDummy, KbhitTakesTypedKeysWithoutWaiting) {
   push(textInput("x"));
   EXPECT_EQ(kbhit(), 1);
   const std::deque<std::uint8_t> expected{'h', 0, 59, 0, 45};
-  EXPECT_EQ(display().keys, expected);
+  EXPECT_EQ(pc::display().keys, expected);
 }
 
 Uint32 typeQ(Uint32, void*) {
@@ -110,7 +113,7 @@ TEST_F(WindowOnDummy, GetchSleepsUntilAKeyComes) {
 
 // What the window shows: the source framebuffer at placeScreen, black around it.
 void expectWindowShows(WindowFrontEnd& frontEnd, int windowW, int windowH, int sourceW, int sourceH,
-                       std::span<const std::uint8_t> source, std::span<const Rgb> palette) {
+                       std::span<const std::uint8_t> source, std::span<const base::Rgb> palette) {
   SDL_SetWindowSize(frontEnd.sdlWindow(), windowW, windowH);
   frontEnd.pollKeys();  // the resize reaches the renderer as an event
   int w = 0, h = 0;
@@ -119,8 +122,8 @@ void expectWindowShows(WindowFrontEnd& frontEnd, int windowW, int windowH, int s
   ASSERT_EQ(h, windowH);
   ASSERT_EQ(shown.size(), std::size_t(w) * h) << SDL_GetError();
   std::vector<std::uint32_t> colours(source.size());
-  expandColours(source, palette, PixelOrder::Argb, colours);
-  const Rect r = placeScreen(w, h, sourceW).rect;
+  frontends::pixels::expandColours(source, palette, frontends::pixels::PixelOrder::Argb, colours);
+  const frontends::pixels::Rect r = frontends::pixels::placeScreen(w, h, sourceW).rect;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) continue;
@@ -142,17 +145,19 @@ void expectWindowShows(WindowFrontEnd& frontEnd, int windowW, int windowH, int s
 }
 
 TEST_F(WindowOnDummy, TextScreenFillsA43RectangleAtIntegerWidth) {
-  TextScreen& text = display().text;
+  pc::TextScreen& text = pc::display().text;
   text.cursorVisible = false;
-  for (int row = 1; row <= TextScreen::kRows; ++row)
-    for (int column = 1; column <= TextScreen::kColumns; ++column)
+  for (int row = 1; row <= pc::TextScreen::kRows; ++row)
+    for (int column = 1; column <= pc::TextScreen::kColumns; ++column)
       text.at(column, row) = {std::uint8_t(column * 7 + row * 13),
                               std::uint8_t((column + row) % 16 | ((column % 8) << 4))};
-  std::vector<std::uint8_t> source(std::size_t(kTextPixelWidth) * kTextPixelHeight);
-  renderTextScreen(text, false, source);
+  std::vector<std::uint8_t> source(std::size_t(frontends::pixels::kTextPixelWidth) *
+                                   frontends::pixels::kTextPixelHeight);
+  frontends::pixels::renderTextScreen(text, false, source);
   for (const auto& [w, h] : {std::pair{640, 480}, {1000, 700}, {1300, 1000}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    expectWindowShows(*frontEnd, w, h, kTextPixelWidth, kTextPixelHeight, source, textPalette());
+    expectWindowShows(*frontEnd, w, h, frontends::pixels::kTextPixelWidth,
+                      frontends::pixels::kTextPixelHeight, source, pc::textPalette());
   }
 }
 
@@ -170,14 +175,14 @@ TEST_F(WindowOnDummy, PicturesOfEachModeFillA43RectangleAtIntegerWidth) {
     int driver = m.driver, mode = m.mode;
     initgraph(&driver, &mode, ".");
     ASSERT_EQ(graphresult(), grOk);
-    GraphicsState& g = display().graphics;
+    pc::GraphicsState& g = pc::display().graphics;
     for (int y = 0; y < g.height; ++y)
       for (int x = 0; x < g.width; ++x) putpixel(x, y, (x / 3 + y * 5 + x * y) % 16);
     for (const auto& [w, h] : {std::pair{800, 600}, {1000, 700}, {1500, 1150}}) {
       SCOPED_TRACE("driver " + std::to_string(m.driver) + " in " + std::to_string(w) + "x" +
                    std::to_string(h));
       expectWindowShows(*frontEnd, w, h, g.width, g.height, g.colourNumbers(),
-                        modePalette(g.adapter));
+                        pc::modePalette(g.adapter));
     }
     closegraph();
   }
@@ -202,13 +207,13 @@ TEST_F(WindowOnDummy, TitleShowsTheSeedOfThePictureOnScreen) {
   EXPECT_EQ(titleAtNextWait(), "Zelvane");
 
   // A viewing choice shows in the title alone, in text mode and with a picture.
-  setTitleNote("cross-eyed");
+  pc::setTitleNote("cross-eyed");
   EXPECT_EQ(titleAtNextWait(), "Zelvane - cross-eyed");
   initgraph(&driver, &mode, ".");
   zelvane::srand(12);
   EXPECT_EQ(titleAtNextWait(), "Zelvane - seed 12 - cross-eyed");
   closegraph();
-  setTitleNote("");
+  pc::setTitleNote("");
   EXPECT_EQ(titleAtNextWait(), "Zelvane");
 }
 
@@ -243,7 +248,7 @@ TEST_F(WindowOnDummy, ScrollLockShowsWhatThePictureHidesAndGivesTheProgramNoKey)
     frontEnd->pollKeys();
   };
   pressScrollLock();
-  EXPECT_TRUE(display().keys.empty());
+  EXPECT_TRUE(pc::display().keys.empty());
   const std::vector<std::uint32_t> revealed = frontEnd->readBack(w, h);
   ASSERT_EQ(revealed.size(), picture.size());
   // Away from the box's edges, where chance blurs any decoder by a few columns: white in it,
@@ -264,12 +269,12 @@ TEST_F(WindowOnDummy, ScrollLockShowsWhatThePictureHidesAndGivesTheProgramNoKey)
 
   // Print Screen saves what the window shows: the reveal, named as one, the same pixels.
   const auto saved = [] {
-    const testing::TempFolder folder;
+    const tests::TempFolder folder;
     zelvane::srand(77);
     push(keyDown(SDLK_PRINTSCREEN));
     push(textInput("k"));
     EXPECT_EQ(getch(), 'k');
-    return readPng("zelvane-77-revealed.png");
+    return files::png::readPng("zelvane-77-revealed.png");
   }();
   ASSERT_TRUE(saved) << saved.error();
   std::vector<std::uint32_t> shownRgb;
@@ -277,24 +282,26 @@ TEST_F(WindowOnDummy, ScrollLockShowsWhatThePictureHidesAndGivesTheProgramNoKey)
   EXPECT_TRUE(saved->pixels == shownRgb);
 
   pressScrollLock();
-  EXPECT_TRUE(display().keys.empty());
+  EXPECT_TRUE(pc::display().keys.empty());
   EXPECT_TRUE(frontEnd->readBack(w, h) == picture);
 
   // A new picture starts shown as it is; on the text screen Scroll Lock does nothing.
   pressScrollLock();
   closegraph();
   pressScrollLock();
-  EXPECT_TRUE(display().keys.empty());
-  std::vector<std::uint8_t> text(std::size_t(kTextPixelWidth) * kTextPixelHeight);
-  display().text.cursorVisible = false;
-  renderTextScreen(display().text, false, text);
-  expectWindowShows(*frontEnd, 640, 480, kTextPixelWidth, kTextPixelHeight, text, textPalette());
+  EXPECT_TRUE(pc::display().keys.empty());
+  std::vector<std::uint8_t> text(std::size_t(frontends::pixels::kTextPixelWidth) *
+                                 frontends::pixels::kTextPixelHeight);
+  pc::display().text.cursorVisible = false;
+  frontends::pixels::renderTextScreen(pc::display().text, false, text);
+  expectWindowShows(*frontEnd, 640, 480, frontends::pixels::kTextPixelWidth,
+                    frontends::pixels::kTextPixelHeight, text, pc::textPalette());
 }
 
 // The window's own keys: Print Screen and Alt+Enter act on the window and never reach the
 // program, wherever the program is waiting.
 TEST_F(WindowOnDummy, PrintScreenAndAltEnterAreTheWindowsAndNeverReachTheProgram) {
-  const testing::TempFolder folder;
+  const tests::TempFolder folder;
   const auto fullScreen = [this] {
     return (SDL_GetWindowFlags(frontEnd->sdlWindow()) & SDL_WINDOW_FULLSCREEN) != 0;
   };
@@ -303,7 +310,7 @@ TEST_F(WindowOnDummy, PrintScreenAndAltEnterAreTheWindowsAndNeverReachTheProgram
   push(keyDown(SDLK_PRINTSCREEN));
   push(textInput("k"));
   EXPECT_EQ(getch(), 'k');
-  EXPECT_TRUE(display().keys.empty());
+  EXPECT_TRUE(pc::display().keys.empty());
   EXPECT_TRUE(fullScreen());
   EXPECT_TRUE(std::filesystem::exists("zelvane-screen.png"));
   push(keyDown(SDLK_KP_ENTER, KMOD_RALT));
@@ -319,43 +326,43 @@ TEST_F(WindowOnDummy, PrintScreenAndAltEnterAreTheWindowsAndNeverReachTheProgram
   ASSERT_EQ(graphresult(), grOk);
   for (int x = 0; x < 640; ++x) putpixel(x, x * 479 / 639, x % 16);
   zelvane::srand(4711);
-  setPictureLetters([] { return std::string("H I"); });
+  pc::setPictureLetters([] { return std::string("H I"); });
   for (int i = 0; i < 2; ++i) {
     push(keyDown(SDLK_PRINTSCREEN));
     push(textInput("k"));
     EXPECT_EQ(getch(), 'k');
   }
-  EXPECT_TRUE(display().keys.empty());
+  EXPECT_TRUE(pc::display().keys.empty());
   EXPECT_EQ(std::string(SDL_GetWindowTitle(frontEnd->sdlWindow())),
             "Zelvane - seed 4711 - saved zelvane-4711-H_I-2.png");
-  const IndexedImage framebuffer = framebufferImage();
+  const base::IndexedImage framebuffer = pc::framebufferImage();
   std::vector<std::uint32_t> expected;
   for (std::uint8_t index : framebuffer.pixels) {
-    const Rgb& c = framebuffer.palette[index];
+    const base::Rgb& c = framebuffer.palette[index];
     expected.push_back(std::uint32_t(c.r) << 16 | c.g << 8 | c.b);
   }
   for (const char* name : {"zelvane-4711-H_I.png", "zelvane-4711-H_I-2.png"}) {
     SCOPED_TRACE(name);
-    const auto read = readPng(name);
+    const auto read = files::png::readPng(name);
     ASSERT_TRUE(read) << read.error();
-    const RgbImage& saved = *read;
+    const base::RgbImage& saved = *read;
     EXPECT_EQ(saved.width, 640);
     EXPECT_EQ(saved.height, 480);
     EXPECT_EQ(saved.pixels, expected);
   }
   closegraph();
-  setPictureLetters(nullptr);
+  pc::setPictureLetters(nullptr);
 }
 
 // Desktops take Print Screen for their own screenshots; Ctrl+F5 saves the screen as it does,
 // and F5 alone or with Alt stays the program's key.
 TEST_F(WindowOnDummy, CtrlF5SavesTheScreenAsPrintScreenDoes) {
-  const testing::TempFolder folder;
+  const tests::TempFolder folder;
 
   push(keyDown(SDLK_F5, KMOD_LCTRL));
   push(textInput("k"));
   EXPECT_EQ(getch(), 'k');
-  EXPECT_TRUE(display().keys.empty());
+  EXPECT_TRUE(pc::display().keys.empty());
   EXPECT_TRUE(std::filesystem::exists("zelvane-screen.png"));
   push(keyDown(SDLK_F5, KMOD_RCTRL));
   push(textInput("k"));
@@ -416,7 +423,7 @@ TEST(WindowClosing, EndsTheProcessWithStatus1AndPrintsNothingOfTheScreen) {
     SCOPED_TRACE(ending.name);
     const auto out = outputPath("close");
     EXPECT_EXIT(closeInChild(out, ending), ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(testing::readText(out), "");
+    EXPECT_EQ(tests::readText(out), "");
     std::filesystem::remove(out);
   }
 }
@@ -434,7 +441,7 @@ TEST(WindowExit, WritesTheTextScreenUpToTheCursorThenEndsWithTheStatus) {
   EXPECT_EXIT(exitInChild(out), ::testing::ExitedWithCode(3), "");
   std::string expected(13, '\n');
   expected += "Press any key to Continue Cannot open data file: zlvv1.dat\n\n";
-  EXPECT_EQ(testing::readText(out), expected);
+  EXPECT_EQ(tests::readText(out), expected);
   std::filesystem::remove(out);
 }
 
@@ -459,17 +466,17 @@ TEST(WindowExit, EndsWithTheStatusWhenStandardOutputIsAClosedPipe) {
     ::unsetenv(name);
   if (driver != nullptr) ::setenv("SDL_VIDEODRIVER", driver, 1);
   if (displayName != nullptr) ::setenv("DISPLAY", displayName, 1);
-  std::_Exit(openWindowFrontEnd() == nullptr ? 0 : 1);
+  std::_Exit(openWindowFrontEnd().ok() ? 1 : 0);
 }
 
-TEST(WindowOpening, GivesNullQuietlyWhenNoDisplayServerTakesAWindow) {
+TEST(WindowOpening, FailsQuietlyWhenNoDisplayServerTakesAWindow) {
   // A fresh process each time: a window opened by an earlier test would be given back.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // Status 0 means null came back; nothing may be written on standard error.
+  // Status 0 means a failure came back; nothing may be written on standard error.
   EXPECT_EXIT(openWithout(nullptr, nullptr), ::testing::ExitedWithCode(0), "^$");
   EXPECT_EXIT(openWithout(nullptr, ":4791"), ::testing::ExitedWithCode(0), "^$");
   EXPECT_EXIT(openWithout("x11", nullptr), ::testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::frontends::window

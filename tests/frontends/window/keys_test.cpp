@@ -9,12 +9,12 @@
 
 #include "tests/frontends/window/sdl_events.h"
 
-namespace zelvane::platform::window {
+namespace zelvane::frontends::window {
 namespace {
 
-using testing::keyDown;
-using testing::keyUp;
-using testing::textInput;
+using tests::keyDown;
+using tests::keyUp;
+using tests::textInput;
 
 struct KeyCase {
   const char* name;
@@ -156,16 +156,16 @@ struct KeyEventCase {
   SDL_Keycode sym;
   Uint16 mod;
   SDL_Scancode scancode;
-  KeyEvent event;
+  pc::KeyEvent event;
 };
 
 void PrintTo(const KeyEventCase& keyCase, std::ostream* out) {
   *out << keyCase.name;
 }
 
-constexpr KeyModifiers kShift{true, false, false};
-constexpr KeyModifiers kCtrl{false, true, false};
-constexpr KeyModifiers kAlt{false, false, true};
+constexpr pc::KeyModifiers kShift{true, false, false};
+constexpr pc::KeyModifiers kCtrl{false, true, false};
+constexpr pc::KeyModifiers kAlt{false, false, true};
 
 class KeyEvents : public ::testing::TestWithParam<KeyEventCase> {};
 
@@ -175,8 +175,8 @@ TEST_P(KeyEvents, NameTheKeyAndItsModifiers) {
   keysym.sym = c.sym;
   keysym.mod = c.mod;
   keysym.scancode = c.scancode;
-  const KeyEvent event = keyEventOf(keysym);
-  EXPECT_EQ(event.key, c.event.key) << keyName(event.key);
+  const pc::KeyEvent event = keyEventOf(keysym);
+  EXPECT_EQ(event.key, c.event.key) << pc::keyName(event.key);
   EXPECT_EQ(event.modifiers, c.event.modifiers);
   EXPECT_EQ(event.text, 0u);
 }
@@ -184,57 +184,57 @@ TEST_P(KeyEvents, NameTheKeyAndItsModifiers) {
 constexpr SDL_Scancode kNoScancode = SDL_SCANCODE_UNKNOWN;
 
 const KeyEventCase kKeyEventCases[] = {
-    {"letter", SDLK_q, KMOD_NONE, SDL_SCANCODE_Q, {Key::Q, {}}},
-    {"right_shift", SDLK_z, KMOD_RSHIFT, SDL_SCANCODE_Z, {Key::Z, kShift}},
-    {"right_ctrl", SDLK_c, KMOD_RCTRL, SDL_SCANCODE_C, {Key::C, kCtrl}},
-    {"right_alt", SDLK_m, KMOD_RALT, SDL_SCANCODE_M, {Key::M, kAlt}},
+    {"letter", SDLK_q, KMOD_NONE, SDL_SCANCODE_Q, {pc::Key::Q, {}}},
+    {"right_shift", SDLK_z, KMOD_RSHIFT, SDL_SCANCODE_Z, {pc::Key::Z, kShift}},
+    {"right_ctrl", SDLK_c, KMOD_RCTRL, SDL_SCANCODE_C, {pc::Key::C, kCtrl}},
+    {"right_alt", SDLK_m, KMOD_RALT, SDL_SCANCODE_M, {pc::Key::M, kAlt}},
     {"all_three",
      SDLK_F3,
      KMOD_LSHIFT | KMOD_RCTRL | KMOD_LALT,
      kNoScancode,
-     {Key::F3, {true, true, true}}},
+     {pc::Key::F3, {true, true, true}}},
     {"caps_and_num_lock_are_no_modifiers",
      SDLK_UP,
      KMOD_CAPS | KMOD_NUM,
      kNoScancode,
-     {Key::Up, {}}},
-    {"digit", SDLK_7, KMOD_NONE, kNoScancode, {Key::Digit7, {}}},
-    {"zero", SDLK_0, KMOD_NONE, kNoScancode, {Key::Digit0, {}}},
-    {"minus", SDLK_MINUS, KMOD_NONE, kNoScancode, {Key::Minus, {}}},
-    {"equals", SDLK_EQUALS, KMOD_NONE, kNoScancode, {Key::Equals, {}}},
-    {"left_bracket", SDLK_LEFTBRACKET, KMOD_NONE, kNoScancode, {Key::LeftBracket, {}}},
-    {"quote", SDLK_QUOTE, KMOD_NONE, kNoScancode, {Key::Apostrophe, {}}},
-    {"back_quote", SDLK_BACKQUOTE, KMOD_NONE, kNoScancode, {Key::Grave, {}}},
-    {"slash", SDLK_SLASH, KMOD_NONE, kNoScancode, {Key::Slash, {}}},
-    {"space", SDLK_SPACE, KMOD_NONE, kNoScancode, {Key::Space, {}}},
-    {"escape", SDLK_ESCAPE, KMOD_NONE, kNoScancode, {Key::Escape, {}}},
-    {"backspace", SDLK_BACKSPACE, KMOD_NONE, kNoScancode, {Key::Backspace, {}}},
-    {"tab", SDLK_TAB, KMOD_NONE, kNoScancode, {Key::Tab, {}}},
-    {"return", SDLK_RETURN, KMOD_NONE, kNoScancode, {Key::Enter, {}}},
-    {"keypad_enter", SDLK_KP_ENTER, KMOD_NUM, SDL_SCANCODE_KP_ENTER, {Key::Enter, {}}},
-    {"delete", SDLK_DELETE, KMOD_NONE, kNoScancode, {Key::Delete, {}}},
-    {"page_down", SDLK_PAGEDOWN, KMOD_NONE, kNoScancode, {Key::PageDown, {}}},
-    {"f12", SDLK_F12, KMOD_NONE, kNoScancode, {Key::F12, {}}},
-    {"f13_is_no_pc_key", SDLK_F13, KMOD_NONE, kNoScancode, {Key::None, {}}},
-    {"print_screen", SDLK_PRINTSCREEN, KMOD_NONE, kNoScancode, {Key::PrintScreen, {}}},
-    {"scroll_lock", SDLK_SCROLLLOCK, KMOD_NONE, kNoScancode, {Key::ScrollLock, {}}},
-    {"pause", SDLK_PAUSE, KMOD_NONE, kNoScancode, {Key::Pause, {}}},
-    {"accented_key_is_text_only", SDL_Keycode(0xE9), KMOD_NONE, kNoScancode, {Key::None, {}}},
-    {"altgr_mode_switch_is_no_modifier", SDLK_q, KMOD_MODE, kNoScancode, {Key::Q, {}}},
-    {"keypad_7", SDLK_KP_7, KMOD_NONE, SDL_SCANCODE_KP_7, {Key::Home, {}}},
-    {"keypad_9", SDLK_KP_9, KMOD_NONE, SDL_SCANCODE_KP_9, {Key::PageUp, {}}},
-    {"keypad_4", SDLK_KP_4, KMOD_NONE, SDL_SCANCODE_KP_4, {Key::Left, {}}},
-    {"keypad_5", SDLK_KP_5, KMOD_NONE, SDL_SCANCODE_KP_5, {Key::Centre, {}}},
-    {"keypad_6", SDLK_KP_6, KMOD_NONE, SDL_SCANCODE_KP_6, {Key::Right, {}}},
-    {"keypad_1", SDLK_KP_1, KMOD_NONE, SDL_SCANCODE_KP_1, {Key::End, {}}},
-    {"keypad_2", SDLK_KP_2, KMOD_NONE, SDL_SCANCODE_KP_2, {Key::Down, {}}},
-    {"keypad_3", SDLK_KP_3, KMOD_NONE, SDL_SCANCODE_KP_3, {Key::PageDown, {}}},
-    {"keypad_0", SDLK_KP_0, KMOD_NONE, SDL_SCANCODE_KP_0, {Key::Insert, {}}},
-    {"keypad_period", SDLK_KP_PERIOD, KMOD_NONE, SDL_SCANCODE_KP_PERIOD, {Key::Delete, {}}},
-    {"ctrl_keypad_5", SDLK_KP_5, KMOD_LCTRL, SDL_SCANCODE_KP_5, {Key::Centre, kCtrl}},
-    {"keypad_5_with_numlock", SDLK_KP_5, KMOD_NUM, SDL_SCANCODE_KP_5, {Key::None, {}}},
-    {"keypad_5_with_shift", SDLK_KP_5, KMOD_LSHIFT, SDL_SCANCODE_KP_5, {Key::None, kShift}},
-    {"keypad_5_with_alt", SDLK_KP_5, KMOD_LALT, SDL_SCANCODE_KP_5, {Key::None, kAlt}},
+     {pc::Key::Up, {}}},
+    {"digit", SDLK_7, KMOD_NONE, kNoScancode, {pc::Key::Digit7, {}}},
+    {"zero", SDLK_0, KMOD_NONE, kNoScancode, {pc::Key::Digit0, {}}},
+    {"minus", SDLK_MINUS, KMOD_NONE, kNoScancode, {pc::Key::Minus, {}}},
+    {"equals", SDLK_EQUALS, KMOD_NONE, kNoScancode, {pc::Key::Equals, {}}},
+    {"left_bracket", SDLK_LEFTBRACKET, KMOD_NONE, kNoScancode, {pc::Key::LeftBracket, {}}},
+    {"quote", SDLK_QUOTE, KMOD_NONE, kNoScancode, {pc::Key::Apostrophe, {}}},
+    {"back_quote", SDLK_BACKQUOTE, KMOD_NONE, kNoScancode, {pc::Key::Grave, {}}},
+    {"slash", SDLK_SLASH, KMOD_NONE, kNoScancode, {pc::Key::Slash, {}}},
+    {"space", SDLK_SPACE, KMOD_NONE, kNoScancode, {pc::Key::Space, {}}},
+    {"escape", SDLK_ESCAPE, KMOD_NONE, kNoScancode, {pc::Key::Escape, {}}},
+    {"backspace", SDLK_BACKSPACE, KMOD_NONE, kNoScancode, {pc::Key::Backspace, {}}},
+    {"tab", SDLK_TAB, KMOD_NONE, kNoScancode, {pc::Key::Tab, {}}},
+    {"return", SDLK_RETURN, KMOD_NONE, kNoScancode, {pc::Key::Enter, {}}},
+    {"keypad_enter", SDLK_KP_ENTER, KMOD_NUM, SDL_SCANCODE_KP_ENTER, {pc::Key::Enter, {}}},
+    {"delete", SDLK_DELETE, KMOD_NONE, kNoScancode, {pc::Key::Delete, {}}},
+    {"page_down", SDLK_PAGEDOWN, KMOD_NONE, kNoScancode, {pc::Key::PageDown, {}}},
+    {"f12", SDLK_F12, KMOD_NONE, kNoScancode, {pc::Key::F12, {}}},
+    {"f13_is_no_pc_key", SDLK_F13, KMOD_NONE, kNoScancode, {pc::Key::None, {}}},
+    {"print_screen", SDLK_PRINTSCREEN, KMOD_NONE, kNoScancode, {pc::Key::PrintScreen, {}}},
+    {"scroll_lock", SDLK_SCROLLLOCK, KMOD_NONE, kNoScancode, {pc::Key::ScrollLock, {}}},
+    {"pause", SDLK_PAUSE, KMOD_NONE, kNoScancode, {pc::Key::Pause, {}}},
+    {"accented_key_is_text_only", SDL_Keycode(0xE9), KMOD_NONE, kNoScancode, {pc::Key::None, {}}},
+    {"altgr_mode_switch_is_no_modifier", SDLK_q, KMOD_MODE, kNoScancode, {pc::Key::Q, {}}},
+    {"keypad_7", SDLK_KP_7, KMOD_NONE, SDL_SCANCODE_KP_7, {pc::Key::Home, {}}},
+    {"keypad_9", SDLK_KP_9, KMOD_NONE, SDL_SCANCODE_KP_9, {pc::Key::PageUp, {}}},
+    {"keypad_4", SDLK_KP_4, KMOD_NONE, SDL_SCANCODE_KP_4, {pc::Key::Left, {}}},
+    {"keypad_5", SDLK_KP_5, KMOD_NONE, SDL_SCANCODE_KP_5, {pc::Key::Centre, {}}},
+    {"keypad_6", SDLK_KP_6, KMOD_NONE, SDL_SCANCODE_KP_6, {pc::Key::Right, {}}},
+    {"keypad_1", SDLK_KP_1, KMOD_NONE, SDL_SCANCODE_KP_1, {pc::Key::End, {}}},
+    {"keypad_2", SDLK_KP_2, KMOD_NONE, SDL_SCANCODE_KP_2, {pc::Key::Down, {}}},
+    {"keypad_3", SDLK_KP_3, KMOD_NONE, SDL_SCANCODE_KP_3, {pc::Key::PageDown, {}}},
+    {"keypad_0", SDLK_KP_0, KMOD_NONE, SDL_SCANCODE_KP_0, {pc::Key::Insert, {}}},
+    {"keypad_period", SDLK_KP_PERIOD, KMOD_NONE, SDL_SCANCODE_KP_PERIOD, {pc::Key::Delete, {}}},
+    {"ctrl_keypad_5", SDLK_KP_5, KMOD_LCTRL, SDL_SCANCODE_KP_5, {pc::Key::Centre, kCtrl}},
+    {"keypad_5_with_numlock", SDLK_KP_5, KMOD_NUM, SDL_SCANCODE_KP_5, {pc::Key::None, {}}},
+    {"keypad_5_with_shift", SDLK_KP_5, KMOD_LSHIFT, SDL_SCANCODE_KP_5, {pc::Key::None, kShift}},
+    {"keypad_5_with_alt", SDLK_KP_5, KMOD_LALT, SDL_SCANCODE_KP_5, {pc::Key::None, kAlt}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyEvents, ::testing::ValuesIn(kKeyEventCases),
@@ -242,8 +242,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyEvents, ::testing::ValuesIn(kKeyEventCases),
 
 TEST(KeyTranslatorEvents, TextGivesOneEventPerCharacter) {
   KeyTranslator translator;
-  const std::vector<KeyEvent> events = translator.events(textInput("a\xC3\xA9"));
-  const std::vector<KeyEvent> expected{{Key::None, {}, U'a'}, {Key::None, {}, U'\u00E9'}};
+  const std::vector<pc::KeyEvent> events = translator.events(textInput("a\xC3\xA9"));
+  const std::vector<pc::KeyEvent> expected{{pc::Key::None, {}, U'a'},
+                                           {pc::Key::None, {}, U'\u00E9'}};
   EXPECT_EQ(events, expected);
 }
 
@@ -256,4 +257,4 @@ TEST(KeyTranslatorEvents, KeyReleaseAndOtherEventsGiveNone) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::frontends::window

@@ -17,12 +17,12 @@
 
 #include "analysis/hidden_picture.h"
 #include "analysis/reveal_overlay.h"
-#include "files/png_read.h"
-#include "screen/present.h"
+#include "files/png/png_read.h"
+#include "frontends/pixels/present.h"
 
 namespace {
 
-using namespace zelvane::platform;
+using namespace zelvane::pc;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -30,11 +30,12 @@ constexpr int kHeight = 480;
 // The window pixel through the middle of each picture pixel: any nearest-neighbour scaling
 // gives it that pixel's colour. Empty when the file cannot be read.
 std::vector<std::uint32_t> pictureIn(const std::string& path, int x, int y, int w, int h) {
-  const auto read = readPng(path);
+  const auto read = zelvane::files::png::readPng(path);
   if (!read) return {};
-  const RgbImage& shot = *read;
+  const zelvane::base::RgbImage& shot = *read;
   if (x < 0 || y < 0 || x + w > shot.width || y + h > shot.height) return {};
-  const Rect r = placeScreen(w, h, kWidth).rect;
+  const zelvane::frontends::pixels::Rect r =
+      zelvane::frontends::pixels::placeScreen(w, h, kWidth).rect;
   std::vector<std::uint32_t> picture(std::size_t(kWidth) * kHeight);
   for (int sy = 0; sy < kHeight; ++sy)
     for (int sx = 0; sx < kWidth; ++sx) {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace zelvane::testing {
+namespace zelvane::tests {
 
 inline SDL_Event keyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE,
                          SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN) {
@@ -32,4 +32,4 @@ inline SDL_Event textInput(const char* utf8) {
   return event;
 }
 
-}  // namespace zelvane::testing
+}  // namespace zelvane::tests

@@ -13,22 +13,22 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
-#include "common/records.h"
-#include "files/png_read.h"
+#include "files/png/png_read.h"
+#include "frontends/pixels/present.h"
+#include "frontends/pixels/text_render.h"
 #include "pc/display.h"
 #include "pc/headless.h"
 #include "pc/host.h"
-#include "screen/present.h"
-#include "screen/text_render.h"
+#include "program/main_loop.h"
+#include "program/records.h"
 
 namespace {
 
-using namespace zelvane::platform;
-using zelvane::platform::kTextPixelHeight;
-using zelvane::platform::kTextPixelWidth;
-using zelvane::platform::placeScreen;
-using zelvane::platform::Rect;
+using namespace zelvane::pc;
+using zelvane::frontends::pixels::kTextPixelHeight;
+using zelvane::frontends::pixels::kTextPixelWidth;
+using zelvane::frontends::pixels::placeScreen;
+using zelvane::frontends::pixels::Rect;
 
 std::string failure;
 
@@ -43,13 +43,13 @@ std::string hex(std::uint32_t rgb) {
   return text;
 }
 
-std::uint32_t packed(const Rgb& c) {
+std::uint32_t packed(const zelvane::base::Rgb& c) {
   return std::uint32_t(c.r) << 16 | c.g << 8 | c.b;
 }
 
 // The window as the screenshot shows it, and the framebuffer inside it.
 struct Shot {
-  RgbImage image;
+  zelvane::base::RgbImage image;
   int x = 0, y = 0, w = 0, h = 0;
   Rect rect;
   int sourceW = 0, sourceH = 0;
@@ -94,31 +94,31 @@ bool framing(const Shot& s) {
 }
 
 // The text screens as the program leaves them at its first two waits: the title, the dialog.
-std::vector<TextScreen> programScreens() {
-  std::vector<TextScreen> screens;
-  HeadlessFrontEnd frontEnd(Adapter::VGA);
-  frontEnd.onWait = [&] { screens.push_back(display().text); };
+std::vector<zelvane::pc::TextScreen> programScreens() {
+  std::vector<zelvane::pc::TextScreen> screens;
+  zelvane::pc::HeadlessFrontEnd frontEnd(Adapter::VGA);
+  frontEnd.onWait = [&] { screens.push_back(zelvane::pc::display().text); };
   frontEnd.typeEach("a");
-  resetDisplay();
+  zelvane::pc::resetDisplay();
   zelvane::resetRecords();
-  setFrontEnd(&frontEnd);
+  zelvane::pc::setFrontEnd(&frontEnd);
   try {
     zelvane::runMainLoop();
   } catch (const KeysExhausted&) {
   }
-  setFrontEnd(nullptr);
+  zelvane::pc::setFrontEnd(nullptr);
   return screens;
 }
 
-bool textScreen(const Shot& s, const TextScreen& expected) {
+bool textScreen(const Shot& s, const zelvane::pc::TextScreen& expected) {
   // The cursor may be caught in either phase of its blink.
   std::vector<std::uint8_t> lit(std::size_t(kTextPixelWidth) * kTextPixelHeight);
   std::vector<std::uint8_t> unlit(lit.size());
-  renderTextScreen(expected, true, lit);
-  renderTextScreen(expected, false, unlit);
-  const auto palette = textPalette();
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
-    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+  zelvane::frontends::pixels::renderTextScreen(expected, true, lit);
+  zelvane::frontends::pixels::renderTextScreen(expected, false, unlit);
+  const auto palette = zelvane::pc::textPalette();
+  for (int row = 1; row <= zelvane::pc::TextScreen::kRows; ++row) {
+    for (int column = 1; column <= zelvane::pc::TextScreen::kColumns; ++column) {
       for (const auto* candidate : {&unlit, &lit}) {
         int badX = -1, badY = -1;
         for (int y = 0; y < 16 && badX < 0; ++y)
@@ -131,7 +131,7 @@ bool textScreen(const Shot& s, const TextScreen& expected) {
           }
         if (badX < 0) break;
         if (candidate == &lit) {
-          const TextCell& cell = expected.at(column, row);
+          const zelvane::pc::TextCell& cell = expected.at(column, row);
           const std::uint32_t want = packed(palette[unlit[std::size_t(badY) * 640 + badX]]);
           return fail("cell " + std::to_string(column) + "," + std::to_string(row) + " (code " +
                       std::to_string(cell.code) + ", attribute " + std::to_string(cell.attribute) +
@@ -183,13 +183,14 @@ bool frameCorners(const Shot& s) {
 // Each letter stands out in a band of rows; letters side by side share one.
 bool picture(const Shot& s, int letterBandsExpected) {
   const int w = s.sourceW, h = s.sourceH;
-  const auto palette = modePalette(Adapter::VGA);
+  const auto palette = zelvane::pc::modePalette(zelvane::pc::Adapter::VGA);
   std::vector<std::uint8_t> p(std::size_t(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const std::uint32_t rgb = s.source(x, y);
-      const auto found = std::find_if(palette.begin(), palette.end(),
-                                      [&](const Rgb& c) { return packed(c) == rgb; });
+      const auto found =
+          std::find_if(palette.begin(), palette.end(),
+                       [&](const zelvane::base::Rgb& c) { return packed(c) == rgb; });
       if (found == palette.end())
         return fail("source pixel " + std::to_string(x) + "," + std::to_string(y) + " is " +
                     hex(rgb) + ", not a VGA colour");
@@ -313,7 +314,7 @@ int main(int argc, char** argv) {
   }
   const std::string mode = argv[1];
   Shot s;
-  auto read = readPng(argv[2]);
+  auto read = zelvane::files::png::readPng(argv[2]);
   if (!read) {
     std::fprintf(stderr, "%s\n", read.error().c_str());
     return 2;
@@ -337,7 +338,7 @@ int main(int argc, char** argv) {
 
   bool ok = framing(s);
   if (ok && text) {
-    const std::vector<TextScreen> screens = programScreens();
+    const std::vector<zelvane::pc::TextScreen> screens = programScreens();
     if (screens.size() < 2) {
       std::fprintf(stderr, "the program did not reach the dialog headless\n");
       return 2;

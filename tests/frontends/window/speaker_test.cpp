@@ -11,7 +11,7 @@
 
 #include "frontends/window/speaker.h"
 
-namespace zelvane::platform::window {
+namespace zelvane::frontends::window {
 namespace {
 
 struct Sound {
@@ -90,4 +90,4 @@ TEST(Speaker, WithNoAudioDeviceIsSilentAndSaysNothing) {
 }
 
 }  // namespace
-}  // namespace zelvane::platform::window
+}  // namespace zelvane::frontends::window
