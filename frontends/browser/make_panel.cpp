@@ -9,10 +9,10 @@
 
 #include "maker/row_maker.h"
 
-// make.js keeps its side on Module.makePanel: the depth map as bytes (0 black to 255 white),
-// and where each made row goes.
-EM_JS(void, panelDepth, (std::uint8_t * out, int size),
-      { HEAPU8.set(Module.makePanel.depth.subarray(0, size), out); });
+// make.js keeps its side on Module.makePanel: the depth map's levels (0 black to 65535 white,
+// as zelvane-make reads a map), and where each made row goes.
+EM_JS(void, panelDepth, (std::uint16_t * out, int size),
+      { HEAPU16.set(Module.makePanel.depth.subarray(0, size), out >> 1); });
 EM_JS(void, panelRow, (int y, const std::uint8_t* rgba, int width),
       { Module.makePanel.row(y, new Uint8ClampedArray(HEAPU8.buffer, rgba, width * 4)); });
 
@@ -39,21 +39,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zelvane_make_picture(int width, int height, 
   const maker::Surface surface = maker::Surface::dots(dots == 2   ? maker::Dots::Colour
                                                       : dots == 1 ? maker::Dots::Grey
                                                                   : maker::Dots::BlackWhite);
-  std::vector<std::uint8_t> depth(std::size_t(depthWidth) * std::size_t(depthHeight));
+  std::vector<std::uint16_t> depth(std::size_t(depthWidth) * std::size_t(depthHeight));
   panelDepth(depth.data(), int(depth.size()));
 
   maker::RowMaker rows(settings, surface);
   rows.setSource(depthWidth, depthHeight);
   maker::RowShop shop;
-  // Levels as zelvane-make reads an eight-bit map: each byte twice, 0 to 65535.
   std::vector<std::uint16_t> low(static_cast<std::size_t>(depthWidth));
   std::vector<std::uint16_t> high(static_cast<std::size_t>(depthWidth));
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * 4);
   for (int y = 0; y < height; ++y) {
     const maker::Sample& s = rows.rows()[std::size_t(y)];
     for (int x = 0; x < depthWidth; ++x) {
-      low[std::size_t(x)] = std::uint16_t(depth[std::size_t(s.low) * depthWidth + x] * 257);
-      high[std::size_t(x)] = std::uint16_t(depth[std::size_t(s.high) * depthWidth + x] * 257);
+      low[std::size_t(x)] = depth[std::size_t(s.low) * depthWidth + x];
+      high[std::size_t(x)] = depth[std::size_t(s.high) * depthWidth + x];
     }
     rows.makeRow(0, y, low.data(), high.data(), s.weight, shop);
     for (int x = 0; x < width; ++x) {

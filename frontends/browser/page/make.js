@@ -38,19 +38,36 @@
 
   function status(text) { $('make-status').textContent = text; }
 
-  // A colour map by its brightness, with libpng's weights, as zelvane-make reads it.
+  // A colour map by its brightness, with libpng's weights, as zelvane-make reads an eight-bit
+  // one; levels 0 to 65535.
   function levelsOf(image) {
     var rgba = image.data;
-    var levels = new Uint8Array(image.width * image.height);
+    var levels = new Uint16Array(image.width * image.height);
     for (var i = 0; i < levels.length; ++i) {
       var r = rgba[4 * i], g = rgba[4 * i + 1], b = rgba[4 * i + 2];
-      levels[i] = r === g && g === b ? r : (6968 * r + 23434 * g + 2366 * b + 16384) >> 15;
+      levels[i] = 257 * (r === g && g === b ? r : (6968 * r + 23434 * g + 2366 * b) >> 15);
     }
     return levels;
   }
 
   function readDepth(file) {
     status('Reading ' + file.name + '\u2026');
+    // As the command reads it where the page can; else by the browser's decoder.
+    return file.arrayBuffer().then(function (bytes) {
+      return window.zelvaneDepthPng.read(bytes, 6e6);
+    }).then(function (read) {
+      depthFile = read;
+      $('make-depth-name').textContent = file.name + ', ' + read.width + ' x ' + read.height;
+      status('');
+    }, function (why) {
+      if (why === null) return readDepthByBrowser(file);
+      depthFile = null;
+      $('make-depth-name').textContent = '';
+      status(file.name + ': not a picture, or past 6 million pixels (zelvane-make takes it).');
+    });
+  }
+
+  function readDepthByBrowser(file) {
     return createImageBitmap(file, {colorSpaceConversion: 'none', premultiplyAlpha: 'none'})
         .then(function (bitmap) {
           if (bitmap.width * bitmap.height > 6e6) throw new Error('too large');

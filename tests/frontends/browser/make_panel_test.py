@@ -6,11 +6,13 @@ Save gives a PNG of the same pixels."""
 import argparse
 import glob
 import os
+import struct
 import subprocess
 import sys
 import time
 import unittest
 import urllib.parse
+import zlib
 
 from PIL import Image
 from selenium.webdriver.common.action_chains import ActionChains
@@ -74,6 +76,74 @@ def make_in_page(browser, depth=None, text=None, dots="0", cross_eyed=False, siz
     return browser.canvas_rgb("make-picture")
 
 
+def write_png(path, width, height, colour, depth, value, palette=None):
+    """A PNG of colour type colour at depth bits, value(x, y) each pixel's samples, filtered
+    by turns (none, sub, up, average, Paeth) so that a reader undoes each."""
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
+    raw = bytearray()
+    previous = bytes((width * channels * depth + 7) // 8)
+    step = max(1, channels * depth // 8)
+    for y in range(height):
+        bits = 0
+        count = 0
+        row = bytearray()
+        for x in range(width):
+            for sample in value(x, y):
+                if depth == 16:
+                    row += bytes((sample >> 8, sample & 255))
+                elif depth == 8:
+                    row.append(sample)
+                else:
+                    bits = bits << depth | sample
+                    count += depth
+                    if count == 8:
+                        row.append(bits)
+                        bits = count = 0
+        if count:
+            row.append(bits << (8 - count))
+        kind = y % 5
+        out = bytearray()
+        for i, b in enumerate(row):
+            left = row[i - step] if i >= step else 0
+            up = previous[i]
+            corner = previous[i - step] if i >= step else 0
+            if kind == 1:
+                b -= left
+            elif kind == 2:
+                b -= up
+            elif kind == 3:
+                b -= (left + up) >> 1
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                b -= left if pa <= pb and pa <= pc else up if pb <= pc else corner
+            out.append(b & 255)
+        raw += bytes((kind,)) + out
+        previous = bytes(row)
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body)))
+    with open(path, "wb") as png:
+        png.write(b"\x89PNG\r\n\x1a\n")
+        png.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 0)))
+        if palette:
+            png.write(chunk(b"PLTE", bytes(c for rgb in palette for c in rgb)))
+        png.write(chunk(b"IDAT", zlib.compress(bytes(raw))))
+        png.write(chunk(b"IEND", b""))
+
+
+def sphere(x, y, width, height):
+    """0 to 1: a sphere before a far plane, stairs beside it."""
+    dx, dy = x - width * 0.65, y - height * 0.5
+    r2 = (height * 0.35) ** 2
+    if dx * dx + dy * dy < r2:
+        return (1 - (dx * dx + dy * dy) / r2) ** 0.5
+    if width * 0.1 < x < width * 0.4 and height * 0.2 < y < height * 0.8:
+        return (1 + int(3 * (x - width * 0.1) / (width * 0.3))) / 4
+    return 0
+
+
 class MakePanel(zelvane_page.SiteTest):
     @classmethod
     def setUpClass(cls):
@@ -111,6 +181,40 @@ class MakePanel(zelvane_page.SiteTest):
                 self.assertEqual(page[:2], command[:2])
                 self.assertTrue(page[2] == command[2], "the page's pixels differ from the "
                                 "command's")
+
+    def test_maps_of_every_kind_make_the_commands_pixels(self):
+        # Depths the page's eight bits would round, colours whose grey the weights decide.
+        w, h = 320, 180
+        shades = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (200, 120, 40), (90, 90, 90),
+                  (10, 250, 128), (255, 255, 255), (0, 0, 0)]
+        maps = [
+            ("grey 16", 0, 16, lambda x, y: (int(65535 * sphere(x, y, w, h)),), None),
+            ("colour 8", 2, 8, lambda x, y: tuple(
+                int(c * sphere(x, y, w, h)) for c in (255, 180 - x % 7, 60 + y % 9)), None),
+            ("colour 16", 6, 16, lambda x, y: tuple(
+                int(c * sphere(x, y, w, h)) for c in (65535, 47000 - 37 * x, 9000 + 11 * y))
+             + (65535,), None),
+            ("palette", 3, 4, lambda x, y: (int(7.99 * sphere(x, y, w, h)),), shades),
+            ("grey 2", 0, 2, lambda x, y: (int(3.99 * sphere(x, y, w, h)),), None),
+        ]
+        for name, colour, depth, value, palette in maps:
+            with self.subTest(map=name):
+                path = os.path.join(self.folder, name.replace(" ", "-") + ".png")
+                write_png(path, w, h, colour, depth, value, palette)
+                page = self.make_in_page(depth=path, dots="1", size="960x540", seed="77")
+                command = self.made_by_command("--depth", path, "--seed", "77", "--dots",
+                                               "grey", "--size", "960x540")
+                self.assertEqual(page[:2], command[:2])
+                if page[2] != command[2]:
+                    wrong = sum(page[2][i:i + 3] != command[2][i:i + 3]
+                                for i in range(0, len(page[2]), 3))
+                    self.fail("%d of %d pixels differ from the command's" % (wrong, 960 * 540))
+        # A square map keeps its shape in a wide picture, as the command keeps it.
+        square = os.path.join(self.folder, "square.png")
+        write_png(square, 200, 200, 0, 8, lambda x, y: (int(255 * sphere(x, y, 200, 200)),))
+        page = self.make_in_page(depth=square, size="960x540", seed="78")
+        command = self.made_by_command("--depth", square, "--seed", "78", "--size", "960x540")
+        self.assertTrue(page == command, "the square map's picture differs from the command's")
 
     def test_text_makes_a_picture_and_save_gives_its_pixels(self):
         width, height, rgb = self.make_in_page(text="Hi 42", size="960x540", seed="5")

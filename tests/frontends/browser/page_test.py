@@ -677,8 +677,8 @@ class Page(zelvane_page.SiteTest):
 
     def test_site_is_small_static_files(self):
         names = sorted(os.listdir(ARGS.site))
-        self.assertEqual(names, ["icon-192.png", "icon-512.png", "icon-maskable-512.png",
-                                 "index.html", "make.css",
+        self.assertEqual(names, ["depth_png.js", "icon-192.png", "icon-512.png",
+                                 "icon-maskable-512.png", "index.html", "make.css",
                                  "make.js", "make_link.js", "make_view.js",
                                  "manifest.webmanifest", "page.css", "page.js",
                                  "placement.js", "sw.js",
