@@ -430,7 +430,7 @@ TEST_F(RenderTool, EveryToolFailsWhenItsOutputCannotBeWritten) {
       {"zelvane-render", kRender, {"--help"}},
       {"zelvane-reveal", ZELVANE_REVEAL_EXE, {"p.png"}},
       {"zelvane-reveal", ZELVANE_REVEAL_EXE, {"--version"}},
-      {"zelvane-make", ZELVANE_MAKE_EXE, {"--text", "A", "--size", "600x100", "-o", "m.png"}},
+      {"zelvane-make", ZELVANE_MAKE_EXE, {"--text", "A", "--size", "1600x200", "-o", "m.png"}},
   };
   RunLimits fullDisk;
   fullDisk.standardOutput = "/dev/full";
