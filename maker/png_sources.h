@@ -28,9 +28,10 @@ class PngDepthRows final : public DepthRows {
 };
 
 // The texture in path, made ready for a picture height rows high whose far plane's
-// separation is tileWidth: scaled by nearest neighbours (so it keeps its own colours) to
-// tileWidth across and its height in proportion, of which no more rows are kept than the
-// picture shows. A failure is one line naming the file.
-base::Result<Tile> readTexture(const std::string& path, int tileWidth, int height);
+// separation is tileWidth finer pixels, oversample of them a picture pixel: filtered to
+// tileWidth across, seamless where it repeats, and its height in proportion in picture rows,
+// of which no more are kept than the picture shows. A failure is one line naming the file.
+base::Result<Tile> readTexture(const std::string& path, int tileWidth, int height,
+                               int oversample = 1);
 
 }  // namespace zelvane::maker

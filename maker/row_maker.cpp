@@ -70,6 +70,10 @@ void bringDown(std::span<const std::uint32_t> fine, int oversample, std::span<st
 
 }  // namespace
 
+int tileWidthFor(const Viewing& viewing, int oversample) {
+  return Geometry(finer(viewing, oversample)).farSeparation();
+}
+
 RowMaker::RowMaker(const RowSettings& settings, const Surface& surface)
     : settings_(settings),
       surface_(surface),

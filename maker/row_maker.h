@@ -45,6 +45,9 @@ GuideMarks guideMarks(int width, int height, int separation);
 inline constexpr int kDefaultOversample = 4;
 inline constexpr int kMostOversample = 16;
 
+// A texture's width: the far plane's separation in the finer pixels rows are linked in.
+int tileWidthFor(const Viewing& viewing, int oversample);
+
 struct RowSettings {
   int width = 0;
   int height = 0;

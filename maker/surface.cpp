@@ -127,15 +127,14 @@ void Surface::randomDots(RowRandom& random, int oversample, std::span<std::uint8
 
 void Surface::colourRow(const RowLinks& links, int y, int oversample, int pivot,
                         std::span<const std::uint8_t> dots, std::span<std::uint8_t> out) const {
-  if (isTexture_)
-    return tiled(links, tileIndices_.data() + tileRowStart(y), oversample, pivot, out);
+  if (isTexture_) return tiled(links, y, tileIndices_.data(), oversample, pivot, out);
   const std::uint8_t* dot = dots.data();
   spread(links, pivot * oversample, out, [dot](int x) { return dot[x]; });
 }
 
 void Surface::colourRow(const RowLinks& links, int y, int oversample, int pivot,
                         std::span<std::uint32_t> out) const {
-  tiled(links, tile_.pixels.data() + tileRowStart(y), oversample, pivot, out);
+  tiled(links, y, tile_.pixels.data(), oversample, pivot, out);
 }
 
 }  // namespace zelvane::maker

@@ -29,12 +29,14 @@ class RowRandom {
   std::uint64_t state_;
 };
 
-// A texture made ready for the picture: as wide as the far plane's separation, so that it
-// repeats where the far plane lies, and its own height in proportion.
+// A texture made ready for the picture: as wide as the far plane's separation in the finer
+// pixels rows are made in, so that it repeats where the far plane lies, and its own height in
+// proportion in picture rows.
 struct Tile {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row after row
+  double scale = 1;                   // picture pixels a pixel of the texture
 };
 
 class Surface {
@@ -75,7 +77,10 @@ class Surface {
   std::size_t tileRowStart(int y) const {
     return std::size_t(y % tile_.height) * std::size_t(tile_.width);
   }
-  template <class Pixel, class Free>
+  // closeGaps: a lone pixel no link reaches between two linked ones, where the surface slopes
+  // away faster than the pixels can follow, repeats its neighbour nearer the pivot instead of
+  // taking a colour of its own: in a texture that would be a speck of another place's colour.
+  template <bool closeGaps = false, class Pixel, class Free>
   static void spread(const RowLinks& links, int pivot, std::span<Pixel> out, Free free) {
     const int* left = links.left.data();
     const int* right = links.right.data();
@@ -84,17 +89,37 @@ class Surface {
     pivot = std::clamp(pivot, 0, width);
     // Rightwards a pixel follows its left partner once that is coloured; leftwards every
     // partner to the right is.
-    for (int x = pivot; x < width; ++x)
-      pixel[x] = left[x] != x && left[x] >= pivot ? pixel[left[x]] : free(x);
-    for (int x = pivot - 1; x >= 0; --x) pixel[x] = right[x] != x ? pixel[right[x]] : free(x);
+    for (int x = pivot; x < width; ++x) {
+      if (left[x] != x)
+        pixel[x] = left[x] >= pivot ? pixel[left[x]] : free(x);
+      else if (closeGaps && x > pivot && x + 1 < width && left[x - 1] != x - 1 &&
+               left[x + 1] != x + 1)
+        pixel[x] = pixel[x - 1];
+      else
+        pixel[x] = free(x);
+    }
+    for (int x = pivot - 1; x >= 0; --x) {
+      if (right[x] != x)
+        pixel[x] = pixel[right[x]];
+      else if (closeGaps && x > 0 && x + 1 < pivot && right[x - 1] != x - 1 &&
+               right[x + 1] != x + 1)
+        pixel[x] = pixel[x + 1];
+      else
+        pixel[x] = free(x);
+    }
   }
-  // The tile's columns from the pivot on, at oversample pixels a column.
+  // The tile's columns from the pivot on. Each band of rows a tile high starts its columns
+  // elsewhere, by the golden ratio of the width, so that the repeat down the picture does not
+  // line up into a grid.
   template <class Pixel>
-  void tiled(const RowLinks& links, const Pixel* tileRow, int oversample, int pivot,
+  void tiled(const RowLinks& links, int y, const Pixel* tile, int oversample, int pivot,
              std::span<Pixel> out) const {
-    const int fromPivot = tile_.width - pivot % tile_.width;
-    spread(links, pivot * oversample, out,
-           [&](int x) { return tileRow[(x / oversample + fromPivot) % tile_.width]; });
+    const int width = tile_.width;
+    const Pixel* tileRow = tile + tileRowStart(y);
+    const int shift = int(std::int64_t(y / tile_.height) * (width * 618 / 1000) % width);
+    const int fromPivot = (width - pivot * oversample % width + shift) % width;
+    spread<true>(links, pivot * oversample, out,
+                 [&](int x) { return tileRow[(x + fromPivot) % width]; });
   }
 
   bool isTexture_ = false;

@@ -214,68 +214,126 @@ std::set<std::uint32_t> coloursOf(const base::RgbImage& image) {
   return {image.pixels.begin(), image.pixels.end()};
 }
 
-// A texture of few colours and one of many: the picture shows the texture's colours, guide
-// marks included, and repeats it at the far plane's separation where all is far.
-TEST(MakerTexture, UsesOnlyTheTexturesColoursAndRepeatsAtTheFarPlane) {
-  for (const int colourCount : {5, 300}) {
-    SCOPED_TRACE(std::to_string(colourCount) + " colours");
+// A PNG of the texture, written by the streaming writer as RGB, which the reader tests check
+// against libpng.
+std::vector<std::uint8_t> texturePng(const base::RgbImage& texture) {
+  std::vector<std::uint8_t> bytes;
+  files::png::PngStreamWriter writer([&](std::span<const std::uint8_t> part) {
+    bytes.insert(bytes.end(), part.begin(), part.end());
+    return base::Status();
+  });
+  files::png::PngStreamHeader header;
+  header.width = texture.width;
+  header.height = texture.height;
+  header.colour = files::png::PngColour::Rgb;
+  const std::size_t rowBytes = files::png::pngRowBytes(header);
+  std::vector<std::uint8_t> stored(rowBytes * std::size_t(texture.height));
+  for (int y = 0; y < texture.height; ++y)
+    files::png::packRgbRow(
+        {texture.pixels.data() + std::size_t(y) * texture.width, std::size_t(texture.width)},
+        &stored[rowBytes * std::size_t(y)]);
+  files::png::PngPiece piece;
+  EXPECT_TRUE(files::png::deflatePiece(stored, 6, piece));
+  EXPECT_TRUE(writer.begin(header));
+  EXPECT_TRUE(writer.beginFrame());
+  EXPECT_TRUE(writer.append(piece));
+  EXPECT_TRUE(writer.endFrame());
+  EXPECT_TRUE(writer.finish());
+  return bytes;
+}
+
+// A texture of few colours as wide as the far plane's separation, at whole pixels: the picture
+// shows its colours and no other, guide marks included. One of many colours and another size,
+// filtered: either way the far plane repeats it at its separation, the tile seen as it is
+// between the guide marks, each band of rows a tile high starting it elsewhere.
+TEST(MakerTexture, RepeatsAtTheFarPlaneAndIsSeenAsItIsBetweenTheMarks) {
+  struct Case {
+    int colours, width, height, oversample;
+  };
+  const int far = Geometry(maker::Viewing{}).farSeparation();
+  for (const Case& c : {Case{5, far, 62, 1}, Case{300, 47, 31, maker::kDefaultOversample}}) {
+    SCOPED_TRACE(std::to_string(c.colours) + " colours, oversampled " +
+                 std::to_string(c.oversample));
     const TempFolder folder;
-    const int tw = 47, th = 31;
-    base::RgbImage texture{tw, th, {}};
+    base::RgbImage texture{c.width, c.height, {}};
     std::mt19937 random(3);
     std::vector<std::uint32_t> palette;
-    for (int i = 0; i < colourCount; ++i) palette.push_back(random() & 0xFFFFFF);
-    for (int i = 0; i < tw * th; ++i) texture.pixels.push_back(palette[random() % colourCount]);
-    // Written by the streaming writer as RGB, which the reader tests check against libpng.
-    std::vector<std::uint8_t> bytes;
-    files::png::PngStreamWriter writer([&](std::span<const std::uint8_t> part) {
-      bytes.insert(bytes.end(), part.begin(), part.end());
-      return base::Status();
-    });
-    files::png::PngStreamHeader header;
-    header.width = tw;
-    header.height = th;
-    header.colour = files::png::PngColour::Rgb;
-    std::vector<std::uint8_t> stored(files::png::pngRowBytes(header) * th);
-    for (int y = 0; y < th; ++y)
-      files::png::packRgbRow({texture.pixels.data() + y * tw, std::size_t(tw)},
-                             &stored[files::png::pngRowBytes(header) * y]);
-    files::png::PngPiece piece;
-    ASSERT_TRUE(files::png::deflatePiece(stored, 6, piece));
-    ASSERT_TRUE(writer.begin(header));
-    ASSERT_TRUE(writer.beginFrame());
-    ASSERT_TRUE(writer.append(piece));
-    ASSERT_TRUE(writer.endFrame());
-    ASSERT_TRUE(writer.finish());
-
-    folder.write("texture.png", bytes);
+    for (int i = 0; i < c.colours; ++i) palette.push_back(random() & 0xFFFFFF);
+    for (int i = 0; i < c.width * c.height; ++i)
+      texture.pixels.push_back(palette[random() % c.colours]);
+    folder.write("texture.png", texturePng(texture));
 
     PictureRequest r = request(600, 200);
     r.marks = true;
-    const Geometry geometry(r.viewing);
-    const base::Result<maker::Tile> read = maker::readTexture(
-        (folder.path() / "texture.png").string(), geometry.farSeparation(), r.height);
+    r.oversample = c.oversample;
+    const base::Result<maker::Tile> read =
+        maker::readTexture((folder.path() / "texture.png").string(),
+                           maker::tileWidthFor(r.viewing, r.oversample), r.height, r.oversample);
     ASSERT_TRUE(read) << read.error();
     const maker::Tile& tile = *read;
+    ASSERT_EQ(tile.width, far * c.oversample);
     const Surface surface = Surface::texture(tile);
-    EXPECT_EQ(surface.paletted(), colourCount <= 256);
+    EXPECT_EQ(surface.paletted(), c.colours <= 256);
     DepthMap map = flatMap(600, 200);
-    map.fill(200, 60, 400, 200, 65535);
+    map.fill(200, 150, 400, 200, 65535);
     const base::RgbImage image = decode(make(r, surface, {map}));
-    // A palette's colours stay crisp; more are blended where a link ends between pixels.
-    const std::set<std::uint32_t> allowed(palette.begin(), palette.end());
     if (surface.paletted()) {
+      const std::set<std::uint32_t> allowed(palette.begin(), palette.end());
       for (const std::uint32_t colour : coloursOf(image))
         EXPECT_TRUE(allowed.count(colour)) << colour;
     }
-    // Row 50 is all far, below the marks: the tile between the marks as it is, and again and
-    // again either side.
-    const int far = geometry.farSeparation();
-    const std::uint32_t* row = image.pixels.data() + 50 * 600;
+    // Row 40 is all far, below the marks: the tile between the marks as it is, brought down
+    // to picture pixels, and again and again either side.
+    const std::uint32_t* row = image.pixels.data() + 40 * 600;
     for (int x = 0; x + far < 600; ++x) ASSERT_EQ(row[x], row[x + far]) << x;
     const int between = 300 - far / 2;
-    for (int x = 0; x < far; ++x)
-      ASSERT_EQ(row[between + x], tile.pixels[std::size_t(50 % tile.height) * far + x]);
+    const std::uint32_t* tileRow = tile.pixels.data() + std::size_t(40) * tile.width;
+    for (int x = 0; x < far; ++x) {
+      int sum[3] = {0, 0, 0};
+      for (int i = 0; i < c.oversample; ++i)
+        for (int k = 0; k < 3; ++k)
+          sum[k] += int(tileRow[x * c.oversample + i] >> (16 - 8 * k) & 0xFF);
+      const std::uint32_t mean = std::uint32_t((sum[0] + c.oversample / 2) / c.oversample) << 16 |
+                                 std::uint32_t((sum[1] + c.oversample / 2) / c.oversample) << 8 |
+                                 std::uint32_t((sum[2] + c.oversample / 2) / c.oversample);
+      ASSERT_EQ(row[between + x], mean) << x;
+    }
+    // A tile's height further down, the same tile row starts elsewhere.
+    ASSERT_LT(40 + tile.height, 150);
+    const std::uint32_t* below = row + 600 * tile.height;
+    EXPECT_FALSE(std::equal(row, row + 600, below));
+  }
+}
+
+// A texture smaller or larger than the far plane's separation is filtered to it: a smooth
+// texture stays smooth, across the place where it repeats too, with no blocks of nearest
+// pixels and no seam.
+TEST(MakerTexture, IsFilteredToItsWidthWithoutBlocksOrSeams) {
+  const int tileWidth = 480;
+  for (const int width : {16, 1920}) {
+    SCOPED_TRACE(std::to_string(width) + " pixels wide");
+    const TempFolder folder;
+    base::RgbImage texture{width, 8, {}};
+    for (int y = 0; y < texture.height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const auto grey = std::uint32_t(std::lround(127.5 + 127 * std::sin(6.2831853 * x / width)));
+        texture.pixels.push_back(grey << 16 | grey << 8 | grey);
+      }
+    folder.write("texture.png", texturePng(texture));
+    const base::Result<maker::Tile> tile =
+        maker::readTexture((folder.path() / "texture.png").string(), tileWidth, 100, 4);
+    ASSERT_TRUE(tile) << tile.error();
+    ASSERT_EQ(tile->width, tileWidth);
+    EXPECT_DOUBLE_EQ(tile->scale, 120.0 / width);
+    int steepest = 0;
+    for (int x = 0; x < tileWidth; ++x) {
+      const int here = int(tile->pixels[std::size_t(x)] & 0xFF);
+      const int next = int(tile->pixels[std::size_t((x + 1) % tileWidth)] & 0xFF);
+      steepest = std::max(steepest, std::abs(next - here));
+    }
+    // The sine climbs at most 127 * 2 pi / 480 = 1.7 a pixel; nearest pixels of 16 would
+    // climb 50 at once.
+    EXPECT_LE(steepest, 3);
   }
 }
 

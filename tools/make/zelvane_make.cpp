@@ -114,11 +114,14 @@ int run(int argc, char** argv) {
   const maker::Geometry geometry(options.viewing);
 
   std::optional<maker::Surface> surface;
+  double textureScale = 1;
   if (!options.texture.empty()) {
-    zelvane::base::Result<maker::Tile> tile =
-        maker::readTexture(options.texture, geometry.farSeparation(), request.height);
+    zelvane::base::Result<maker::Tile> tile = maker::readTexture(
+        options.texture, maker::tileWidthFor(options.viewing, options.oversample), request.height,
+        options.oversample);
     if (!tile) return fail(tile.error());
     noteInput(options.texture);
+    textureScale = tile->scale;
     surface = maker::Surface::texture(std::move(*tile));
   } else {
     surface = maker::Surface::dots(options.dots);
@@ -177,6 +180,19 @@ int run(int argc, char** argv) {
     warnings.push_back("the text does not fit at " + std::to_string(options.textSize) +
                        " pixels inside the width that can show depth: made at " +
                        std::to_string(textSize));
+  // A texture repeats at the far plane's separation, whatever its own size.
+  char scaled[128];
+  if (textureScale < 0.5)
+    std::snprintf(scaled, sizeof scaled,
+                  "the texture is shrunk to %.2f of its size to repeat at the far plane's "
+                  "separation, %d pixels: its detail is lost",
+                  textureScale, geometry.farSeparation());
+  if (textureScale > 2)
+    std::snprintf(scaled, sizeof scaled,
+                  "the texture is enlarged %.1f times to repeat at the far plane's separation, "
+                  "%d pixels: it looks coarse",
+                  textureScale, geometry.farSeparation());
+  if (textureScale < 0.5 || textureScale > 2) warnings.push_back(scaled);
   for (const std::string& warning : warnings)
     zelvane::tools::printError(kName, "warning: " + warning);
 

@@ -283,6 +283,8 @@ TEST_F(MakeTool, WarnsOfWhatIsHardToSeeAndMakesItAnyway) {
       {"--depth depth.png --seed 1 -o out.png", "2.7 far separations wide, under 4"},
       {"--depth depth.png --size 640x160 --depth-of-field 0.95 --seed 1 -o out.png",
        "under half the far plane's"},
+      {"--depth depth.png --size 640x160 --texture depth.png -o out.png",
+       "the texture is shrunk to 0.38 of its size"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
