@@ -76,7 +76,7 @@ std::string tooSmallNotice(int columns, int rows, int rowsNeeded, std::string_vi
                      sizeText(pc::TextScreen::kColumns, rowsNeeded) + "; this one is " +
                      sizeText(columns, rows) + ". Make it larger, or press Ctrl+C to end Zelvane.";
   if (!command.empty()) text += " This opens one large enough: " + std::string(command) + '.';
-  std::string out = "\x1b[0m\x1b[2J";
+  std::string out(kEraseScreen);
   const std::vector<std::string> lines = wrapped(text, columns > 0 ? columns : int(text.size()));
   for (std::size_t i = 0; i < lines.size() && (rows <= 0 || int(i) < rows); ++i)
     out += "\x1b[" + std::to_string(i + 1) + ";1H" + lines[i];
@@ -147,8 +147,8 @@ std::string ScreenWriter::update(const pc::TextScreen& screen, int rows) {
   const bool full = !known_ || rows != rows_;
   rows_ = rows;
   if (full) {
-    // Reset colours first: the clear fills with the current background.
-    out += "\x1b[0m\x1b[2J";
+    // Reset colours first: the erase fills with the current background.
+    out += kEraseScreen;
     if (!characters_.utf8 && characters_.lineDrawing.usable())
       out += characters_.lineDrawing.enable + characters_.lineDrawing.leave;
     lineDrawing_ = false;

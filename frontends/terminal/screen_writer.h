@@ -29,6 +29,8 @@ class ScreenWriter {
   void invalidate() { known_ = false; }
   // Where the screen's top left cell stands on the terminal, 1-based; from the next update.
   void setOrigin(int column, int row);
+  // The terminal's row where the last update left the cursor; 0 before any.
+  int cursorRowOnTerminal() const { return row_ > 0 ? row_ + originRow_ - 1 : 0; }
   // Cells on the PC's black in the terminal's own colours, the rest as they are: a screen
   // left behind for the shell, which on a light terminal must not stay a black block.
   void useShellColours(bool shellColours);
@@ -56,6 +58,11 @@ class ScreenWriter {
   int background_ = -1;
   bool lineDrawing_ = false;
 };
+
+// Erases the whole screen in the terminal's own colours, from row 2 down and then row 1: VTE,
+// qterminal and tmux (its scroll-on-clear) keep a screen that is erased whole, or from its
+// top left, in the scrollback, which would fill it with the program's screens and blank pages.
+constexpr std::string_view kEraseScreen = "\x1b[0m\x1b[2;1H\x1b[J\x1b[1;1H\x1b[2K";
 
 enum class ColourPlane { Foreground, Background };
 // The SGR sequence that sets one PC text colour (0 to 15).

@@ -210,12 +210,42 @@ void TerminalFrontEnd::refreshSize() {
   sizeStale_ = false;
   // A terminal that grew may have brought lines back from its scrollback onto the top of the
   // screen (foot does), where the next paint would wipe them: as many line feeds on the last
-  // row send that many rows up again.
-  // The rows that come in are filled with the colours set: the terminal's own, not the last
-  // cell's.
-  if (rowsBefore > 0 && size_ && size_->rows > rowsBefore)
-    send("\x1b[0m\x1b[" + std::to_string(size_->rows) + ";1H" +
-         std::string(std::size_t(size_->rows - rowsBefore), '\n'));
+  // row send them up again. Those that bring nothing back (xterm, tmux) would send rows of
+  // the program's own screen there: the rows the cursor moved down by tell how many came
+  // back, where the terminal says; where not, as many as the terminal grew by. The rows that
+  // come in take the terminal's own colours, not the last cell's.
+  if (rowsBefore > 0 && size_ && size_->rows > rowsBefore) {
+    int broughtBack = size_->rows - rowsBefore;
+    if (cursorRowLeft_ > 0) {
+      const int row = askCursorRow();
+      if (row > 0) broughtBack = std::clamp(row - cursorRowLeft_, 0, size_->rows);
+    }
+    if (broughtBack > 0)
+      send("\x1b[0m\x1b[" + std::to_string(size_->rows) + ";1H" +
+           std::string(std::size_t(broughtBack), '\n'));
+  }
+  cursorRowLeft_ = 0;
+}
+
+int TerminalFrontEnd::askCursorRow() {
+  // The attributes reply, which every terminal gives, marks the end of the answer.
+  send("\x1b[6n\x1b[c");
+  ReplyScanner scanner;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(std::max(4 * keyTimeoutMs_, 300));
+  while (!scanner.finished()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) break;
+    std::string bytes;
+    const ReadResult result = readSome(settings_.inputFd, -1, int(left), bytes);
+    if (result == ReadResult::Closed) hangUp();
+    if (result == ReadResult::Data) scanner.feed(bytes);
+  }
+  scanner.finish();
+  received(scanner.otherBytes());
+  return scanner.cursorRow();
 }
 
 int TerminalFrontEnd::textRowsShown() const {
@@ -241,6 +271,7 @@ void TerminalFrontEnd::present() {
         lastRowInUse(pc::display().text) ? pc::TextScreen::kRows : pc::TextScreen::kRows - 1,
         commandWithRoom());
     if (!noticeShown_ || notice != shownNotice_) send(notice);
+    cursorRowLeft_ = 0;  // where the notice's words ended
     shownNotice_ = notice;
     noticeShown_ = true;
     writer_.invalidate();
@@ -251,6 +282,7 @@ void TerminalFrontEnd::present() {
   const Placement origin = textPlacement(size_, rows);
   writer_.setOrigin(origin.column, origin.row);
   send(writer_.update(pc::display().text, rows));
+  cursorRowLeft_ = writer_.cursorRowOnTerminal();
 }
 
 void TerminalFrontEnd::presentPicture() {
@@ -260,7 +292,7 @@ void TerminalFrontEnd::presentPicture() {
   // Made once a picture: a redraw after a resize or a stop sends the same bytes again.
   if (!samePixels) pictureBytes_.clear();
   // The mode switch of a PC: the text is gone, no cursor shows.
-  std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
+  std::string out = std::string(kEraseScreen) + "\x1b[?25l";
   if (pictureFits(image)) {
     if (pictureBytes_.empty())
       pictureBytes_ = throughMultiplexer(protocol_ == PictureProtocol::Kitty ? kittyPicture(image)
@@ -274,6 +306,7 @@ void TerminalFrontEnd::presentPicture() {
   }
   out += "\x1b[1;1H";
   send(out);
+  cursorRowLeft_ = 1;
   pictureShown_ = true;
   if (!samePixels) shownPixels_ = std::move(image.pixels);
   writer_.invalidate();
@@ -286,7 +319,7 @@ void TerminalFrontEnd::graphicsChanged() {
   }
   std::string out;
   if (protocol_ == PictureProtocol::Kitty) out += throughMultiplexer(kittyDeleteAll());
-  out += "\x1b[0m\x1b[2J";
+  out += kEraseScreen;
   send(out);
   pictureShown_ = false;
   shownPixels_.clear();

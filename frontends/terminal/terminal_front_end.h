@@ -85,6 +85,8 @@ class TerminalFrontEnd final : public pc::FrontEnd {
   // Signals that came meanwhile; true when the screen must be drawn again.
   bool takeEvents();
   void refreshSize();
+  // Where the terminal's cursor stands, asked; 0 when it did not say in time.
+  int askCursorRow();
   [[noreturn]] void hangUp();
   void send(std::string_view bytes);
   // Picture strings as they must be sent to reach the terminal that shows them.
@@ -101,6 +103,8 @@ class TerminalFrontEnd final : public pc::FrontEnd {
   bool noPicturesSaid_ = false;  // the program was told there is no graphics hardware
   std::chrono::steady_clock::time_point lastInput_{};
   std::optional<WindowSize> size_;
+  // The row the last paint left the terminal's cursor on; 0 when not known.
+  int cursorRowLeft_ = 0;
   std::optional<WindowSize> sizeBeforeAsking_;  // the size given back, once room was asked
   bool sizeStale_ = true;
   bool noticeShown_ = false;

@@ -432,7 +432,7 @@ TEST_P(Pictures, ShownAtTheDonePromptAndGoneAfterClose) {
     }
     shown = through.inOrder;
   }
-  EXPECT_EQ(shown.rfind("\x1b[0m\x1b[2J\x1b[?25l", 0), 0u);
+  EXPECT_EQ(shown.rfind(std::string(kEraseScreen) + "\x1b[?25l", 0), 0u);
   const std::size_t notice = shown.find("Zelvane: the picture needs 640 x 480 pixels");
   if (c.fits) {
     EXPECT_EQ(notice, std::string::npos);

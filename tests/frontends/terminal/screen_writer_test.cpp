@@ -301,7 +301,7 @@ TEST(ScreenWriter, OnATerminalOneRowShortTheFirst24RowsShowAndNothingReachesRow2
   EXPECT_EQ(terminal.cursorRow, 24);
   EXPECT_EQ(terminal.scrolls, 0);
   // All 25 again once the terminal has them: everything is painted afresh.
-  EXPECT_NE(writer.update(screen, 25).find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(writer.update(screen, 25).find(kEraseScreen), std::string::npos);
 }
 
 TEST(ScreenWriter, SixteenColoursWhereTheTerminalTakesNoMore) {

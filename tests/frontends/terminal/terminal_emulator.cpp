@@ -57,6 +57,7 @@ const EmulatedCell& TerminalEmulator::at(int column, int row) const {
 }
 
 void TerminalEmulator::put(char32_t character) {
+  clearCounted_ = false;
   if (cursorColumn > columns_) {
     // Pending wrap from the last column.
     cursorColumn = 1;
@@ -154,6 +155,14 @@ void TerminalEmulator::select(std::string_view parameters) {
   }
 }
 
+void TerminalEmulator::countClear() {
+  if (clearCounted_) return;
+  for (const EmulatedCell& cell : cells_)
+    if (cell.character != ' ' || cell.foreground || cell.background || cell.blink) return;
+  ++clears;
+  clearCounted_ = true;
+}
+
 void TerminalEmulator::control(std::string_view parameters, char final) {
   const std::vector<int> p = numbersOf(parameters);
   const auto first = [&](int fallback) { return p.empty() || p[0] <= 0 ? fallback : p[0]; };
@@ -167,6 +176,11 @@ void TerminalEmulator::control(std::string_view parameters, char final) {
     const auto from =
         cells_.begin() + (cursorRow - 1) * columns_ + (std::min(cursorColumn, columns_) - 1);
     std::fill(from, cells_.end(), EmulatedCell{' ', std::nullopt, pen_.background});
+    countClear();
+  } else if (final == 'K' && parameters == "2") {
+    const auto row = cells_.begin() + (cursorRow - 1) * columns_;
+    std::fill(row, row + columns_, EmulatedCell{' ', std::nullopt, pen_.background});
+    countClear();
   } else if (final == 'm') {
     select(parameters);
   } else if ((final == 'h' || final == 'l') && parameters == "?25") {

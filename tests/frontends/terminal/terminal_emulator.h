@@ -54,6 +54,9 @@ class TerminalEmulator {
   void control(std::string_view parameters, char final);
   void select(std::string_view parameters);
   void lineFeed();
+  // An erase that leaves the whole screen blank in the default colours counts as a clear,
+  // once until something is drawn.
+  void countClear();
 
   int columns_;
   int rows_;
@@ -61,6 +64,7 @@ class TerminalEmulator {
   std::vector<EmulatedCell> cells_;
   EmulatedCell pen_;
   std::string pending_;
+  bool clearCounted_ = false;
   bool drawingSet_[2] = {false, false};  // G0, G1
   bool shifted_ = false;                 // SO: G1 in use
 };

@@ -259,7 +259,7 @@ case "$case_name" in
 
   centred)
     # In a larger pane the screen stands in the middle, and in the middle again when the pane
-    # grows, nothing of it left where it stood on the rows around it.
+    # grows, nothing of it left where it stood, on the rows around it or in the history.
     cp "$bin_dir/zlvv1.dat" "$work/"
     columns=120 rows=40 start
     wait_for "Hit any key to continue"
@@ -279,6 +279,8 @@ case "$case_name" in
     outside=$(screen | sed -n '1,12p;38,50p' | grep -v '^ *$' || true)
     [ -z "$outside" ] || fail "left outside the screen: $outside"
     for r in 1 12 38 50; do expect_colours $r 1 160 "default/default"; done
+    history=$(tmux -L "$socket" capture-pane -p -S -100 -E -1 -t z | grep -v '^ *$' || true)
+    [ -z "$history" ] || fail "left in the history: $history"
     keys Escape
     wait_for "status="
     # The final screen as if printed at the top left, in the terminal's own colours.
@@ -396,22 +398,24 @@ case "$case_name" in
       fail "keypad modes after: $(pane '#{keypad_cursor_flag}#{keypad_flag}')"
     ;;
 
-  scrollback)
+  scrollback | scrollback-on-clear)
     # The shell's lines on screen at the start stay reachable above the final screen, where
-    # the terminal does not keep them itself on a clear (as xterm, urxvt, konsole, kitty).
+    # the terminal does not keep them itself on a clear (as xterm, urxvt, konsole, kitty), and
+    # nothing else goes there where it keeps what a clear erases (as VTE): no blank page, none
+    # of the program's screens.
     cp "$bin_dir/zlvv1.dat" "$work/"
+    if [ "$case_name" = scrollback ]; then scroll_on_clear=off; else scroll_on_clear=on; fi
     # shellcheck disable=SC2016  # expanded by the pane's shell, not here
-    scroll_on_clear=off start 'echo "shell line one"; echo "shell line two"; "$ZELVANE"'
+    start 'echo "shell line one"; echo "shell line two"; "$ZELVANE"'
     wait_for "Hit any key to continue"
     keys x
     wait_for "Press ESC to Exit"
     keys Escape
     wait_for "status="
-    history=$(tmux -L "$socket" capture-pane -p -S -100 -E -1 -t z)
-    grep -qx "shell line one" <<< "$history" || fail "the first line is lost: $history"
-    grep -qx "shell line two" <<< "$history" || fail "the second line is lost"
-    [ "$(grep -n "shell line one" <<< "$history" | cut -d: -f1)" -lt \
-      "$(grep -n "shell line two" <<< "$history" | cut -d: -f1)" ] || fail "the lines out of order"
+    history=$(tmux -L "$socket" capture-pane -p -S -100 -E -1 -t z | sed 's/ *$//')
+    [ "$(printf '%s\n' "$history" | sed '/^$/d')" = "shell line one
+shell line two" ] || fail "the history is not the shell's two lines: $history"
+    [ "$(printf '%s\n' "$history" | grep -c '^$')" -le 1 ] || fail "blank lines in the history: $history"
     expect_row 1 "Zelvane"
     ;;
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <tuple>
 
+#include "frontends/terminal/screen_writer.h"
 #include "frontends/terminal/terminal.h"
 #include "frontends/terminal/terminal_front_end.h"
 #include "frontends/terminal/terminal_type.h"
@@ -243,7 +244,7 @@ TEST(Suspension, StopsRestoredAndComesBackRawAndRepainted) {
   child.output.clear();
   ::kill(child.pid, SIGCONT);
   ASSERT_TRUE(child.pty.readUntil(kReady, child.output)) << "no repaint after SIGCONT";
-  EXPECT_NE(child.output.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(child.output.find(kEraseScreen), std::string::npos);
   EXPECT_NE(child.output.find("\x1b[?7l"), std::string::npos);
   EXPECT_TRUE(tests::isRaw(child.pty.modes()));
 
@@ -279,7 +280,8 @@ TEST(Resize, ToldWhenTooSmallAndRepaintedWhenLargeAgain) {
   ASSERT_TRUE(child.pty.readUntil(kReady, child.output)) << "no repaint after growing";
   // The ten new rows' worth sent up first (what the terminal may have brought back) in the
   // terminal's own colours, then the clear.
-  EXPECT_EQ(child.output.rfind("\x1b[0m\x1b[30;1H" + std::string(10, '\n') + "\x1b[0m\x1b[2J", 0),
+  EXPECT_EQ(child.output.rfind(
+                "\x1b[0m\x1b[30;1H" + std::string(10, '\n') + std::string(kEraseScreen), 0),
             0u);
   child.pty.type("q");
   EXPECT_TRUE(WIFEXITED(child.wait()));
@@ -451,7 +453,13 @@ TEST(Resize, APictureShowsAsSoonAsThereIsRoomForIt) {
 
   pty.resize(100, 40, 1000, 800);
   ::kill(pid, SIGWINCH);
+  // Asked where the cursor went as the terminal grew: where it was left, so nothing came back
+  // from the scrollback, and nothing goes up there.
+  std::string asked;
+  ASSERT_TRUE(pty.readUntil("\x1b[6n\x1b[c", asked));
+  pty.type("\x1b[1;1R\x1b[?62;4c");
   const std::string shown = pty.readQuiet(300);
+  EXPECT_EQ(shown.find('\n'), std::string::npos);
   const tests::DecodedPicture picture = tests::decodeKitty(shown);
   EXPECT_EQ(picture.error, "");
   EXPECT_EQ(picture.width, 640);
