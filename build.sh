@@ -23,7 +23,7 @@ cd "$(dirname "$0")"
 packages=(
   cmake g++ make pkg-config git
   libpng-dev zlib1g-dev libdeflate-dev libfreetype-dev fonts-dejavu-core libsdl2-dev unifont imagemagick
-  libgtest-dev libbenchmark-dev libsixel-dev libncurses-dev pngcheck
+  libgtest-dev libbenchmark-dev libsixel-dev libncurses-dev pngcheck nlohmann-json3-dev
 )
 web_packages=(emscripten binaryen gzip python3)
 test_packages=(

@@ -99,7 +99,7 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
   tools::CommandLine line;
   line.program = "zelvane-make";
   line.usage = kUsage;
-  line.about = "Writes a single-image stereogram of depth maps or of text as a PNG.";
+  line.about = "Writes a single-image stereogram of depth maps, text or a 3D model as a PNG.";
   line.options = {
       {{"--depth"},
        "FILE",
@@ -125,6 +125,47 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
          if (std::string why = textFault(*options.text); !why.empty()) return failure(why);
          return {};
        }},
+      {{"--model"},
+       "FILE",
+       "a 3D model: OBJ, STL, PLY, glTF (.gltf, .glb), seen from the\n"
+       "front and filling the picture",
+       tools::takeFileName(options.model)},
+      {{"--view"},
+       "YAW,PITCH",
+       "turn the model first, in degrees: a positive yaw brings its front\n"
+       "to the right, a positive pitch shows its top",
+       [&options](std::string_view, std::string_view value) -> Status {
+         const auto comma = value.find(',');
+         const auto yaw = comma == value.npos ? std::nullopt : number(value.substr(0, comma));
+         const auto pitch = comma == value.npos ? std::nullopt : number(value.substr(comma + 1));
+         if (!yaw || !pitch || std::abs(*yaw) > 3600 || std::abs(*pitch) > 3600)
+           return failure("--view takes YAW,PITCH in degrees, 30,-15 say, not '" +
+                          std::string(value) + "'");
+         options.view.yawDeg = *yaw;
+         options.view.pitchDeg = *pitch;
+         options.viewGiven = true;
+         return {};
+       }},
+      {{"--perspective"},
+       "DEG",
+       "seen in perspective with this field of view (default: orthographic)",
+       decimal("--perspective", 0, maker::kMaxFieldOfViewDeg, "degrees above 0 and at most 170",
+               options.view.perspectiveDeg)},
+      {{"--depth-range"},
+       "",
+       "keep the model's true proportions: the planes span as much depth\n"
+       "as the picture's height, instead of the model's own",
+       tools::takeFlag(options.view.inProportion)},
+      {{"--turn"},
+       "N",
+       "an animated PNG of N frames turning the model once round",
+       tools::takeWholeNumber("--turn", 2, maker::kMaxTurnFrames,
+                              [&options](long n) { options.view.turnFrames = int(n); })},
+      {{"--save-depth"},
+       "FILE",
+       "also write the model's depth as a 16-bit grey PNG (with --turn,\n"
+       "the first frame's)",
+       tools::takePngName(options.saveDepth)},
       {{"--font"},
        "FILE",
        "the text's font (default DejaVu Sans Bold)",
@@ -138,7 +179,7 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
       {{"--size"},
        "WxH",
        "the picture's size (default: the first depth map's, 1920x1080\n"
-       "for text); at most 16384 a side",
+       "for text and models); at most 16384 a side",
        [&options](std::string_view, std::string_view value) -> Status {
          const auto x = value.find('x');
          const auto w = x == value.npos ? std::nullopt : tools::wholeNumber(value.substr(0, x));
@@ -240,19 +281,29 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
   };
   line.operand = [](std::string_view operand) -> Status {
     return failure("unexpected argument '" + std::string(operand) +
-                   "' (a depth map is given as --depth FILE)");
+                   "' (a depth map is given as --depth FILE, a model as --model FILE)");
   };
   line.finish = [&options, dotsGiven]() -> Status {
-    if (options.text && !options.depthFiles.empty())
-      return failure("give --depth or --text, not both");
-    if (!options.text && options.depthFiles.empty())
-      return failure("nothing to show: give --depth FILE or --text TEXT");
+    const int sources = int(options.text.has_value()) + int(!options.depthFiles.empty()) +
+                        int(!options.model.empty());
+    if (sources > 1) return failure("give one of --depth, --text and --model");
+    if (sources == 0)
+      return failure("nothing to show: give --depth FILE, --text TEXT or --model FILE");
+    const bool modelOnly = options.viewGiven || options.view.perspectiveDeg > 0 ||
+                           options.view.inProportion || options.view.turnFrames > 1 ||
+                           !options.saveDepth.empty();
+    if (modelOnly && options.model.empty())
+      return failure(
+          "--view, --perspective, --depth-range, --turn and --save-depth are for --model");
     if (!options.font.empty() && !options.text) return failure("--font is for --text");
     if (options.textSize != 0 && !options.text) return failure("--text-size is for --text");
-    if (options.farWhite && options.text) return failure("--far-white is for depth maps");
+    if (options.farWhite && options.depthFiles.empty())
+      return failure("--far-white is for depth maps");
     if (*dotsGiven && !options.texture.empty())
       return failure("give --dots or --texture, not both");
     if (options.output.empty()) return failure("no -o OUT.png given");
+    if (options.saveDepth == options.output)
+      return failure("--save-depth needs a file of its own, not the picture's");
     return {};
   };
   return line;
@@ -276,9 +327,18 @@ std::string describeOptions(const MakeOptions& options, std::uint32_t seed, int 
     line += options.fit == maker::Fit::Cover ? " --fit cover" : " --fit stretch";
   if (options.oversample != maker::kDefaultOversample)
     line += " --oversample " + std::to_string(options.oversample);
-  if (options.depthFiles.size() > 1) line += " --frame-ms " + std::to_string(options.frameMs);
+  if (options.depthFiles.size() > 1 || options.view.turnFrames > 1)
+    line += " --frame-ms " + std::to_string(options.frameMs);
   if (options.freshDots) line += " --fresh-dots";
   for (const std::string& file : options.depthFiles) line += " --depth " + quoted(file);
+  if (!options.model.empty()) {
+    line += " --model " + quoted(options.model) + " --view " + shortest(options.view.yawDeg) + "," +
+            shortest(options.view.pitchDeg);
+    if (options.view.perspectiveDeg > 0)
+      line += " --perspective " + shortest(options.view.perspectiveDeg);
+    if (options.view.inProportion) line += " --depth-range";
+    if (options.view.turnFrames > 1) line += " --turn " + std::to_string(options.view.turnFrames);
+  }
   if (options.text) {
     std::string escaped;
     for (const char c : *options.text)

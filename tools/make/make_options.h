@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "maker/geometry.h"
+#include "maker/model_depth.h"
 #include "maker/row_maker.h"
 #include "maker/surface.h"
 #include "tools/command_line/command_line.h"
@@ -15,6 +16,8 @@ namespace zelvane::tools::make {
 inline constexpr const char* kUsage =
     "usage: zelvane-make [--depth FILE]... [--far-white] [--text TEXT [--font FILE] "
     "[--text-size PX]] "
+    "[--model FILE [--view YAW,PITCH] [--perspective DEG] [--depth-range] [--turn N] "
+    "[--save-depth FILE]] "
     "[--size WxH] [--fit contain|cover|stretch] [--dpi N] [--eyes MM] [--depth-of-field F] [--dots "
     "bw|grey|colour] "
     "[--texture FILE] [--cross-eyed] [--no-marks] [--seed N] [--frame-ms N] [--fresh-dots] "
@@ -27,6 +30,10 @@ struct MakeOptions {
   std::optional<std::string> text;  // lines split at '\n', the escapes read
   std::string font;                 // empty: the default font
   int textSize = 0;                 // pixels; 0: as large as fits
+  std::string model;
+  maker::ModelView view;
+  bool viewGiven = false;
+  std::string saveDepth;  // the model's depth as a 16-bit PNG, when given
   std::optional<int> width, height;
   maker::Fit fit = maker::Fit::Contain;
   maker::Viewing viewing;

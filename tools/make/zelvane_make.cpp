@@ -10,6 +10,9 @@
 #include "base/text.h"
 #include "files/atomic_file.h"
 #include "files/png/png_stream.h"
+#include "maker/depth_png.h"
+#include "maker/model_depth.h"
+#include "maker/model_file.h"
 #include "maker/picture.h"
 #include "maker/png_sources.h"
 #include "maker/text_depth.h"
@@ -102,7 +105,9 @@ int run(int argc, char** argv) {
   request.viewing = options.viewing;
   request.farWhite = options.farWhite;
   request.marks = options.marks;
-  request.frames = options.text ? 1 : int(options.depthFiles.size());
+  request.frames = !options.model.empty() ? options.view.turnFrames
+                   : options.text         ? 1
+                                          : int(options.depthFiles.size());
   request.frameDelayMs = options.frameMs;
   // More threads than cores would only cost each its rows' memory.
   const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
@@ -125,6 +130,28 @@ int run(int argc, char** argv) {
     surface = maker::Surface::texture(std::move(*tile));
   } else {
     surface = maker::Surface::dots(options.dots);
+  }
+  // The model is read whole and its frames drawn one at a time, as the picture reaches them.
+  std::optional<maker::Mesh> mesh;
+  std::unique_ptr<maker::ModelDepth> modelDepth;
+  std::vector<std::uint16_t> firstFrame, savedDepth;
+  if (!options.model.empty()) {
+    if (zelvane::base::Status fits = maker::checkModelView(options.view); !fits)
+      return fail(fits.error());
+    zelvane::base::Result<maker::Mesh> read = maker::readModel(options.model);
+    if (!read) return fail(read.error());
+    noteInput(options.model);
+    mesh = std::move(*read);
+    // Drawn at every column the rows are linked at, and so already the picture's shape.
+    modelDepth = std::make_unique<maker::ModelDepth>(*mesh, options.view, request.width,
+                                                     request.height, request.oversample);
+    request.fit = maker::Fit::Stretch;
+    firstFrame = modelDepth->frame(0, request.threads);
+    // The picture's own pixels of it: each one's middle column.
+    if (!options.saveDepth.empty())
+      for (std::size_t i = std::size_t(request.oversample / 2); i < firstFrame.size();
+           i += std::size_t(request.oversample))
+        savedDepth.push_back(firstFrame[i]);
   }
   std::unique_ptr<maker::DepthRows> textRows;
   int textSize = 0;
@@ -162,6 +189,10 @@ int run(int argc, char** argv) {
   const maker::OpenDepth openDepth =
       [&](int frame) -> zelvane::base::Result<std::unique_ptr<maker::DepthRows>> {
     if (textRows) return std::move(textRows);
+    if (modelDepth)
+      return std::unique_ptr<maker::DepthRows>(std::make_unique<maker::HeldDepth>(
+          modelDepth->width(), modelDepth->height(),
+          frame == 0 ? std::move(firstFrame) : modelDepth->frame(frame, request.threads)));
     auto depth = std::make_unique<maker::PngDepthRows>();
     if (zelvane::base::Status opened =
             depth->open(options.depthFiles[std::size_t(frame)], options.farWhite);
@@ -173,7 +204,21 @@ int run(int argc, char** argv) {
   if (zelvane::base::Status made = maker::makePicture(request, *surface, openDepth, writer); !made)
     return fail(made.error());
   if (zelvane::base::Status flushed = sink.flush(); !flushed) return fail(flushed.error());
+  // The depth map beside it, kept only when both are whole.
+  files::AtomicFile depthFile;
+  if (!options.saveDepth.empty()) {
+    if (zelvane::base::Status opened = depthFile.open(options.saveDepth, inputs); !opened)
+      return fail(opened.error());
+    if (zelvane::base::Status written = maker::writeDepthPng(
+            request.width, request.height, savedDepth,
+            [&](std::span<const std::uint8_t> bytes) { return depthFile.write(bytes); });
+        !written)
+      return fail(written.error());
+  }
   if (zelvane::base::Status committed = file.commit(); !committed) return fail(committed.error());
+  if (!options.saveDepth.empty())
+    if (zelvane::base::Status committed = depthFile.commit(); !committed)
+      return fail(committed.error());
   // Said once the picture is there: a failure is one line of its own.
   std::vector<std::string> warnings = maker::hardToSee(request);
   if (options.textSize > textSize)
