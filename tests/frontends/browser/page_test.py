@@ -464,6 +464,27 @@ class Page(zelvane_page.SiteTest):
         self.open_address_again(copied)
         self.assert_canvas_is_render("vga", 4242, "LMN")
 
+    def test_share_offers_the_pictures_address_where_the_browser_shares(self):
+        self.open(clock_s=4243)
+        self.assertFalse(self.browser.driver.find_element(By.ID, "share").is_displayed())
+        # A browser that shares: what the page hands it is kept to be read back.
+        script = self.browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": "navigator.share = d => { window.shared = d; return Promise.resolve(); };"})
+        self.addCleanup(self.browser.driver.execute_cdp_cmd,
+                        "Page.removeScriptToEvaluateOnNewDocument",
+                        {"identifier": script["identifier"]})
+        self.open(clock_s=4243)
+        share = self.browser.driver.find_element(By.ID, "share")
+        self.assertTrue(share.is_displayed())
+        self.assertFalse(share.is_enabled())
+        self.play_to_picture("LMN")
+        share.click()
+        shared = self.browser.driver.execute_script("return window.shared;")
+        self.assertEqual(shared["url"], self.browser.driver.current_url)
+        self.assertIn("LMN", shared["text"])
+        self.open_address_again(shared["url"])
+        self.assert_canvas_is_render("vga", 4243, "LMN")
+
     def focused_id(self):
         return self.browser.driver.execute_script("return document.activeElement.id;")
 
@@ -540,11 +561,23 @@ class Page(zelvane_page.SiteTest):
         self.assertEqual(self.browser.state("endedBy"), "esc")
 
     def test_guide_opens_over_the_page_and_its_figure_is_a_stereogram(self):
+        # A 1366 x 768 laptop's page under the browser's bars, shorter than the guide: it
+        # opens at its heading, not scrolled to its Close.
+        self.browser.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 1366, "height": 640, "deviceScaleFactor": 1, "mobile": False})
+        self.addCleanup(self.browser.driver.execute_cdp_cmd,
+                        "Emulation.clearDeviceMetricsOverride", {})
         self.open()
         waits = self.browser.waits()
         self.browser.driver.find_element(By.ID, "guide-open").click()
         guide = self.browser.driver.find_element(By.ID, "guide")
         self.assertTrue(guide.is_displayed())
+        heading_top, guide_top, scrolled = self.browser.driver.execute_script("""
+            const guide = document.getElementById('guide');
+            return [document.getElementById('guide-title').getBoundingClientRect().top,
+                    guide.getBoundingClientRect().top, guide.scrollTop];""")
+        self.assertEqual(scrolled, 0)
+        self.assertGreaterEqual(heading_top, guide_top)
         for words in ("two marks", "three", "Wall-eyed", "Cross-eyed", "Reveal"):
             self.assertIn(words, guide.text)
         # Dots that repeat at the strip, but for the square, which repeats closer.
