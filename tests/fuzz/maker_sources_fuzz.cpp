@@ -1,5 +1,6 @@
-// The maker's depth maps and textures from any file: rows or one line of reason, and a small
-// picture made from any depth that reads, never a crash or a read past a row.
+// The maker's depth maps and textures from any file, its chunks' check sums mended: rows or
+// one line of reason, and a small picture made from any depth that reads, never a crash or a
+// read past a row.
 #include <cstdlib>
 
 #include "maker/picture.h"
@@ -22,7 +23,8 @@ void checkFailure(const zelvane::base::Status& status) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const zelvane::tests::fuzz::InputFile file(data, size, ".png");
+  const std::vector<std::uint8_t> mended = zelvane::tests::fuzz::withPngChecksumsMended(data, size);
+  const zelvane::tests::fuzz::InputFile file(mended.data(), mended.size(), ".png");
   {
     auto depth = std::make_unique<maker::PngDepthRows>();
     const zelvane::base::Status opened = depth->open(file.path());
