@@ -23,14 +23,14 @@ cd "$(dirname "$0")"
 packages=(
   cmake g++ make pkg-config git
   libpng-dev zlib1g-dev libdeflate-dev libfreetype-dev fonts-dejavu-core libsdl2-dev unifont imagemagick
-  libgtest-dev libbenchmark-dev libsixel-dev libncurses-dev pngcheck nlohmann-json3-dev
+  libgtest-dev libbenchmark-dev libsixel-dev libncurses-dev pngcheck nlohmann-json3-dev libjpeg-dev
 )
 web_packages=(emscripten binaryen gzip python3)
 test_packages=(
   xvfb xauth xdotool python3-xlib openbox tmux screen xterm mlterm qterminal stterm
   kitty konsole foot weston libgl1-mesa-dri
   desktop-file-utils appstream mandoc man-db lintian dpkg-dev file
-  hyperfine valgrind libjpeg-dev libx11-dev
+  hyperfine valgrind libx11-dev
   fonts-dejavu-extra fonts-droid-fallback
   "${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil
 )

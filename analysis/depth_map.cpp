@@ -1,6 +1,7 @@
 #include "analysis/depth_map.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "analysis/stretches.h"
 #include "program/stereo/geometry.h"
@@ -18,7 +19,7 @@ DepthMap findShifts(std::span<const std::uint32_t> colours, int width, int heigh
   map.height = std::max(height, 0);
   map.shifts.assign(std::size_t(map.width) * map.height, kNoRepeat);
   if (colours.size() < map.shifts.size() || search.minShift < 1 ||
-      search.maxShift < search.minShift)
+      search.maxShift < search.minShift || search.maxShift > INT16_MAX)
     return map;
   const int window = std::max(search.window, 1);
   // The same columns for every shift: otherwise a flat row would favour the smallest shift,
@@ -63,9 +64,11 @@ DepthMap findShifts(std::span<const std::uint32_t> colours, int width, int heigh
         }
       });
     }
-    int* out = map.shifts.data() + std::size_t(y) * map.width;
+    std::int16_t* out = map.shifts.data() + std::size_t(y) * map.width;
     for (int x = 0; x < columns; ++x)
-      out[x] = !fits[x] ? kNoRepeat : (tied[x] || bestDepth[x] < 0) ? kAmbiguous : bestShift[x];
+      out[x] = std::int16_t(!fits[x]                        ? kNoRepeat
+                            : (tied[x] || bestDepth[x] < 0) ? kAmbiguous
+                                                            : bestShift[x]);
   }
   return map;
 }

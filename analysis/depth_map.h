@@ -27,7 +27,9 @@ ShiftSearch searchNear(int period);
 struct DepthMap {
   int width = 0;
   int height = 0;
-  std::vector<int> shifts;  // per pixel, row after row: a shift, kAmbiguous or kNoRepeat
+  // Per pixel, row after row: a shift, kAmbiguous or kNoRepeat; two bytes each, as an 8K
+  // picture's map is large.
+  std::vector<std::int16_t> shifts;
 
   int at(int x, int y) const { return shifts[std::size_t(y) * width + x]; }
 };

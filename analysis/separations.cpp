@@ -1,8 +1,8 @@
 #include "analysis/separations.h"
 
 #include <algorithm>
-#include <thread>
 
+#include "analysis/bands.h"
 #include "analysis/stretches.h"
 
 namespace zelvane::analysis {
@@ -46,7 +46,13 @@ void readRow(const std::uint32_t* row, int width, int lo, int hi, RowWork& work,
   work.fits.resize(columns);
   int* score = work.score.data();
   int* next = work.next.data();
-  auto cost = [&](int x, int k) { return row[x] == row[x + lo + k] ? 0 : kMismatch; };
+  // Where the range holds twice its smallest shift, a surface's pairs chained two by two
+  // repeat exactly too, farther: a little cost a shift keeps the path on the pairs themselves,
+  // too little to outweigh a mismatch.
+  const bool chains = hi >= 2 * lo;
+  auto cost = [&](int x, int k) {
+    return (row[x] == row[x + lo + k] ? 0 : kMismatch) + (chains ? k / 4 : 0);
+  };
   for (int k = 0; k < shifts; ++k) score[k] = cost(0, k);
   for (int x = 1; x < columns; ++x) {
     const int best = int(std::min_element(score, score + shifts) - score);
@@ -104,18 +110,14 @@ void readRow(const std::uint32_t* row, int width, int lo, int hi, RowWork& work,
   }
 }
 
-// Runs work(first, end, band) over [0, count) in bands, one a thread, a few threads at most
-// and none for a small count.
-template <typename Work>
-int inBands(int count, Work work) {
-  const int threads =
-      std::clamp(std::min(int(std::thread::hardware_concurrency()), count / 16), 1, 8);
-  std::vector<std::thread> running;
-  for (int band = 1; band < threads; ++band)
-    running.emplace_back(work, count * band / threads, count * (band + 1) / threads, band);
-  work(0, count / threads, 0);
-  for (std::thread& thread : running) thread.join();
-  return threads;
+// Each thread's table of where each shift came from is columns x shifts; the threads share a
+// budget for them, so that a wide picture with many shifts takes fewer threads, not more memory.
+int rowsPerThread(int rows, int width, const SeparationRange& range) {
+  constexpr std::size_t kTablesBudget = std::size_t(64) << 20;
+  const std::size_t table = std::size_t(std::max(width, 1)) *
+                            std::size_t(range.largest - range.smallest + 1) * sizeof(std::uint16_t);
+  const std::size_t fewest = std::size_t(rows) * table / kTablesBudget + 1;
+  return int(std::clamp<std::size_t>(fewest, 16, std::size_t(rows) + 1));
 }
 
 // What rows' reading found, a count a separation, summed over bands.
@@ -219,19 +221,22 @@ std::optional<SeparationRange> findSeparationRange(std::span<const std::uint32_t
   constexpr int kFurther = 8;
   for (;;) {
     std::vector<Tally> paths(8, Tally{std::vector<long>(range.largest + 1, 0), 0});
-    paths.resize(inBands(int(sampled.size()), [&](int first, int end, int band) {
-      RowWork work;
-      std::vector<std::uint16_t> out(width);
-      for (int i = first; i < end; ++i) {
-        readRow(colours.data() + std::size_t(sampled[i]) * width, width, range.smallest,
-                range.largest, work, out.data());
-        for (const std::uint16_t s : out)
-          if (s != 0) {
-            ++paths[band].counts[s];
-            ++paths[band].found;
+    paths.resize(inBands(
+        int(sampled.size()),
+        [&](int first, int end, int band) {
+          RowWork work;
+          std::vector<std::uint16_t> out(width);
+          for (int i = first; i < end; ++i) {
+            readRow(colours.data() + std::size_t(sampled[i]) * width, width, range.smallest,
+                    range.largest, work, out.data());
+            for (const std::uint16_t s : out)
+              if (s != 0) {
+                ++paths[band].counts[s];
+                ++paths[band].found;
+              }
           }
-      }
-    }));
+        },
+        rowsPerThread(int(sampled.size()), width, range)));
     const Tally onPaths = sum(paths);
     const std::vector<long>& onPath = onPaths.counts;
     const long read = onPaths.found;
@@ -260,12 +265,15 @@ SeparationMap readSeparations(std::span<const std::uint32_t> colours, int width,
   if (colours.size() < map.separations.size() || range.smallest < 1 ||
       range.largest < range.smallest || range.largest - range.smallest >= kMostShifts)
     return map;
-  inBands(map.height, [&](int first, int end, int) {
-    RowWork work;
-    for (int y = first; y < end; ++y)
-      readRow(colours.data() + std::size_t(y) * map.width, map.width, range.smallest, range.largest,
-              work, map.separations.data() + std::size_t(y) * map.width);
-  });
+  inBands(
+      map.height,
+      [&](int first, int end, int) {
+        RowWork work;
+        for (int y = first; y < end; ++y)
+          readRow(colours.data() + std::size_t(y) * map.width, map.width, range.smallest,
+                  range.largest, work, map.separations.data() + std::size_t(y) * map.width);
+      },
+      rowsPerThread(map.height, map.width, range));
   return map;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/grey_match.h"
 #include "analysis/hidden_picture.h"
 #include "analysis/separations.h"
 #include "files/png/png_read.h"
@@ -14,7 +15,7 @@
 
 namespace zelvane::tools::reveal {
 
-inline constexpr const char* kUsage = "usage: zelvane-reveal [--period P] [-o FILE] PICTURE.png";
+inline constexpr const char* kUsage = "usage: zelvane-reveal [--period P] [-o FILE] PICTURE";
 
 // Grey by depth: the period dark grey (64), the letters' shift white, the shifts between
 // evenly graded, beyond the letters white too, on the other side of the period darker; no
@@ -68,11 +69,34 @@ std::optional<DepthPicture> findDepthPicture(std::span<const std::uint32_t> colo
                                              const Recorded& recorded);
 
 // Grey by nearness: the farthest separation dark grey (64), the nearest white, those between
-// evenly graded; no separation black.
+// evenly graded, each pixel by its surface's separation to a fraction of a pixel; no
+// separation black.
 base::IndexedImage depthPicture(const DepthPicture& found);
 
 // "a depth picture, separations 96 to 120, nearest 96 (wall-eyed)", for messages.
 std::string depthPictureName(const DepthPicture& found);
+
+// What a picture hides, read whichever way reads it: pixel for pixel where its pixels repeat
+// exactly, else by the likeness of grey levels (a picture scaled, filtered or compressed); the
+// stereogram alone where it is part of a larger picture.
+struct Revealed {
+  // Something was found: a stereogram, with or without anything hidden in it.
+  bool found = false;
+  // The picture of depths, the input's size, palette entry i grey i; black outside the
+  // stereogram.
+  base::IndexedImage picture;
+  // What was found, for the message: "scale 1, period 106, letters at period - 5", or
+  // "found a stereogram at 437,225, 640 x 452; ..." when it was part of the picture.
+  std::string said;
+  int groupsScale = 1;  // columns taken together (an integer enlargement), for the pHYs
+  // Where nothing was found: what was looked for, and what to try.
+  std::string nothing;
+};
+
+// period: the strip period given by the user (then only the program's letters are looked for,
+// pixel for pixel, as the period says); recorded: what the picture's notes say of it.
+Revealed revealPicture(const base::RgbImage& input, const Recorded& recorded,
+                       std::optional<int> period);
 
 struct RevealOptions {
   std::optional<int> period;  // in the picture's own pixels; none: found
@@ -84,7 +108,8 @@ struct RevealOptions {
 // after the input.
 tools::CommandLine revealCommandLine(RevealOptions& options);
 
-// "a/b.png" -> "a/b-revealed.png"; a name without ".png" (any case) keeps its whole name.
+// "a/b.png" -> "a/b-revealed.png", and so for ".jpg" and ".jpeg"; a name without one of those
+// endings (any case) keeps its whole name.
 std::string defaultOutputName(const std::string& input);
 
 }  // namespace zelvane::tools::reveal

@@ -1,104 +1,186 @@
 // zelvane-reveal: a picture of what a stereogram hides, its depths as greys.
+#include <malloc.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "analysis/hidden_picture.h"
 #include "base/text.h"
 #include "files/atomic_file.h"
 #include "files/png/png_read.h"
+#include "files/png/png_stream.h"
 #include "files/png/png_write.h"
 #include "tools/command_line/tool_main.h"
+#include "tools/reveal/picture_read.h"
 #include "tools/reveal/reveal.h"
 
 namespace {
 
 constexpr const char* kName = "zelvane-reveal";
 
+namespace reveal = zelvane::tools::reveal;
+namespace files = zelvane::files;
+namespace base = zelvane::base;
+using zelvane::base::Status;
+
+// An animation's depths, a frame at a time into one animated PNG.
+class AnimationOut {
+ public:
+  AnimationOut()
+      : writer_([this](std::span<const std::uint8_t> bytes) { return file_.write(bytes); }) {}
+
+  Status open(const std::string& path, std::span<const files::FileIdentity> inputs,
+              const reveal::PictureFacts& facts, const files::png::PngOptions& shape) {
+    if (Status opened = file_.open(path, inputs); !opened) return opened;
+    files::png::PngStreamHeader header;
+    header.width = facts.width;
+    header.height = facts.height;
+    header.colour = files::png::PngColour::Palette;
+    for (int i = 0; i < 256; ++i)
+      header.palette.push_back({std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)});
+    header.pixelsPerUnitX = shape.pixelsPerUnitX;
+    header.pixelsPerUnitY = shape.pixelsPerUnitY;
+    header.unitIsMetre = shape.unitIsMetre;
+    header.frames = facts.frames;
+    header.frameDelayMs = facts.frameDelayMs;
+    header_ = header;
+    return writer_.begin(header);
+  }
+
+  Status frame(const base::IndexedImage& picture) {
+    if (Status begun = writer_.beginFrame(); !begun) return begun;
+    const std::size_t rowBytes = files::png::pngRowBytes(header_);
+    // A band of rows at a time, each compressed on its own.
+    constexpr int kBand = 64;
+    std::vector<std::uint8_t> rows;
+    for (int top = 0; top < picture.height; top += kBand) {
+      const int count = std::min(kBand, picture.height - top);
+      rows.resize(rowBytes * std::size_t(count));
+      for (int y = 0; y < count; ++y)
+        files::png::packPaletteRow(
+            std::span<const std::uint8_t>(
+                picture.pixels.data() + std::size_t(top + y) * picture.width, picture.width),
+            8, rows.data() + rowBytes * std::size_t(y));
+      files::png::PngPiece piece;
+      if (Status deflated = files::png::deflatePiece(rows, 6, piece); !deflated) return deflated;
+      if (Status appended = writer_.append(piece); !appended) return appended;
+    }
+    return writer_.endFrame();
+  }
+
+  Status commit() {
+    if (Status finished = writer_.finish(); !finished) return finished;
+    return file_.commit();
+  }
+
+ private:
+  files::AtomicFile file_;
+  files::png::PngStreamWriter writer_;
+  files::png::PngStreamHeader header_;
+};
+
 int run(int argc, char** argv) {
   using zelvane::tools::printError;
-  zelvane::tools::reveal::RevealOptions options;
-  if (const auto done = zelvane::tools::runCommandLine(
-          zelvane::tools::reveal::revealCommandLine(options), argc, argv))
+  reveal::RevealOptions options;
+  if (const auto done =
+          zelvane::tools::runCommandLine(reveal::revealCommandLine(options), argc, argv))
     return *done;
 
-  if (const auto input = zelvane::files::identityOf(options.input)) {
-    const auto notInput = zelvane::files::checkNotAnInput(options.output, {&*input, 1});
+  std::vector<files::FileIdentity> inputs;
+  if (const auto input = files::identityOf(options.input)) {
+    inputs.push_back(*input);
+    const auto notInput = files::checkNotAnInput(options.output, inputs);
     if (!notInput) {
       printError(kName, notInput.error());
       return 1;
     }
   }
-  auto read = zelvane::files::png::readPng(options.input);
-  if (!read) {
-    printError(kName, "cannot read " + read.error());
+  const auto facts = reveal::lookAtPicture(options.input);
+  if (!facts) {
+    printError(kName, "cannot read " + facts.error());
     return 1;
   }
-  const zelvane::base::RgbImage picture = std::move(read).value();
-  // What zelvane-render recorded helps where the picture is as it was made; nothing needs it.
-  const auto readInfo = zelvane::files::png::readPngInfo(options.input);
-  const zelvane::files::png::PngInfo info = readInfo ? *readInfo : zelvane::files::png::PngInfo{};
-  const zelvane::tools::reveal::Recorded recorded =
-      zelvane::tools::reveal::recordedFacts(info.texts);
-  std::optional<int> period = options.period;
-  if (!period)
-    period = zelvane::tools::reveal::recordedPeriod(recorded, picture.width, picture.height);
-  const auto found =
-      zelvane::analysis::findHiddenPicture(picture.pixels, picture.width, picture.height, {period});
-  // A period given, or the renderer's notes, say the picture is the program's.
-  std::optional<zelvane::tools::reveal::DepthPicture> depth;
-  if (!options.period && recorded.letters.empty())
-    depth = zelvane::tools::reveal::findDepthPicture(picture.pixels, picture.width, picture.height,
-                                                     found, recorded);
-  if (depth) {
-    const zelvane::base::Status written = zelvane::files::png::writePng(
-        options.output, zelvane::tools::reveal::depthPicture(*depth),
-        zelvane::tools::reveal::revealedPngOptions(info, picture.width, picture.height, 1));
-    if (!written) {
-      printError(kName, written.error());
+  // What zelvane-render and zelvane-make recorded helps where the picture is as it was made;
+  // nothing needs it.
+  files::png::PngInfo info;
+  if (facts->kind != reveal::PictureKind::Jpeg)
+    if (const auto readInfo = files::png::readPngInfo(options.input)) info = *readInfo;
+  const reveal::Recorded recorded = reveal::recordedFacts(info.texts);
+
+  const bool animated = facts->kind == reveal::PictureKind::AnimatedPng;
+  AnimationOut animation;
+  if (animated) {
+    const files::png::PngOptions shape =
+        reveal::revealedPngOptions(info, facts->width, facts->height, 1);
+    if (Status opened = animation.open(options.output, inputs, *facts, shape); !opened) {
+      printError(kName, opened.error());
       return 1;
     }
-    const std::string made =
-        recorded.makerSeed.empty()
-            ? std::string()
-            : "; made with seed " + zelvane::base::printable(recorded.makerSeed);
-    std::printf("%s: %d x %d, %s%s\n", zelvane::base::printable(options.output).c_str(),
-                picture.width, picture.height,
-                zelvane::tools::reveal::depthPictureName(*depth).c_str(), made.c_str());
-    return 0;
   }
-  if (!found) {
-    if (options.period)
-      printError(kName, options.input + ": " + std::to_string(picture.width) +
-                            " pixels wide, too narrow for period " +
-                            std::to_string(*options.period));
-    else
-      printError(kName, options.input + ": no strips that repeat, so nothing to reveal");
+  // Each frame's finding, for the message: one line, or one a frame for an animation.
+  std::vector<std::string> said;
+  std::string nothing;
+  int foundFrames = 0;
+  const Status read = reveal::readFrames(
+      options.input, *facts, [&](int index, const base::RgbImage& picture) -> Status {
+        reveal::Revealed revealed = reveal::revealPicture(picture, recorded, options.period);
+        if (!animated) {
+          if (!revealed.found) {
+            nothing = revealed.nothing;
+            return {};
+          }
+          const Status written =
+              files::png::writePng(options.output, revealed.picture,
+                                   reveal::revealedPngOptions(info, picture.width, picture.height,
+                                                              revealed.groupsScale));
+          if (!written) return written;
+          said.push_back(std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                         ", " + revealed.said);
+          return {};
+        }
+        foundFrames += revealed.found;
+        said.push_back("frame " + std::to_string(index + 1) + ": " +
+                       (revealed.found ? revealed.said : revealed.nothing));
+        return animation.frame(revealed.picture);
+      });
+  if (!read) {
+    printError(kName, read.error().starts_with(options.input) ? "cannot read " + read.error()
+                                                              : read.error());
     return 1;
   }
-  const zelvane::base::Status written =
-      zelvane::files::png::writePng(options.output, zelvane::tools::reveal::depthPicture(*found),
-                                    zelvane::tools::reveal::revealedPngOptions(
-                                        info, picture.width, picture.height, found->groups.scale));
-  if (!written) {
-    printError(kName, written.error());
-    return 1;
+  if (animated) {
+    if (Status committed = animation.commit(); !committed) {
+      printError(kName, committed.error());
+      return 1;
+    }
+    std::printf("%s: %d x %d, %d frames, something found in %d\n",
+                zelvane::base::printable(options.output).c_str(), facts->width, facts->height,
+                facts->frames, foundFrames);
+    for (const std::string& line : said) std::printf("  %s\n", line.c_str());
+    return foundFrames > 0 ? 0 : 3;
+  }
+  if (said.empty()) {
+    printError(kName, options.input + ": " + nothing);
+    return options.period ? 1 : 3;
   }
   std::string made;
   if (!recorded.letters.empty() && !recorded.seed.empty())
     made = "; made from \"" + zelvane::base::printable(recorded.letters) + "\", seed " +
            zelvane::base::printable(recorded.seed);
-  std::printf("%s: %d x %d, scale %d, period %d, %s%s\n",
-              zelvane::base::printable(options.output).c_str(), picture.width, picture.height,
-              found->groups.scale, found->period,
-              zelvane::tools::reveal::letterDepthName(*found).c_str(), made.c_str());
+  else if (!recorded.makerSeed.empty())
+    made = "; made with seed " + zelvane::base::printable(recorded.makerSeed);
+  std::printf("%s: %s%s\n", zelvane::base::printable(options.output).c_str(), said.front().c_str(),
+              made.c_str());
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each thread that allocates would get an arena of its own, 64 MB of address space; the
+  // threads here allocate a few tables once, and two arenas serve them.
+  ::mallopt(M_ARENA_MAX, 2);
   return zelvane::tools::runMain(kName, run, argc, argv);
 }

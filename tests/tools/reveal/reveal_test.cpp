@@ -11,7 +11,9 @@
 #include "files/png/png_write.h"
 #include "frontends/pixels/present.h"
 #include "tests/harness.h"
+#include "tests/tools/reveal/letter_truth.h"
 #include "tests/tools/tool_runner.h"
+#include "tools/reveal/picture_read.h"
 #include "tools/reveal/reveal.h"
 
 namespace zelvane::tests {
@@ -22,53 +24,6 @@ using analysis::Depth;
 
 const std::string kRender = ZELVANE_RENDER_EXE;
 const std::string kReveal = ZELVANE_REVEAL_EXE;
-const std::string kGlyphFile = ZELVANE_GLYPH_FILE;
-
-struct Screen {
-  const char* adapter;
-  int width, height;
-  int period;
-  int anchorX[3];
-  int anchorY[3];
-};
-
-// Where the program puts each slot's 176 x 174 letter box.
-const Screen kVga = {"vga", 640, 480, 106, {-15, 174, 363}, {72, 162, 245}};
-const Screen kEga = {"ega", 640, 350, 106, {-15, 174, 363}, {72, 97, 115}};
-const Screen kEgaMono = {"egamono", 640, 350, 106, {-15, 174, 363}, {72, 97, 115}};
-const Screen kCga = {"cga", 640, 200, 106, {-15, 174, 363}, {72, 22, -35}};
-const Screen kHerc = {"herc", 720, 348, 119, {18, 207, 396}, {72, 96, 113}};
-
-class Bitmaps {
- public:
-  Bitmaps() : bytes_(readBytes(kGlyphFile)) {}
-  // Bit for box column j (0 to 175) of row i of the letter's record.
-  bool lit(char letter, int i, int j) const {
-    const std::size_t record = std::size_t(letter - 'A') * 4002;
-    const int byte = 1 + j / 8;
-    return (bytes_.at(record + std::size_t(i) * 23 + byte) >> (7 - j % 8)) & 1;
-  }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-};
-
-// Per pixel: lies on a letter's pixels shifted five columns right.
-std::vector<bool> nearerRegion(const Screen& screen, const std::string& letters) {
-  static const Bitmaps bitmaps;
-  std::vector<bool> nearer(std::size_t(screen.width) * screen.height);
-  for (int slot = 0; slot < 3; ++slot) {
-    if (letters[slot] == ' ') continue;
-    for (int i = 0; i < 174; ++i)
-      for (int j = 0; j < 176; ++j) {
-        const int x = screen.anchorX[slot] + j + 5;
-        const int y = screen.anchorY[slot] + i;
-        if (x < 0 || x >= screen.width || y < 0 || y >= screen.height) continue;
-        if (bitmaps.lit(letters[slot], i, j)) nearer[std::size_t(y) * screen.width + x] = true;
-      }
-  }
-  return nearer;
-}
 
 class Reveal : public ::testing::Test {
  protected:
@@ -445,13 +400,16 @@ TEST_F(Reveal, TheRevealedPictureHasTheShapeOfTheOneRevealed) {
   }
 }
 
-TEST(RevealOutputName, TakesThePictureNameWithoutItsPngEnding) {
+TEST(RevealOutputName, TakesThePictureNameWithoutItsPngOrJpegEnding) {
   const std::pair<const char*, const char*> cases[] = {
       {"stereogram.png", "stereogram-revealed.png"},
       {"dir/PIC.PNG", "dir/PIC-revealed.png"},
       {"a.b.png", "a.b-revealed.png"},
       {"picture", "picture-revealed.png"},
       {".png", ".png-revealed.png"},
+      {"chat/Photo.JPG", "chat/Photo-revealed.png"},
+      {"shot.jpeg", "shot-revealed.png"},
+      {"shot.jpeg.gif", "shot.jpeg.gif-revealed.png"},
   };
   for (const auto& [input, output] : cases)
     EXPECT_EQ(tools::reveal::defaultOutputName(input), output);
@@ -503,8 +461,7 @@ TEST_F(Reveal, CommandLinesGiveTheirStatusMessageAndFile) {
       {"--depth pic.png", 2, "", "unknown option '--depth'", ""},
       {"missing.png", 1, "", "zelvane-reveal: cannot read missing.png: ", ""},
       {"text.png", 1, "", "zelvane-reveal: cannot read text.png: ", ""},
-      {"grey.png", 1, "", "zelvane-reveal: grey.png: no strips that repeat, so nothing to reveal\n",
-       ""},
+      {"grey.png", 3, "", "zelvane-reveal: grey.png: nothing hidden: no strips repeat", ""},
       {"--period 640 pic.png", 1, "",
        "zelvane-reveal: pic.png: 640 pixels wide, too narrow for period 640", ""},
       {"-o none/r.png pic.png", 1, "",
@@ -605,7 +562,7 @@ TEST_F(Reveal, AnyFileEndsInOneLineWithinItsLimitsAndLeavesTheOutputAlone) {
   writeNoise(folder.path() / "noise.png", 640 * 8, 480 * 8);
   const std::string tooLarge = "100000 x 100000 pixels, larger than a picture may be (at most " +
                                std::to_string(16384) + " a side and " +
-                               std::to_string(files::png::kMaxPngPixels) + " in all)";
+                               std::to_string(tools::reveal::kRevealLimits.maxPixels) + " in all)";
   const struct {
     std::vector<std::string> arguments;
     int status;
@@ -618,13 +575,17 @@ TEST_F(Reveal, AnyFileEndsInOneLineWithinItsLimitsAndLeavesTheOutputAlone) {
        "zelvane-reveal: cannot read claims.png: a part of the file claims more bytes than the "
        "file has\n"},
       {{"texts.png"},
-       1,
+       3,
        "",
-       "zelvane-reveal: texts.png: no strips that repeat, so nothing to reveal\n"},
+       "zelvane-reveal: texts.png: nothing hidden: no strips repeat, at any shift from 8 to 32 "
+       "pixels, anywhere in this 64 x 8 picture; if a stereogram is only part of it, try a crop "
+       "of just the stereogram, or give its strip period with --period P\n"},
       {{"noise.png"},
-       1,
+       3,
        "",
-       "zelvane-reveal: noise.png: no strips that repeat, so nothing to reveal\n"},
+       "zelvane-reveal: noise.png: nothing hidden: no strips repeat, at any shift from 8 to 2560 "
+       "pixels, anywhere in this 5120 x 3840 picture; if a stereogram is only part of it, try a "
+       "crop of just the stereogram, or give its strip period with --period P\n"},
       {{"--period", "106", "noise.png"},
        0,
        "out.png: 5120 x 3840, scale 1, period 106, nothing hidden\n",
