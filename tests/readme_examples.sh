@@ -31,6 +31,8 @@ mapfile -t commands < <(awk '/^```sh$/ { inside = 1; next } /^```$/ { inside = 0
 root=$work/root
 mkdir -p "$root/build" "$work/home" "$work/stubs"
 cp -a "$build_dir/bin" "$root/build/bin"
+# The models the README draws.
+cp -a "$source_dir/docs" "$root/docs"
 for entry in "$build_dir"/*; do
   [ "$(basename "$entry")" = bin ] || ln -s "$entry" "$root/build/$(basename "$entry")"
 done

@@ -193,7 +193,10 @@ TEST(MakeModel, ABadModelIsOneLineAndStatusOne) {
     return names;
   }();
   RunLimits limits;
+  // Sanitizers reserve terabytes of address space: there the cases run without the limit.
+#if !defined(__SANITIZE_ADDRESS__)
   limits.addressSpaceBytes = std::uint64_t(1) << 30;
+#endif
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file);
     const ToolRun run =
