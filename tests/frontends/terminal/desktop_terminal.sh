@@ -15,6 +15,10 @@
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 kept=${TMPDIR:-/tmp}/zelvane-$(basename "$0" .sh)-shots
+# Two suites at once on one machine (a release and a sanitizer build, say) take turns with the
+# folder rather than clear each other's screenshots; the lock goes with the script.
+exec {kept_lock}>"$kept.lock"
+flock "$kept_lock"
 rm -rf "$kept" && mkdir -p "$kept"
 # shellcheck disable=SC2317  # run by fail
 fail_more() { echo "the screenshots are kept in $kept"; }
