@@ -2,8 +2,22 @@
 
 namespace zelvane::frontends::terminal {
 
-std::string tmuxPassthrough(std::string_view bytes) {
-  constexpr std::string_view kStringTerminator = "\x1b\\";
+namespace {
+
+constexpr std::string_view kStringTerminator = "\x1b\\";
+
+void wrapOnce(std::string& out, std::string_view string) {
+  out += "\x1bPtmux;";
+  for (const char c : string) {
+    if (c == '\x1b') out += c;
+    out += c;
+  }
+  out += kStringTerminator;
+}
+
+}  // namespace
+
+std::string tmuxPassthrough(std::string_view bytes, int levels) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 64 + 16);
   std::size_t start = 0;
@@ -12,12 +26,13 @@ std::string tmuxPassthrough(std::string_view bytes) {
     // chunks stay small.
     std::size_t end = bytes.find(kStringTerminator, start);
     end = end == std::string_view::npos ? bytes.size() : end + kStringTerminator.size();
-    out += "\x1bPtmux;";
-    for (const char c : bytes.substr(start, end - start)) {
-      if (c == '\x1b') out += c;
-      out += c;
+    std::string wrapped(bytes.substr(start, end - start));
+    for (int level = 0; level < levels; ++level) {
+      std::string outer;
+      wrapOnce(outer, wrapped);
+      wrapped = std::move(outer);
     }
-    out += kStringTerminator;
+    out += wrapped;
     start = end;
   }
   return out;

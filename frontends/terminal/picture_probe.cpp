@@ -30,6 +30,8 @@ constexpr std::string_view kCursorQuery = "\x1b[6n";
 constexpr std::string_view kKindQuery = "\x1b[>c";
 constexpr int kTmuxKind = 84;    // 'T'
 constexpr int kScreenKind = 83;  // 'S'
+// tmux inside tmux inside tmux is as deep as anyone goes.
+constexpr int kMostTmuxLevels = 4;
 
 // "Gi=31;OK": the query's image id, and no error.
 bool kittySaysOk(std::string_view body) {
@@ -43,12 +45,12 @@ bool kittySaysOk(std::string_view body) {
 
 }  // namespace
 
-std::string pictureQuery(Multiplexer multiplexer) {
+std::string pictureQuery(Multiplexer multiplexer, int tmuxLevels) {
   const std::string kittyQuery(kKittyQuery);
   const std::string attributesQuery(kAttributesQuery);
   switch (multiplexer) {
     case Multiplexer::Tmux:
-      return tmuxPassthrough(kittyQuery + attributesQuery);
+      return tmuxPassthrough(kittyQuery + attributesQuery, tmuxLevels);
     case Multiplexer::Screen:
       return attributesQuery;
     case Multiplexer::None:
@@ -280,8 +282,30 @@ ProbeResult probeTerminal(int inputFd, int outputFd, const ProbeSettings& settin
   } else if (!first.finished()) {
     return result;  // nothing answered: nothing will
   }
+  if (result.multiplexer == Multiplexer::Tmux) {
+    // tmux inside tmux hands a string on one level only: what stands outside the levels
+    // found so far, asked through all of them, says whether one more is there. Where an
+    // outer level passes nothing on, no answer comes, and the pictures would not pass either.
+    // The terminal outside may be far (tmux over SSH): the whole wait.
+    result.tmuxLevels = 1;
+    for (;;) {
+      ReplyScanner outside;
+      const std::string query = std::string(kKindQuery) + std::string(kAttributesQuery);
+      ask(inputFd, outputFd, tmuxPassthrough(query, result.tmuxLevels), settings.timeoutMs,
+          outside);
+      outside.finish();
+      result.otherBytes += outside.otherBytes();
+      if (!outside.finished()) {
+        result.outerTmuxRefused = result.tmuxLevels > 1;
+        return result;
+      }
+      if (outside.terminalKind() != kTmuxKind || result.tmuxLevels == kMostTmuxLevels) break;
+      ++result.tmuxLevels;
+    }
+  }
   ReplyScanner second;
-  ask(inputFd, outputFd, pictureQuery(result.multiplexer), settings.timeoutMs, second);
+  ask(inputFd, outputFd, pictureQuery(result.multiplexer, std::max(result.tmuxLevels, 1)),
+      settings.timeoutMs, second);
   second.finish();
   result.protocol = second.protocol();
   result.otherBytes += second.otherBytes();

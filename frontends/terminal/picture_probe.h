@@ -17,7 +17,8 @@ enum class PictureProtocol { None, Kitty, Sixel };
 // terminal outside (tmux's own attributes would speak for tmux, which shows no pictures);
 // where tmux passes nothing on, no reply comes. Screen takes an APC string for its status
 // line: it is asked for the attributes only.
-std::string pictureQuery(Multiplexer multiplexer = Multiplexer::None);
+// tmuxLevels: tmux inside tmux, the query wrapped for each.
+std::string pictureQuery(Multiplexer multiplexer = Multiplexer::None, int tmuxLevels = 1);
 
 // Picks the replies to pictureQuery() out of what the terminal sends, keeping the other
 // bytes (keys typed meanwhile) in order. A byte at a time, keeping at most kMaxReplyBytes of a
@@ -87,9 +88,13 @@ struct ProbeResult {
   PictureProtocol protocol = PictureProtocol::None;
   Multiplexer multiplexer = Multiplexer::None;  // what answered as one
   bool passthroughRefused = false;              // tmux said it passes nothing on
-  int roundTripMs = -1;                         // query to answer; -1 when none came
-  int cursorRow = 0;                            // where the cursor stood; 0 when not said
-  std::string otherBytes;                       // keys typed meanwhile
+  // tmux inside tmux: the levels found (1 for tmux alone), each asked through the ones within
+  // it; and whether an outer one passed nothing on.
+  int tmuxLevels = 0;
+  bool outerTmuxRefused = false;
+  int roundTripMs = -1;    // query to answer; -1 when none came
+  int cursorRow = 0;       // where the cursor stood; 0 when not said
+  std::string otherBytes;  // keys typed meanwhile
 };
 
 // Asks the terminal where its cursor is, what it is and which picture protocol it speaks,

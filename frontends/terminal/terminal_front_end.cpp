@@ -30,15 +30,15 @@ constexpr std::string_view kShellModes = "\x1b[0m\x1b[J\x1b[?25h\x1b[?7h";
 constexpr int kLongestKeyTimeoutMs = 1000;
 
 std::string restoreBytes(PictureProtocol protocol, Multiplexer multiplexer,
-                         const TerminalSettings& settings) {
+                         const TerminalSettings& settings, int tmuxLevels = 1) {
   const TerminalTraits& traits = settings.traits;
   std::string bytes;
   // A signal may come while the screen is drawn in line-drawing mode.
   if (!settings.characters.utf8) bytes += settings.characters.lineDrawing.leave;
   // A picture left by a signal must not stay over the shell's text.
   if (protocol == PictureProtocol::Kitty)
-    bytes +=
-        multiplexer == Multiplexer::Tmux ? tmuxPassthrough(kittyDeleteAll()) : kittyDeleteAll();
+    bytes += multiplexer == Multiplexer::Tmux ? tmuxPassthrough(kittyDeleteAll(), tmuxLevels)
+                                              : kittyDeleteAll();
   bytes += traits.keypadOff;
   bytes += kShellModes;
   return bytes;
@@ -116,8 +116,9 @@ std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::open(const TerminalSettings&
     probe.tmuxPassesStrings = settings.tmuxPassesStrings;
     probed = probeTerminal(settings.inputFd, settings.outputFd, probe);
   }
-  setSessionBytes(enterBytes(settings.traits),
-                  restoreBytes(probed.protocol, probed.multiplexer, settings));
+  setSessionBytes(
+      enterBytes(settings.traits),
+      restoreBytes(probed.protocol, probed.multiplexer, settings, std::max(probed.tmuxLevels, 1)));
   std::unique_ptr<TerminalFrontEnd> frontEnd(new TerminalFrontEnd(settings, probed));
   // What the shell showed goes up into the scrollback before the first clear, which some
   // terminals do without keeping it: line feeds on the last row push the rows up to the
@@ -139,6 +140,8 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalSettings& settings, const Probe
       protocol_(probed.protocol),
       multiplexer_(probed.multiplexer),
       passthroughRefused_(probed.passthroughRefused),
+      tmuxLevels_(std::max(probed.tmuxLevels, 1)),
+      outerTmuxRefused_(probed.outerTmuxRefused),
       depth_(colourDepthFor(probed.multiplexer, settings.traits)),
       keyTimeoutMs_(keyTimeoutFor(probed.roundTripMs)),
       writer_(depth_, settings.characters) {}
@@ -154,9 +157,9 @@ void TerminalFrontEnd::askForRoom() {
   // Given back on every way out, even by a terminal that takes its time; asked again after a
   // suspension.
   sizeBeforeAsking_ = before;
-  setSessionBytes(
-      enterBytes(settings_.traits) + request,
-      restoreBytes(protocol_, multiplexer_, settings_) + sizeRequest(before.columns, before.rows));
+  setSessionBytes(enterBytes(settings_.traits) + request,
+                  restoreBytes(protocol_, multiplexer_, settings_, tmuxLevels_) +
+                      sizeRequest(before.columns, before.rows));
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.roomWaitMs);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -199,7 +202,7 @@ void TerminalFrontEnd::send(std::string_view bytes) {
 }
 
 std::string TerminalFrontEnd::throughMultiplexer(std::string bytes) const {
-  return multiplexer_ == Multiplexer::Tmux ? tmuxPassthrough(bytes) : bytes;
+  return multiplexer_ == Multiplexer::Tmux ? tmuxPassthrough(bytes, tmuxLevels_) : bytes;
 }
 
 void TerminalFrontEnd::refreshSize() {
@@ -352,7 +355,18 @@ void TerminalFrontEnd::sayHowToGetPictures() const {
     return text;
   };
   std::string text;
-  if (multiplexer_ == Multiplexer::Tmux && passthroughRefused_) {
+  if (multiplexer_ == Multiplexer::Tmux && outerTmuxRefused_) {
+    text = "zelvane: this tmux runs inside another, which passes no pictures on; " +
+           command("\"set -g allow-passthrough on\"") +
+           " in each tmux shows them from a sixel or kitty terminal outside, or run " +
+           command("zelvane --frontend window");
+  } else if (multiplexer_ == Multiplexer::Tmux && tmuxLevels_ > 1) {
+    text = "zelvane: the terminal outside these " + std::to_string(tmuxLevels_) +
+           " levels of tmux shows no pictures; run the outer tmux in one with sixel or kitty "
+           "graphics (" +
+           command("xterm -ti vt340") + ", kitty, foot, mlterm), or run " +
+           command("zelvane --frontend window");
+  } else if (multiplexer_ == Multiplexer::Tmux && passthroughRefused_) {
     text = "zelvane: tmux passes no pictures on; " + command("\"set -g allow-passthrough on\"") +
            " in tmux shows them from a sixel or kitty terminal outside it, or run " +
            command("zelvane --frontend window");

@@ -96,6 +96,8 @@ class TerminalFrontEnd final : public pc::FrontEnd {
   PictureProtocol protocol_;
   Multiplexer multiplexer_;
   bool passthroughRefused_;
+  int tmuxLevels_;  // tmux inside tmux: how many levels the pictures are wrapped for
+  bool outerTmuxRefused_;
   ColourDepth depth_;
   int keyTimeoutMs_;
   KeyDecoder decoder_;

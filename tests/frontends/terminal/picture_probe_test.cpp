@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 #include "frontends/terminal/key_decoder.h"
 #include "frontends/terminal/terminal_type.h"
@@ -215,6 +216,18 @@ const Wrapping kWrappings[] = {
 
 class TmuxPassthrough : public ::testing::TestWithParam<Wrapping> {};
 
+// Through tmux inside tmux: each level takes one wrapping off, and hands on the string whole.
+TEST(TmuxPassthrough, EachLevelTakesItsOwnWrapping) {
+  const std::string bytes = "\x1bPq#0!4~\x1b\\\x1b[c";
+  const tests::ThroughTmux inner = tests::throughTmux(tmuxPassthrough(bytes, 2));
+  EXPECT_EQ(inner.error, "");
+  EXPECT_EQ(inner.kept, "");
+  EXPECT_EQ(inner.passed, tmuxPassthrough(bytes));
+  const tests::ThroughTmux outer = tests::throughTmux(inner.passed);
+  EXPECT_EQ(outer.error, "");
+  EXPECT_EQ(outer.passed, bytes);
+}
+
 TEST_P(TmuxPassthrough, EachStringInOneOfItsOwnWithEscDoubled) {
   const std::string wrapped = tmuxPassthrough(GetParam().bytes);
   EXPECT_EQ(wrapped, GetParam().wrapped);
@@ -246,18 +259,25 @@ TEST(PictureQuery, TheEnvironmentOnlyHintsAtAMultiplexer) {
 }
 
 // A terminal that answers the first query with its kind (secondary attributes), its cursor
-// and primary attributes, and the second with pictureReply; what each query was.
+// and primary attributes; the queries through tmux for what stands outside it with the kinds
+// in outside, one each (the last unanswered where it is empty); and the last query with
+// pictureReply. What the first and the last query were.
 struct PlayedTerminal {
   std::string firstQuery;
   std::string secondQuery;
 };
 
-PlayedTerminal play(tests::Pty& pty, const std::string& kindReply, const std::string& pictureReply,
-                    int delayMs = 0) {
+PlayedTerminal play(tests::Pty& pty, const std::string& kindReply,
+                    const std::vector<std::string>& outside, const std::string& pictureReply) {
   PlayedTerminal played;
   if (!pty.readUntil("\x1b[c", played.firstQuery)) return played;
-  std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
   pty.type("\x1b[7;1R" + kindReply + "\x1b[?1;2c");
+  for (const std::string& kind : outside) {
+    std::string query;
+    if (!pty.readUntil("[c", query, 1000)) return played;
+    if (kind.empty()) return played;
+    pty.type(kind + "\x1b[?1;2c");
+  }
   if (pictureReply.empty()) return played;
   if (!pty.readUntil("[c", played.secondQuery, 1000)) return played;
   pty.type(pictureReply);
@@ -267,8 +287,9 @@ PlayedTerminal play(tests::Pty& pty, const std::string& kindReply, const std::st
 struct Standing {
   const char* name;
   std::string kindReply;
-  std::optional<bool> passes;  // what tmux says of allow-passthrough
-  std::string pictureReply;    // to the second query; empty: none is expected
+  std::optional<bool> passes;        // what tmux says of allow-passthrough
+  std::vector<std::string> outside;  // the kinds outside each level of tmux
+  std::string pictureReply;          // to the second query; empty: none is expected
   Multiplexer multiplexer;
   PictureProtocol protocol;
   const char* secondQuery;
@@ -281,22 +302,62 @@ void PrintTo(const Standing& value, std::ostream* out) {
 
 const std::string kVt340 = "\x1b[?63;1;2;4;6c";
 
+const std::string kTmux = "\x1b[>84;0;0c";
+const std::string kXterm = "\x1b[>41;379;0c";
+
 const Standing kStandings[] = {
     // tmux lets strings through: the terminal outside answers, and takes the pictures.
-    {"TmuxPassing", "\x1b[>84;0;0c", true, kVt340, Multiplexer::Tmux, PictureProtocol::Sixel,
-     "\x1bPtmux;", false},
+    {"TmuxPassing",
+     kTmux,
+     true,
+     {kXterm},
+     kVt340,
+     Multiplexer::Tmux,
+     PictureProtocol::Sixel,
+     "\x1bPtmux;",
+     false},
     // tmux cannot say: the outside's answer is waited for.
-    {"TmuxUnknown", "\x1b[>84;0;0c", std::nullopt, kVt340, Multiplexer::Tmux,
-     PictureProtocol::Sixel, "\x1bPtmux;", false},
+    {"TmuxUnknown",
+     kTmux,
+     std::nullopt,
+     {kXterm},
+     kVt340,
+     Multiplexer::Tmux,
+     PictureProtocol::Sixel,
+     "\x1bPtmux;",
+     false},
+    // tmux inside tmux: the pictures are wrapped for both.
+    {"TmuxInTmux",
+     kTmux,
+     true,
+     {kTmux, kXterm},
+     kVt340,
+     Multiplexer::Tmux,
+     PictureProtocol::Sixel,
+     "\x1bPtmux;\x1b\x1bPtmux;",
+     false},
     // tmux passes nothing on: nothing is asked that would only wait out the timeout.
-    {"TmuxRefusing", "\x1b[>84;0;0c", false, "", Multiplexer::Tmux, PictureProtocol::None, "",
-     true},
-    {"Screen", "\x1b[>83;40900;0c", std::nullopt, "", Multiplexer::Screen, PictureProtocol::None,
-     "", false},
+    {"TmuxRefusing", kTmux, false, {}, "", Multiplexer::Tmux, PictureProtocol::None, "", true},
+    {"Screen",
+     "\x1b[>83;40900;0c",
+     std::nullopt,
+     {},
+     "",
+     Multiplexer::Screen,
+     PictureProtocol::None,
+     "",
+     false},
     // TMUX inherited by a terminal started from a tmux shell: that terminal answers itself,
     // and is asked as it is, nothing wrapped.
-    {"TerminalWithTmuxVariable", "\x1b[>41;379;0c", true, "\x1b_Gi=31;OK\x1b\\\x1b[?62c",
-     Multiplexer::None, PictureProtocol::Kitty, "\x1b_Gi=31", false},
+    {"TerminalWithTmuxVariable",
+     kXterm,
+     true,
+     {},
+     "\x1b_Gi=31;OK\x1b\\\x1b[?62c",
+     Multiplexer::None,
+     PictureProtocol::Kitty,
+     "\x1b_Gi=31",
+     false},
 };
 
 class Standings : public ProbeOnPty, public ::testing::WithParamInterface<Standing> {};
@@ -304,7 +365,7 @@ class Standings : public ProbeOnPty, public ::testing::WithParamInterface<Standi
 TEST_P(Standings, TheTerminalsOwnAnswerSaysWhatStandsBetween) {
   const Standing& c = GetParam();
   PlayedTerminal played;
-  std::thread terminal([&] { played = play(pty, c.kindReply, c.pictureReply); });
+  std::thread terminal([&] { played = play(pty, c.kindReply, c.outside, c.pictureReply); });
   int asked = 0;
   const auto start = std::chrono::steady_clock::now();
   ProbeSettings settings;
@@ -333,6 +394,26 @@ TEST_P(Standings, TheTerminalsOwnAnswerSaysWhatStandsBetween) {
     EXPECT_TRUE(played.secondQuery.starts_with(c.secondQuery)) << played.secondQuery;
   }
   EXPECT_LT(took, 2000) << "waited out the timeout";
+  // One kind asked outside each level of tmux found.
+  EXPECT_EQ(result.tmuxLevels, int(c.outside.size()));
+}
+
+// An outer tmux that passes nothing on answers nothing asked through it: no picture is asked
+// for then, and the hint can name the nesting.
+TEST_F(ProbeOnPty, AnOuterTmuxPassingNothingOnEndsTheQuestions) {
+  PlayedTerminal played;
+  std::thread terminal([&] { played = play(pty, kTmux, {kTmux, ""}, ""); });
+  ProbeSettings settings;
+  settings.timeoutMs = 300;
+  settings.mayBeMultiplexed = true;
+  settings.tmuxPassesStrings = [] { return std::optional<bool>(true); };
+  const ProbeResult result = probeTerminal(pty.slave(), pty.slave(), settings);
+  terminal.join();
+  EXPECT_EQ(result.multiplexer, Multiplexer::Tmux);
+  EXPECT_EQ(result.protocol, PictureProtocol::None);
+  EXPECT_EQ(result.tmuxLevels, 2);
+  EXPECT_TRUE(result.outerTmuxRefused);
+  EXPECT_EQ(pty.readQuiet(50), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Between, Standings, ::testing::ValuesIn(kStandings),

@@ -5,10 +5,12 @@
 # With "tmux-variable", zelvane runs in the xterm with the TMUX variable a terminal started
 # from a tmux shell inherits: the picture must still go to xterm as it is, not wrapped. With
 # "slow-link", every byte each way arrives 200 ms late (a 400 ms round trip, as over SSH).
+# With "nested-tmux", that pane runs a second tmux whose pane runs zelvane: the picture goes
+# through both passthroughs.
 # With "default-size", xterm opens as it does by default (80 x 24 cells of its 6 x 13 font,
 # too few pixels) but obeys a program's size requests (allowWindowOps): zelvane asks for
 # room, the picture must show at the first try, and the window have its old size after.
-#   xterm_sixel_e2e.sh BIN_DIR [tmux|tmux-variable|slow-link|default-size]
+#   xterm_sixel_e2e.sh BIN_DIR [tmux|nested-tmux|tmux-variable|slow-link|default-size]
 # BIN_DIR holds zelvane, zlvv1.dat and zelvane_terminal_picture_check. Exit 0 passed, 1 failed,
 # 77 skipped (no xterm, Xvfb, xdotool, ImageMagick's import or tmux).
 set -euo pipefail
@@ -19,7 +21,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../tmux_server.sh" sixel
 
 if [ "${3:-}" != --inside ]; then
   tools=(xterm xvfb-run xdotool import)
-  [ "$through" = tmux ] && tools+=(tmux)
+  case $through in *tmux) tools+=(tmux) ;; esac
   needs_tool "${tools[@]}"
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$1" "$through" --inside
 fi
@@ -27,7 +29,11 @@ fi
 work=$(mktemp -d)
 xterm_pid=
 cleanup() {
-  if [ "$through" = tmux ]; then stop_tmux_server; fi
+  if [ "$through" = nested-tmux ]; then
+    tmux -L "$socket-inner" kill-server 2>/dev/null || true
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket-inner"
+  fi
+  case $through in *tmux) stop_tmux_server ;; esac
   if [ -n "$xterm_pid" ]; then kill "$xterm_pid" 2>/dev/null || true; fi
   end_own_processes
   rm -rf "$work"
@@ -47,6 +53,13 @@ if [ "$through" = tmux ]; then
   printf 'set -g status off\nset -g allow-passthrough on\n' >"$work/tmux.conf"
   printf '%s\n' "cd '$work' && $run" >"$work/pane.sh"
   run="tmux -L '$socket' -f '$work/tmux.conf' new-session 'sh $work/pane.sh'"
+elif [ "$through" = nested-tmux ]; then
+  printf 'set -g status off\nset -g allow-passthrough on\n' >"$work/tmux.conf"
+  printf '%s\n' "cd '$work' && $run" >"$work/pane.sh"
+  # The inner tmux refuses to start inside another unless TMUX is taken away.
+  printf '%s\n' "env -u TMUX tmux -L '$socket-inner' -f '$work/tmux.conf' new-session 'sh $work/pane.sh'" \
+    >"$work/outer.sh"
+  run="tmux -L '$socket' -f '$work/tmux.conf' new-session 'sh $work/outer.sh'"
 elif [ "$through" = tmux-variable ]; then
   run="TMUX=/tmp/tmux-0/elsewhere,4242,0 TMUX_PANE=%3 $run"
 elif [ "$through" = slow-link ]; then
