@@ -13,8 +13,25 @@
 // as zelvane-make reads a map), and where each made row goes.
 EM_JS(void, panelDepth, (std::uint16_t * out, int size),
       { HEAPU16.set(Module.makePanel.depth.subarray(0, size), out >> 1); });
-EM_JS(void, panelRow, (int y, const std::uint8_t* rgba, int width),
-      { Module.makePanel.row(y, new Uint8ClampedArray(HEAPU8.buffer, rgba, width * 4)); });
+// Each row as the canvas shows it (RGBA) and as the PNG stores it: palette indices, or none
+// (null) where the surface is not paletted and the RGBA is all.
+EM_JS(void, panelRow, (int y, const std::uint8_t* rgba, const std::uint8_t* indices, int width), {
+  Module.makePanel.row(y, new Uint8ClampedArray(HEAPU8.buffer, rgba, width * 4),
+                       indices ? HEAPU8.subarray(indices, indices + width) : null);
+});
+// Before the rows: the palette (RGB triples, or none), and what zelvane-make's notes say of the
+// picture besides its options.
+EM_JS(void, panelPicture,
+      (const std::uint8_t* palette, int colours, int farSeparation, int nearSeparation,
+       const char* version),
+      {
+        Module.makePanel.picture({
+          palette : palette ? HEAPU8.slice(palette, palette + 3 * colours) : null,
+          far : farSeparation,
+          near : nearSeparation,
+          version : UTF8ToString(version),
+        });
+      });
 
 constexpr long kMostDepthPixels = 6'000'000;
 
@@ -41,6 +58,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zelvane_make_picture(int width, int height, 
                                                                   : maker::Dots::BlackWhite);
   std::vector<std::uint16_t> depth(std::size_t(depthWidth) * std::size_t(depthHeight));
   panelDepth(depth.data(), int(depth.size()));
+
+  std::vector<std::uint8_t> palette;
+  for (const zelvane::base::Rgb& c : surface.palette())
+    palette.insert(palette.end(), {c.r, c.g, c.b});
+  const maker::Geometry geometry(settings.viewing);
+  panelPicture(surface.paletted() ? palette.data() : nullptr, int(surface.palette().size()),
+               geometry.farSeparation(), geometry.nearSeparation(), ZELVANE_VERSION);
 
   maker::RowMaker rows(settings, surface);
   rows.setSource(depthWidth, depthHeight);
@@ -69,7 +93,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zelvane_make_picture(int width, int height, 
       out[2] = std::uint8_t(colour);
       out[3] = 255;
     }
-    panelRow(y, rgba.data(), width);
+    panelRow(y, rgba.data(), surface.paletted() ? shop.indices.data() : nullptr, width);
   }
   return 1;
 }

@@ -56,6 +56,7 @@
     return file.arrayBuffer().then(function (bytes) {
       return window.zelvaneDepthPng.read(bytes, 6e6);
     }).then(function (read) {
+      read.name = file.name;
       depthFile = read;
       $('make-depth-name').textContent = file.name + ', ' + read.width + ' x ' + read.height;
       status('');
@@ -138,11 +139,14 @@
     picture.height = size[1];
     var context = picture.getContext('2d');
     var row = context.createImageData(size[0], 1);
+    var png = window.zelvaneMakePng.start(size[0], size[1]);
     window.Module.makePanel = {
       depth: depth.levels,
-      row: function (y, rgba) {
+      picture: png.picture,
+      row: function (y, rgba, indices) {
         row.data.set(rgba);
         context.putImageData(row, 0, y);
+        png.row(y, rgba, indices);
       },
     };
     var ok = engine(size[0], size[1], depth.width, depth.height, Number($('make-dots').value),
@@ -152,7 +156,11 @@
       status('Too narrow for the eyes\u2019 views: pick a larger size.');
       return false;
     }
-    made = 'stereogram-' + seed + '.png';
+    made = {name: 'stereogram-' + seed + '.png', png: png,
+            notes: {seed: seed, dots: Number($('make-dots').value),
+                    crossEyed: $('make-cross-eyed').checked,
+                    depth: depthFile ? depthFile.name || 'depth.png' : null,
+                    text: depthFile ? null : text}};
     $('make-save').disabled = false;
     status('Seed ' + seed + '.');
     dialog.dataset.made = String(seed);
@@ -162,10 +170,15 @@
     return true;
   }
 
+  // zelvane-make's kind of file, handed over as the program's own Save hands over its PNG.
   function save() {
     if (!made) return;
-    // Handed over as the program's own Save hands over its PNG.
-    picture.toBlob(function (blob) { window.Module.page.download(blob, made); }, 'image/png');
+    var saving = made;
+    saving.png.finish(saving.notes).then(function (blob) {
+      window.Module.page.download(blob, saving.name);
+    }, function (error) {
+      status('The picture was not saved: ' + error.message + '.');
+    });
   }
 
   opener.addEventListener('click', function () { dialog.showModal(); });

@@ -4,7 +4,6 @@ pixel, what zelvane-make makes of it with the same options and seed; text makes 
 Save gives a PNG of the same pixels."""
 
 import argparse
-import glob
 import os
 import struct
 import subprocess
@@ -216,6 +215,50 @@ class MakePanel(zelvane_page.SiteTest):
         command = self.made_by_command("--depth", square, "--seed", "78", "--size", "960x540")
         self.assertTrue(page == command, "the square map's picture differs from the command's")
 
+    def saved(self, name):
+        """Save, and the file the browser downloaded under that name."""
+        path = os.path.join(self.downloads, name)
+        if os.path.exists(path):
+            os.remove(path)
+        self.element("make-save").click()
+        self.browser.wait_for(lambda: os.path.exists(path), "the saved " + name)
+        time.sleep(0.3)
+        return path
+
+    def test_save_writes_the_commands_kind_of_file(self):
+        # The command in the folder of the map, named as the page names it: the same note.
+        write_png(os.path.join(self.folder, "map 1.png"), 320, 180, 0, 16,
+                  lambda x, y: (int(65535 * sphere(x, y, 320, 180)),))
+        for dots, cross_eyed, options in (("0", False, ["--dots", "bw"]),
+                                          ("1", True, ["--dots", "grey", "--cross-eyed"]),
+                                          ("2", False, ["--dots", "colour"])):
+            with self.subTest(options=options):
+                self.make_in_page(depth=os.path.join(self.folder, "map 1.png"), dots=dots,
+                                  cross_eyed=cross_eyed, size="960x540", seed="4243")
+                page = self.saved("stereogram-4243.png")
+                command = os.path.join(self.folder, "command.png")
+                subprocess.run([ARGS.make, "--depth", "map 1.png", "--seed", "4243",
+                                "--size", "960x540", *options, "-o", command], check=True,
+                               capture_output=True, cwd=self.folder)
+                with Image.open(page) as ours, Image.open(command) as theirs:
+                    self.assertEqual((ours.mode, ours.size), (theirs.mode, theirs.size))
+                    self.assertEqual(ours.text, theirs.text)
+                    self.assertEqual(ours.info.get("dpi"), theirs.info.get("dpi"))
+                    if theirs.mode == "P":
+                        self.assertEqual(ours.getpalette(), theirs.getpalette())
+                    self.assertTrue(ours.tobytes() == theirs.tobytes(),
+                                    "the saved pixels differ from the command's")
+                self.assertEqual(subprocess.run(["pngcheck", "-q", page]).returncode, 0)
+                # Compressed, not far from the command's size.
+                self.assertLess(os.path.getsize(page), 1.5 * os.path.getsize(command))
+        # A text picture's note names its text, as the command's would.
+        self.make_in_page(text="It's\\here", size="960x540", seed="9")
+        with Image.open(self.saved("stereogram-9.png")) as ours:
+            self.assertEqual(ours.mode, "P")
+            self.assertEqual(ours.text["Zelvane:seed"], "9")
+            self.assertTrue(ours.text["Zelvane:make"].endswith(
+                " --dots bw --text 'It'\\''s\\\\here'"), ours.text["Zelvane:make"])
+
     def test_text_makes_a_picture_and_save_gives_its_pixels(self):
         width, height, rgb = self.make_in_page(text="Hi 42", size="960x540", seed="5")
         self.assertEqual((width, height), (960, 540))
@@ -224,12 +267,10 @@ class MakePanel(zelvane_page.SiteTest):
         self.assertGreater(white, width * height // 3)
         self.assertLess(white, width * height * 2 // 3)
         self.assertIn("Seed 5", self.element("make-status").text)
-        self.element("make-save").click()
-        self.browser.wait_for(lambda: glob.glob(os.path.join(self.downloads, "*.png")),
-                              "the saved PNG")
-        time.sleep(0.5)
-        saved = glob.glob(os.path.join(self.downloads, "*.png"))[0]
-        self.assertEqual(os.path.basename(saved), "stereogram-5.png")
+        # Named by its seed: the browser writes no other name.
+        before = set(os.listdir(self.downloads))
+        saved = self.saved("stereogram-5.png")
+        self.assertEqual(set(os.listdir(self.downloads)) - before, {"stereogram-5.png"})
         with Image.open(saved) as picture:
             self.assertEqual(picture.convert("RGB").tobytes(), rgb)
         self.assertEqual(self.browser.console_errors(), [])
@@ -341,5 +382,6 @@ if __name__ == "__main__":
     parser.add_argument("--site", required=True)
     parser.add_argument("--make", required=True)
     ARGS, rest = parser.parse_known_args()
+    ARGS.make = os.path.abspath(ARGS.make)
     zelvane_page.SiteTest.site = ARGS.site
     unittest.main(argv=[sys.argv[0], *rest])

@@ -712,7 +712,7 @@ class Page(zelvane_page.SiteTest):
         names = sorted(os.listdir(ARGS.site))
         self.assertEqual(names, ["depth_png.js", "icon-192.png", "icon-512.png",
                                  "icon-maskable-512.png", "index.html", "make.css",
-                                 "make.js", "make_link.js", "make_view.js",
+                                 "make.js", "make_link.js", "make_png.js", "make_view.js",
                                  "manifest.webmanifest", "page.css", "page.js",
                                  "placement.js", "sw.js",
                                  "zelvane.data", "zelvane.js", "zelvane.wasm"])
