@@ -65,13 +65,30 @@ Taps tapsFor(int source, int target, bool wraps) {
 
 }  // namespace
 
+base::Result<std::unique_ptr<DepthRows>> openDepthMap(const std::string& path, bool farWhite) {
+  if (looksLikeJpeg(path)) {
+    auto jpeg = std::make_unique<JpegDepthRows>();
+    if (base::Status opened = jpeg->open(path); !opened) return base::failure(opened.error());
+    return std::unique_ptr<DepthRows>(std::move(jpeg));
+  }
+  auto png = std::make_unique<PngDepthRows>();
+  if (base::Status opened = png->open(path, farWhite); !opened)
+    return base::failure(opened.error());
+  return std::unique_ptr<DepthRows>(std::move(png));
+}
+
 base::Result<Tile> readTexture(const std::string& path, int tileWidth, int height, int oversample) {
-  files::png::PngRowReader reader;
+  files::png::PngRowReader png;
+  JpegRowReader jpeg;
+  const bool isJpeg = looksLikeJpeg(path);
   Tile tile;
-  if (base::Status opened = reader.open(path, files::png::PngRowReader::Rows::Rgb8, kSourceLimits);
+  if (base::Status opened =
+          isJpeg ? jpeg.open(path, JpegRowReader::Rows::Rgb8, kSourceLimits)
+                 : png.open(path, files::png::PngRowReader::Rows::Rgb8, kSourceLimits);
       !opened)
     return base::failure(opened.error());
-  const int sourceWidth = reader.width(), sourceHeight = reader.height();
+  const int sourceWidth = isJpeg ? jpeg.width() : png.width();
+  const int sourceHeight = isJpeg ? jpeg.height() : png.height();
   // Across at the finer resolution the rows are made in, down at the picture's.
   tile.scale = double(tileWidth) / oversample / sourceWidth;
   const int fullHeight = std::max(1, int(std::lround(sourceHeight * tile.scale)));
@@ -88,7 +105,8 @@ base::Result<Tile> readTexture(const std::string& path, int tileWidth, int heigh
   auto filteredRow = [&](int index) -> base::Result<const std::vector<Colour>*> {
     if (filtered.size() <= std::size_t(index)) filtered.resize(std::size_t(index) + 1);
     while (read <= index) {
-      if (base::Status status = reader.readRow(row); !status) return base::failure(status.error());
+      if (base::Status status = isJpeg ? jpeg.readRow(row) : png.readRow(row); !status)
+        return base::failure(status.error());
       std::vector<Colour>& out = filtered[std::size_t(read)];
       out.assign(std::size_t(tileWidth), Colour{});
       for (int x = 0; x < tileWidth; ++x)

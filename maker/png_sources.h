@@ -1,10 +1,11 @@
 #pragma once
-// Depth maps and textures read from PNG files a row at a time.
+// Depth maps and textures read from PNG and JPEG files a row at a time.
 #include <memory>
 #include <string>
 
 #include "files/png/png_read.h"
 #include "maker/depth_rows.h"
+#include "maker/jpeg_rows.h"
 #include "maker/surface.h"
 
 namespace zelvane::maker {
@@ -27,8 +28,25 @@ class PngDepthRows final : public DepthRows {
   files::png::PngRowReader reader_;
 };
 
-// The texture in path, made ready for a picture height rows high whose far plane's
-// separation is tileWidth finer pixels, oversample of them a picture pixel: filtered to
+class JpegDepthRows final : public DepthRows {
+ public:
+  base::Status open(const std::string& path) {
+    return reader_.open(path, JpegRowReader::Rows::Grey16, kSourceLimits);
+  }
+  int width() const override { return reader_.width(); }
+  int height() const override { return reader_.height(); }
+  base::Status readRow(std::span<std::uint16_t> row) override { return reader_.readRow(row); }
+
+ private:
+  JpegRowReader reader_;
+};
+
+// The depth map in path, a JPEG or else a PNG, opened as PngDepthRows opens one.
+base::Result<std::unique_ptr<DepthRows>> openDepthMap(const std::string& path,
+                                                      bool farWhite = false);
+
+// The texture in path, a JPEG or else a PNG, made ready for a picture height rows high whose far
+// plane's separation is tileWidth finer pixels, oversample of them a picture pixel: filtered to
 // tileWidth across, seamless where it repeats, and its height in proportion in picture rows,
 // of which no more are kept than the picture shows. A failure is one line naming the file.
 base::Result<Tile> readTexture(const std::string& path, int tileWidth, int height,

@@ -30,4 +30,7 @@ std::vector<std::uint8_t> make(const maker::PictureRequest& r, const maker::Surf
 
 base::RgbImage decode(const std::vector<std::uint8_t>& bytes);
 
+// The image as a JPEG file of the given quality, in grey (by the red channel) or in colour.
+std::vector<std::uint8_t> jpegOf(const base::RgbImage& image, bool grey, int quality = 95);
+
 }  // namespace zelvane::tests

@@ -577,6 +577,73 @@ TEST(MakerFit, AMapOfAnotherShapeKeepsItsShapeUnlessStretched) {
   }
 }
 
+// Depth maps and textures as JPEG files: read as PNG files are, their size checked before any
+// is made, a file that ends early or is no JPEG after all refused with one line naming it.
+TEST(MakerSources, JpegFilesAreReadAsPngFilesAre) {
+  const TempFolder folder;
+  base::RgbImage map{320, 160, {}};
+  for (int y = 0; y < map.height; ++y)
+    for (int x = 0; x < map.width; ++x)
+      map.pixels.push_back(x >= 100 && x < 220 ? 0xFFFFFF : x < 50 ? 0x808080 : 0);
+  const std::vector<std::uint8_t> grey = jpegOf(map, true);
+  folder.write("map.jpg", grey);
+  folder.write("colour.jpg", jpegOf(map, false));
+  folder.write("cut.jpg", {grey.begin(), grey.begin() + std::ptrdiff_t(grey.size() / 2)});
+  // The frame's stated height made 20000.
+  std::vector<std::uint8_t> huge = grey;
+  for (std::size_t i = 0; i + 8 < huge.size(); ++i)
+    if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+      huge[i + 5] = 20000 >> 8;
+      huge[i + 6] = 20000 & 0xFF;
+      break;
+    }
+  folder.write("huge.jpg", huge);
+  folder.write("fake.jpg", {0xFF, 0xD8, 0xFF, 0x00, 0x01});
+
+  for (const char* name : {"map.jpg", "colour.jpg"}) {
+    SCOPED_TRACE(name);
+    base::Result<std::unique_ptr<maker::DepthRows>> rows =
+        maker::openDepthMap((folder.path() / name).string());
+    ASSERT_TRUE(rows) << rows.error();
+    ASSERT_EQ((*rows)->width(), 320);
+    ASSERT_EQ((*rows)->height(), 160);
+    std::vector<std::uint16_t> row(320);
+    for (int y = 0; y < 160; ++y) ASSERT_TRUE((*rows)->readRow(row));
+    EXPECT_NEAR(row[30], 128 * 257, 4 * 257);
+    EXPECT_NEAR(row[160], 65535, 4 * 257);
+    EXPECT_NEAR(row[300], 0, 4 * 257);
+    EXPECT_FALSE((*rows)->readRow(row));
+  }
+  const base::Result<maker::Tile> tile =
+      maker::readTexture((folder.path() / "colour.jpg").string(), 120, 100);
+  ASSERT_TRUE(tile) << tile.error();
+  EXPECT_EQ(tile->width, 120);
+  EXPECT_EQ(tile->height, 60);
+
+  struct Bad {
+    const char* name;
+    const char* says;
+  };
+  for (const Bad& bad : {Bad{"cut.jpg", "ends before its last row"},
+                         Bad{"huge.jpg", "320 x 20000 pixels, larger than"}, Bad{"fake.jpg", ""}}) {
+    SCOPED_TRACE(bad.name);
+    const std::string path = (folder.path() / bad.name).string();
+    std::string error;
+    base::Result<std::unique_ptr<maker::DepthRows>> rows = maker::openDepthMap(path);
+    if (rows) {
+      std::vector<std::uint16_t> row(std::size_t((*rows)->width()));
+      for (int y = 0; y < (*rows)->height() && error.empty(); ++y)
+        if (base::Status read = (*rows)->readRow(row); !read) error = read.error();
+    } else {
+      error = rows.error();
+    }
+    ASSERT_FALSE(error.empty());
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(bad.says), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
 // What a depth map leaves transparent is far, whichever of black and white is far; what is
 // half transparent lies halfway to it.
 TEST(MakerSources, TransparentIsFar) {

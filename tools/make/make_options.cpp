@@ -103,9 +103,9 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
   line.options = {
       {{"--depth"},
        "FILE",
-       "a depth map: a PNG, white near and black far (grey, 8 or 16\n"
-       "bits; colour counts by its brightness), scaled to the picture;\n"
-       "several give an animated PNG, a frame each",
+       "a depth map: a PNG or a JPEG, white near and black far (PNG\n"
+       "grey of 8 or 16 bits; colour counts by its brightness), fitted\n"
+       "to the picture; several give an animated PNG, a frame each",
        [&options](std::string_view, std::string_view value) -> Status {
          if (value.empty()) return failure("--depth needs a file name");
          options.depthFiles.emplace_back(value);
@@ -240,7 +240,7 @@ tools::CommandLine makeCommandLine(MakeOptions& options) {
        }},
       {{"--texture"},
        "FILE",
-       "a PNG tiled across instead, repeating at the far plane",
+       "a PNG or a JPEG tiled across instead, repeating at the far plane",
        tools::takeFileName(options.texture)},
       {{"--cross-eyed"},
        "",

@@ -93,10 +93,10 @@ int run(int argc, char** argv) {
   };
   int sourceWidth = 1920, sourceHeight = 1080;
   for (std::size_t i = 0; i < options.depthFiles.size(); ++i) {
-    maker::PngDepthRows depth;
-    if (zelvane::base::Status opened = depth.open(options.depthFiles[i], options.farWhite); !opened)
-      return fail(opened.error());
-    if (i == 0) sourceWidth = depth.width(), sourceHeight = depth.height();
+    const zelvane::base::Result<std::unique_ptr<maker::DepthRows>> depth =
+        maker::openDepthMap(options.depthFiles[i], options.farWhite);
+    if (!depth) return fail(depth.error());
+    if (i == 0) sourceWidth = (*depth)->width(), sourceHeight = (*depth)->height();
     noteInput(options.depthFiles[i]);
   }
   maker::PictureRequest request;
@@ -193,12 +193,7 @@ int run(int argc, char** argv) {
       return std::unique_ptr<maker::DepthRows>(std::make_unique<maker::HeldDepth>(
           modelDepth->width(), modelDepth->height(),
           frame == 0 ? std::move(firstFrame) : modelDepth->frame(frame, request.threads)));
-    auto depth = std::make_unique<maker::PngDepthRows>();
-    if (zelvane::base::Status opened =
-            depth->open(options.depthFiles[std::size_t(frame)], options.farWhite);
-        !opened)
-      return zelvane::base::failure(opened.error());
-    return std::unique_ptr<maker::DepthRows>(std::move(depth));
+    return maker::openDepthMap(options.depthFiles[std::size_t(frame)], options.farWhite);
   };
   // A failure leaves the file as it was: the temporary goes with `file`.
   if (zelvane::base::Status made = maker::makePicture(request, *surface, openDepth, writer); !made)
