@@ -27,7 +27,7 @@ packages=(
 )
 web_packages=(emscripten binaryen gzip python3)
 test_packages=(
-  xvfb xauth xdotool python3-xlib openbox tmux screen xterm mlterm qterminal stterm
+  xvfb xauth xdotool python3-xlib openbox tmux screen xterm mlterm qterminal stterm sakura
   kitty konsole foot weston libgl1-mesa-dri
   desktop-file-utils appstream mandoc man-db lintian dpkg-dev file
   hyperfine valgrind libx11-dev
