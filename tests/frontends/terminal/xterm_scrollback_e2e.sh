@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The real zelvane in xterm at its default 80 x 24 under Xvfb. xterm keeps nothing of a screen
 # that is cleared: the shell's lines on it at the start must go up into the scrollback first.
-# After zelvane ends, xterm prints all its pages (the scrollback and the screen) to a file.
+# After zelvane ends, xterm prints all its pages (the scrollback and the screen) to a file,
+# and its own black on white must be around the final screen's words.
 #   xterm_scrollback_e2e.sh BIN_DIR   (ZELVANE_TEST_ROWS sets another height than 24)
-# BIN_DIR holds zelvane and zlvv1.dat. Exit 0 passed, 1 failed, 77 skipped (no xterm, Xvfb or
-# xdotool).
+# BIN_DIR holds zelvane and zlvv1.dat. Exit 0 passed, 1 failed, 77 skipped (no xterm, Xvfb,
+# xdotool or ImageMagick).
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/real_terminal.sh" "$@"
-[ "${2:-}" = --inside ] || under_xvfb "" xterm xvfb-run xdotool
+[ "${2:-}" = --inside ] || under_xvfb "" xterm xvfb-run xdotool import convert
 # shellcheck disable=SC2317  # run by fail
 fail_more() { if [ -e "$work/printed.txt" ]; then cat -n "$work/printed.txt"; fi; }
 
@@ -47,4 +48,13 @@ if [ -z "$one" ] || [ -z "$two" ]; then fail "the shell's lines are lost"; fi
 [ -n "$last" ] || fail "the final screen is not there"
 if [ "$one" -ge "$two" ] || [ "$two" -ge "$last" ]; then fail "out of order: $one, $two, $last"; fi
 [ "$(line_of "Version 1.0")" = $((last + 1)) ] || fail "the final screen is not whole"
+
+# xterm is black on white as it opens: the final screen's rows must stay white around their
+# black words, not the program's black. Its first row of 6 x 13 cells, inside the 2-pixel
+# border of the window at the top left.
+import -window root "$work/ended.png"
+white=$(convert "$work/ended.png" -crop 480x13+2+2 -fill black +opaque white -fill white \
+  -opaque white -format "%[fx:mean]" info:)
+echo "the first row after the end is $white white"
+awk -v w="$white" 'BEGIN { exit !(w > 0.8) }' || fail "the final screen stays dark on a light xterm"
 echo PASS

@@ -10,7 +10,9 @@
 # With "default-size", xterm opens as it does by default (80 x 24 cells of its 6 x 13 font,
 # too few pixels) but obeys a program's size requests (allowWindowOps): zelvane asks for
 # room, the picture must show at the first try, and the window have its old size after.
-#   xterm_sixel_e2e.sh BIN_DIR [tmux|nested-tmux|tmux-variable|slow-link|default-size]
+# With "readme-command", xterm opens as the README's command opens it, with its own font.
+#   xterm_sixel_e2e.sh BIN_DIR [tmux|nested-tmux|tmux-variable|slow-link|default-size|
+#                               readme-command]
 # BIN_DIR holds zelvane, zlvv1.dat and zelvane_terminal_picture_check. Exit 0 passed, 1 failed,
 # 77 skipped (no xterm, Xvfb, xdotool, ImageMagick's import or tmux).
 set -euo pipefail
@@ -67,6 +69,9 @@ elif [ "$through" = slow-link ]; then
 fi
 if [ "$through" = default-size ]; then
   looks=(-geometry +0+0 -xrm 'XTerm*allowWindowOps: true')
+elif [ "$through" = readme-command ]; then
+  # As the README has it, for an xterm that takes no size requests: its own font.
+  looks=(-geometry 110x38+0+0)
 else
   # 100 x 40 cells of DejaVu Sans Mono at 12 points: 1000 x 800 pixels, room for 640 x 480.
   looks=(-fa 'DejaVu Sans Mono' -fs 12 -geometry 100x40+0+0)
