@@ -135,27 +135,41 @@ ModelDepth::ModelDepth(const Mesh& mesh, const ModelView& view, int width, int h
   if (view.perspectiveDeg > 0)
     cameraDistance_ = radius_ / std::sin(view.perspectiveDeg * std::numbers::pi / 360);
 
-  // The box every frame's projection fits in, and the depths every frame spans.
-  double minX = std::numeric_limits<double>::max(), maxX = std::numeric_limits<double>::lowest();
-  double minY = minX, maxY = maxX, minZ = minX, maxZ = maxX;
-  for (int frame = 0; frame < view.turnFrames; ++frame) {
-    const Turned t = turn(frame);
-    for (const Point& p : mesh.points) {
-      const double dx = p.x - double(centre_.x), dy = p.y - double(centre_.y),
-                   dz = p.z - double(centre_.z);
-      double x = t.m[0][0] * dx + t.m[0][1] * dy + t.m[0][2] * dz;
-      double y = t.m[1][0] * dx + t.m[1][1] * dy + t.m[1][2] * dz;
-      const double z = t.m[2][0] * dx + t.m[2][1] * dy + t.m[2][2] * dz;
-      if (cameraDistance_ > 0) {
-        const double f = cameraDistance_ / (cameraDistance_ - z);
-        x *= f;
-        y *= f;
-      }
-      minX = std::min(minX, x), maxX = std::max(maxX, x);
-      minY = std::min(minY, y), maxY = std::max(maxY, y);
-      minZ = std::min(minZ, z), maxZ = std::max(maxZ, z);
-    }
+  // The box every frame's projection fits in, and the depths every frame spans: the frames
+  // on every core, as a long turn of a large model takes a while.
+  struct Extent {
+    double minX = std::numeric_limits<double>::max(), maxX = std::numeric_limits<double>::lowest();
+    double minY = minX, maxY = maxX, minZ = minX, maxZ = maxX;
+  };
+  std::vector<Extent> extents(std::size_t(view.turnFrames));
+  inParallel(view.turnFrames, int(std::max(1u, std::thread::hardware_concurrency())),
+             [&](int frame) {
+               const Turned t = turn(frame);
+               Extent& e = extents[std::size_t(frame)];
+               for (const Point& p : mesh.points) {
+                 const double dx = p.x - double(centre_.x), dy = p.y - double(centre_.y),
+                              dz = p.z - double(centre_.z);
+                 double x = t.m[0][0] * dx + t.m[0][1] * dy + t.m[0][2] * dz;
+                 double y = t.m[1][0] * dx + t.m[1][1] * dy + t.m[1][2] * dz;
+                 const double z = t.m[2][0] * dx + t.m[2][1] * dy + t.m[2][2] * dz;
+                 if (cameraDistance_ > 0) {
+                   const double f = cameraDistance_ / (cameraDistance_ - z);
+                   x *= f;
+                   y *= f;
+                 }
+                 e.minX = std::min(e.minX, x), e.maxX = std::max(e.maxX, x);
+                 e.minY = std::min(e.minY, y), e.maxY = std::max(e.maxY, y);
+                 e.minZ = std::min(e.minZ, z), e.maxZ = std::max(e.maxZ, z);
+               }
+             });
+  Extent all;
+  for (const Extent& e : extents) {
+    all.minX = std::min(all.minX, e.minX), all.maxX = std::max(all.maxX, e.maxX);
+    all.minY = std::min(all.minY, e.minY), all.maxY = std::max(all.maxY, e.maxY);
+    all.minZ = std::min(all.minZ, e.minZ), all.maxZ = std::max(all.maxZ, e.maxZ);
   }
+  const double minX = all.minX, maxX = all.maxX, minY = all.minY, maxY = all.maxY;
+  const double minZ = all.minZ, maxZ = all.maxZ;
   if (mesh.points.empty()) return;
   nearestZ_ = maxZ;
   farthestZ_ = minZ;

@@ -111,15 +111,28 @@ TEST(MakeModel, ASphereReadsBackAsADiscNearestAtItsCentre) {
         << "ring " << ring;
 }
 
-// A turn is an animated PNG of as many frames, and the note makes it again.
-TEST(MakeModel, ATurnIsOneFrameAStep) {
+// A turn is an animated PNG of as many frames, and the picture's note of its options makes
+// the very same file again.
+TEST(MakeModel, ATurnIsOneFrameAStepAndItsNoteMakesItAgain) {
   TempFolder folder;
   writeModel(folder.path() / "cube.obj", cubeMesh(), ModelFormat::Obj);
-  const ToolRun run =
-      make(folder, "--model cube.obj --turn 8 --frame-ms 40 --size 300x200 --seed 2 -o t.png");
+  const ToolRun run = make(folder,
+                           "--model cube.obj --view 10,-20 --perspective 35 --depth-range --turn 8 "
+                           "--frame-ms 40 --size 300x200 --seed 2 -o t.png");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "t.png: 300 x 200, 8 frames, seed 2\n");
   EXPECT_EQ(framesOf(folder.path() / "t.png"), 8u);
+
+  const base::Result<files::png::PngInfo> info =
+      files::png::readPngInfo((folder.path() / "t.png").string());
+  ASSERT_TRUE(info) << info.error();
+  std::string note;
+  for (const auto& text : info->texts)
+    if (text.keyword == "Zelvane:make") note = text.text;
+  std::vector<std::string> again = splitCommandLine(note);
+  again.insert(again.end(), {"-o", "again.png"});
+  ASSERT_EQ(runTool(kMake, again, folder.path()).status, 0) << note;
+  EXPECT_EQ(readBytes(folder.path() / "again.png"), readBytes(folder.path() / "t.png")) << note;
 }
 
 // A file that holds no model it can draw: status 1, one line naming the file and the fault,

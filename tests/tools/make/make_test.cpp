@@ -91,6 +91,15 @@ TEST_F(MakeTool, AWrongCommandLineIsStatusTwoAndWritesNothing) {
       "depth.png -o out.png",
       // A name promising another format: the file would be a PNG all the same.
       "--text A -o out.jpg",
+      "--model m.obj --text A -o out.png",
+      "--model m.obj --depth depth.png -o out.png",
+      "--text A --turn 8 -o out.png",
+      "--depth depth.png --view 10,10 -o out.png",
+      "--model m.obj --view 30 -o out.png",
+      "--model m.obj --turn 1 -o out.png",
+      "--model m.obj --perspective 171 -o out.png",
+      "--model m.obj --far-white -o out.png",
+      "--model m.obj --save-depth out.png -o out.png",
   };
   const std::set<std::string> before = filesIn(folder.path());
   for (const char* line : kLines) {
