@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "analysis/bands.h"
 #include "files/png/picture_png.h"
 #include "pc/adapter_modes.h"
 #include "pc/adapter_names.h"
@@ -190,28 +191,30 @@ base::IndexedImage depthPicture(const DepthPicture& found) {
   // pixel without one of its own takes its neighbours' where enough of them agree.
   constexpr int kAcross = 4;
   constexpr int kEnough = (2 * kAcross + 1) * 3 / 3;
-  for (int y = 0; y < map.height; ++y)
-    for (int x = 0; x < map.width; ++x) {
-      const int s = map.at(x, y);
-      int sum = 0, count = 0, low = 65535, high = 0;
-      for (int j = std::max(0, y - 1); j <= std::min(map.height - 1, y + 1); ++j)
-        for (int i = std::max(0, x - kAcross); i <= std::min(map.width - 1, x + kAcross); ++i) {
-          const int t = map.at(i, j);
-          if (t == 0 || (s != 0 && std::abs(t - s) > 1)) continue;
-          sum += t;
-          ++count;
-          low = std::min(low, t);
-          high = std::max(high, t);
-        }
-      if (s == 0 && (count < kEnough || high - low > 2)) continue;
-      const double mean =
-          std::clamp(double(sum) / count, double(found.smallest), double(found.largest));
-      const double fromFar = found.largest == found.smallest ? (found.crossEyed ? 0 : span)
-                             : found.crossEyed               ? mean - found.smallest
-                                                             : found.largest - mean;
-      picture.pixels[std::size_t(y) * map.width + x] =
-          std::uint8_t(std::lround(64 + fromFar * 191 / span));
-    }
+  analysis::inBands(map.height, [&](int first, int end, int) {
+    for (int y = first; y < end; ++y)
+      for (int x = 0; x < map.width; ++x) {
+        const int s = map.at(x, y);
+        int sum = 0, count = 0, low = 65535, high = 0;
+        for (int j = std::max(0, y - 1); j <= std::min(map.height - 1, y + 1); ++j)
+          for (int i = std::max(0, x - kAcross); i <= std::min(map.width - 1, x + kAcross); ++i) {
+            const int t = map.at(i, j);
+            if (t == 0 || (s != 0 && std::abs(t - s) > 1)) continue;
+            sum += t;
+            ++count;
+            low = std::min(low, t);
+            high = std::max(high, t);
+          }
+        if (s == 0 && (count < kEnough || high - low > 2)) continue;
+        const double mean =
+            std::clamp(double(sum) / count, double(found.smallest), double(found.largest));
+        const double fromFar = found.largest == found.smallest ? (found.crossEyed ? 0 : span)
+                               : found.crossEyed               ? mean - found.smallest
+                                                               : found.largest - mean;
+        picture.pixels[std::size_t(y) * map.width + x] =
+            std::uint8_t(std::lround(64 + fromFar * 191 / span));
+      }
+  });
   return picture;
 }
 
