@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "base/text.h"
 #include "files/regular_file.h"
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -91,50 +93,148 @@ struct Box {
   }
 };
 
-// Walks a line from pen: each glyph loaded, kerned against the one before, and given to
-// visit(pen x) before the pen moves on; the pen's end.
+// A character and the face that draws it.
+struct Glyph {
+  FT_Face face = nullptr;
+  FT_UInt index = 0;
+};
+using GlyphLine = std::vector<Glyph>;
+
+// The faces a text needs: the font asked for, and for a character it lacks the first of the
+// fonts fontconfig would put in its place that has it, each loaded once.
+class Faces {
+ public:
+  explicit Faces(FT_Library library) : library_(library) {}
+  Faces(const Faces&) = delete;
+  Faces& operator=(const Faces&) = delete;
+  ~Faces() {
+    for (FT_Face face : fallbacks_) FT_Done_Face(face);
+    if (config_ != nullptr) FcConfigDestroy(config_);
+  }
+
+  // The face of the installed fonts that has code, nullptr when none has it.
+  FT_Face fallbackFor(char32_t code) {
+    for (FT_Face face : fallbacks_)
+      if (FT_Get_Char_Index(face, code) != 0) return face;
+    if (config_ == nullptr && (config_ = FcInitLoadConfigAndFonts()) == nullptr) return nullptr;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, FcChar32(code));
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config_, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(config_, pattern, FcFalse, nullptr, &result);
+    FT_Face found = nullptr;
+    for (int i = 0; sorted != nullptr && i < sorted->nfont && found == nullptr; ++i) {
+      FcCharSet* has = nullptr;
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch ||
+          !FcCharSetHasChar(has, FcChar32(code)) ||
+          FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+        continue;
+      FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
+      FT_Face face = nullptr;
+      if (FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &face) != 0) continue;
+      if (FT_IS_SCALABLE(face) && FT_Get_Char_Index(face, code) != 0) {
+        found = face;
+        fallbacks_.push_back(face);
+      } else {
+        FT_Done_Face(face);
+      }
+    }
+    if (sorted != nullptr) FcFontSetDestroy(sorted);
+    FcCharSetDestroy(wanted);
+    FcPatternDestroy(pattern);
+    return found;
+  }
+
+  bool setSize(FT_Face primary, FT_UInt size) {
+    if (FT_Set_Pixel_Sizes(primary, 0, size) != 0) return false;
+    for (FT_Face face : fallbacks_)
+      if (FT_Set_Pixel_Sizes(face, 0, size) != 0) return false;
+    return true;
+  }
+
+ private:
+  FT_Library library_;
+  FcConfig* config_ = nullptr;
+  std::vector<FT_Face> fallbacks_;
+};
+
+// Each line's glyphs, from the font or a fallback; fails naming a character no installed font
+// has.
+base::Result<std::vector<GlyphLine>> glyphsOf(const std::vector<std::u32string>& lines,
+                                              FT_Face primary, Faces& faces) {
+  std::vector<GlyphLine> glyphs;
+  for (const std::u32string& line : lines) {
+    GlyphLine& out = glyphs.emplace_back();
+    for (const char32_t code : line) {
+      Glyph glyph{primary, FT_Get_Char_Index(primary, code)};
+      if (glyph.index == 0) {
+        glyph.face = faces.fallbackFor(code);
+        if (glyph.face == nullptr) {
+          char name[16];
+          std::snprintf(name, sizeof name, "U+%04X", unsigned(code));
+          return base::failure(std::string("no installed font has the character ") + name);
+        }
+        glyph.index = FT_Get_Char_Index(glyph.face, code);
+      }
+      out.push_back(glyph);
+    }
+  }
+  return glyphs;
+}
+
+// Walks a line from pen: each glyph loaded, kerned against the one before in its face, and
+// given to visit(pen x, its slot) before the pen moves on; the pen's end.
 template <class Visit>
-base::Result<long> walkLine(FT_Face face, const std::u32string& line, long pen, Visit visit) {
-  FT_UInt previous = 0;
-  for (const char32_t code : line) {
-    const FT_UInt glyph = FT_Get_Char_Index(face, code);
-    if (previous != 0 && glyph != 0 && FT_HAS_KERNING(face)) {
+base::Result<long> walkLine(const GlyphLine& line, long pen, Visit visit) {
+  Glyph previous;
+  for (const Glyph& glyph : line) {
+    if (previous.face == glyph.face && previous.index != 0 && FT_HAS_KERNING(glyph.face)) {
       FT_Vector kern{};
-      FT_Get_Kerning(face, previous, glyph, FT_KERNING_UNFITTED, &kern);
+      FT_Get_Kerning(glyph.face, previous.index, glyph.index, FT_KERNING_UNFITTED, &kern);
       pen += kern.x;
     }
-    if (FT_Error error = FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
+    if (FT_Error error =
+            FT_Load_Glyph(glyph.face, glyph.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
       return base::failure("the font cannot give a glyph (FreeType error " + std::to_string(error) +
                            ")");
-    if (base::Status visited = visit(pen); !visited) return base::failure(visited.error());
-    pen += face->glyph->advance.x;
+    if (base::Status visited = visit(pen, glyph.face->glyph); !visited)
+      return base::failure(visited.error());
+    pen += glyph.face->glyph->advance.x;
     previous = glyph;
   }
   return pen;
 }
 
-// Lays the lines out at the face's current size, each centred on the widest, and calls
-// place(pen x, baseline y) in 26.6 pixels for each glyph, loaded; the ink's bounds.
+// Lays the lines out at the faces' current size, each centred on the widest, the lines as
+// far apart as the primary face says, and calls place(pen x, baseline y, slot) in 26.6 pixels
+// for each glyph, loaded; the ink's bounds.
 template <class Place>
-base::Status layOut(FT_Face face, const std::vector<std::u32string>& lines, Box& ink, Place place) {
-  const long lineHeight = face->size->metrics.height;
+base::Status layOut(FT_Face primary, const std::vector<GlyphLine>& lines, Box& ink, Place place) {
+  const long lineHeight = primary->size->metrics.height;
   std::vector<long> widths;
-  for (const std::u32string& line : lines) {
-    const base::Result<long> width = walkLine(face, line, 0, [](long) { return base::Status(); });
+  for (const GlyphLine& line : lines) {
+    const base::Result<long> width =
+        walkLine(line, 0, [](long, FT_GlyphSlot) { return base::Status(); });
     if (!width) return base::failure(width.error());
     widths.push_back(*width);
   }
   const long widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
   ink = {};
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const long baseline = long(i) * lineHeight + face->size->metrics.ascender;
+    const long baseline = long(i) * lineHeight + primary->size->metrics.ascender;
     const base::Result<long> end =
-        walkLine(face, lines[i], (widest - widths[i]) / 2, [&](long pen) {
-          const FT_Glyph_Metrics& m = face->glyph->metrics;
+        walkLine(lines[i], (widest - widths[i]) / 2, [&](long pen, FT_GlyphSlot slot) {
+          const FT_Glyph_Metrics& m = slot->metrics;
           if (m.width > 0 && m.height > 0)
             ink.add(pen + m.horiBearingX, baseline - m.horiBearingY, pen + m.horiBearingX + m.width,
                     baseline - m.horiBearingY + m.height);
-          return place(pen, baseline);
+          return place(pen, baseline, slot);
         });
     if (!end) return base::failure(end.error());
   }
@@ -190,11 +290,13 @@ base::Result<std::unique_ptr<DepthRows>> textDepth(const std::string& text,
   const int rasterWidth = std::max(1, int(std::lround(width * shrink)));
   const int rasterHeight = std::max(1, int(std::lround(height * shrink)));
 
-  auto noPlacing = [](long, long) { return base::Status(); };
+  Faces faces(library.library);
+  const base::Result<std::vector<GlyphLine>> glyphs = glyphsOf(lines, face.face, faces);
+  if (!glyphs) return failure(glyphs.error());
+  auto noPlacing = [](long, long, FT_GlyphSlot) { return base::Status(); };
   Box ink;
-  if (FT_Set_Pixel_Sizes(face.face, 0, kMeasureSize) != 0)
-    return failure("the font cannot be scaled");
-  if (base::Status laid = layOut(face.face, lines, ink, noPlacing); !laid)
+  if (!faces.setSize(face.face, kMeasureSize)) return failure("the font cannot be scaled");
+  if (base::Status laid = layOut(face.face, *glyphs, ink, noPlacing); !laid)
     return failure(laid.error());
   if (ink.empty()) return failure("the text has nothing to show: no glyph of it has ink");
   // At most nine tenths of the width and four fifths of the height, and inside the linkable
@@ -214,8 +316,8 @@ base::Result<std::unique_ptr<DepthRows>> textDepth(const std::string& text,
   const double wanted = place.sizePx > 0 ? place.sizePx * shrink : largest;
   const auto size = FT_UInt(std::clamp(std::lround(std::min(wanted, largest)), 1L, 8192L));
   if (madeSizePx != nullptr) *madeSizePx = int(std::lround(size / shrink));
-  if (FT_Set_Pixel_Sizes(face.face, 0, size) != 0) return failure("the font cannot be scaled");
-  if (base::Status laid = layOut(face.face, lines, ink, noPlacing); !laid)
+  if (!faces.setSize(face.face, size)) return failure("the font cannot be scaled");
+  if (base::Status laid = layOut(face.face, *glyphs, ink, noPlacing); !laid)
     return failure(laid.error());
   if (ink.empty()) return failure("the text has nothing to show: no glyph of it has ink");
 
@@ -223,8 +325,7 @@ base::Result<std::unique_ptr<DepthRows>> textDepth(const std::string& text,
   const long shiftX = (long(rasterWidth) * 64 - (ink.right - ink.left)) / 2 - ink.left;
   const long shiftY = (long(rasterHeight) * 64 - (ink.bottom - ink.top)) / 2 - ink.top;
   std::vector<float> coverage(std::size_t(rasterWidth) * std::size_t(rasterHeight), 0.0f);
-  auto draw = [&](long penX, long baseline) -> base::Status {
-    FT_GlyphSlot slot = face.face->glyph;
+  auto draw = [&](long penX, long baseline, FT_GlyphSlot slot) -> base::Status {
     if (slot->metrics.width == 0) return {};
     // Whole pixels for the pen: the glyph itself keeps its fractional place in its outline.
     const long x = penX + shiftX, y = baseline + shiftY;
@@ -246,7 +347,8 @@ base::Result<std::unique_ptr<DepthRows>> textDepth(const std::string& text,
     }
     return {};
   };
-  if (base::Status laid = layOut(face.face, lines, ink, draw); !laid) return failure(laid.error());
+  if (base::Status laid = layOut(face.face, *glyphs, ink, draw); !laid)
+    return failure(laid.error());
 
   // Soft edges: two box blurs each way, a thirtieth of the letters' height in all.
   const int reach = std::max(1, int(size) / 60);

@@ -13,6 +13,7 @@
 #include "maker/png_sources.h"
 #include "maker/text_depth.h"
 #include "tests/harness.h"
+#include "tests/installed.h"
 #include "tests/maker/made_pictures.h"
 #include "tests/tools/tool_runner.h"
 
@@ -523,6 +524,29 @@ TEST(MakerText, StaysInsideTheWidthThatCanShowDepth) {
       }
     }
   }
+}
+
+// A character the font lacks is drawn from an installed font that has it (DejaVu has no
+// Japanese; Droid Sans Fallback, which the tests install, has); one that no installed font has
+// is an error that names it.
+TEST(MakerText, CharactersTheFontLacksComeFromAnotherFont) {
+  if (!std::filesystem::exists("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"))
+    ZELVANE_NOT_INSTALLED("fonts-droid-fallback");
+  // The stroke down the middle of the ideograph for "book": an empty box has none there.
+  base::Result<std::unique_ptr<maker::DepthRows>> text =
+      maker::textDepth("\xe6\x9c\xac", maker::kDefaultFont, {400, 400, 120, 0});
+  ASSERT_TRUE(text) << text.error();
+  std::vector<std::uint16_t> row(std::size_t((*text)->width()));
+  int raised = 0;
+  for (int y = 0; y < (*text)->height(); ++y) {
+    ASSERT_TRUE((*text)->readRow(row));
+    raised += row[row.size() / 2] > 32768;
+  }
+  EXPECT_GT(raised, (*text)->height() / 2);
+
+  text = maker::textDepth("A\xf4\x8f\xbf\xbd", maker::kDefaultFont, {600, 300, 120, 0});
+  ASSERT_FALSE(text);
+  EXPECT_EQ(text.error(), "no installed font has the character U+10FFFD");
 }
 
 // Text that is not UTF-8 is refused with a reason, whatever is wrong with it.

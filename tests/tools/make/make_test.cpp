@@ -131,6 +131,7 @@ TEST_F(MakeTool, BadInputIsOneLineAndStatusOneAndLeavesTheOutputAlone) {
       {"--depth depth.png --depth notes.txt -o out.png", "notes.txt"},
       {"--text '' -o out.png", "the text is empty"},
       {"--text '  ' -o out.png", "nothing to show"},
+      {"--text 'A\xf4\x8f\xbf\xbd' -o out.png", "no installed font has the character U+10FFFD"},
       {"--text A --font notes.txt -o out.png", "'notes.txt' is not a font file"},
       {"--text A --font missing.ttf -o out.png", "missing.ttf"},
       {"--depth depth.png --texture notes.txt -o out.png", "notes.txt"},
