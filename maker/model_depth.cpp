@@ -117,17 +117,23 @@ ModelDepth::Turned ModelDepth::turn(int index) const {
 
 ModelDepth::ModelDepth(const Mesh& mesh, const ModelView& view, int width, int height, int across)
     : mesh_(mesh), view_(view), width_(width), height_(height), across_(std::max(1, across)) {
+  // Only the points of triangles are the model: a file may hold others that show nothing, and
+  // they must not move the fit.
+  std::vector<bool> inTriangle(mesh.points.size(), false);
+  for (const std::uint32_t corner : mesh.corners) inTriangle[corner] = true;
+  for (std::size_t i = 0; i < mesh.points.size(); ++i)
+    if (inTriangle[i]) shown_.push_back(mesh.points[i]);
   Point low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
             std::numeric_limits<float>::max()};
   Point high{std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
              std::numeric_limits<float>::lowest()};
-  for (const Point& p : mesh.points) {
+  for (const Point& p : shown_) {
     low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
     high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
   }
   centre_ = {float((double(low.x) + high.x) / 2), float((double(low.y) + high.y) / 2),
              float((double(low.z) + high.z) / 2)};
-  for (const Point& p : mesh.points) {
+  for (const Point& p : shown_) {
     const double dx = p.x - double(centre_.x), dy = p.y - double(centre_.y),
                  dz = p.z - double(centre_.z);
     radius_ = std::max(radius_, std::sqrt(dx * dx + dy * dy + dz * dz));
@@ -146,7 +152,7 @@ ModelDepth::ModelDepth(const Mesh& mesh, const ModelView& view, int width, int h
              [&](int frame) {
                const Turned t = turn(frame);
                Extent& e = extents[std::size_t(frame)];
-               for (const Point& p : mesh.points) {
+               for (const Point& p : shown_) {
                  const double dx = p.x - double(centre_.x), dy = p.y - double(centre_.y),
                               dz = p.z - double(centre_.z);
                  double x = t.m[0][0] * dx + t.m[0][1] * dy + t.m[0][2] * dz;
@@ -170,7 +176,7 @@ ModelDepth::ModelDepth(const Mesh& mesh, const ModelView& view, int width, int h
   }
   const double minX = all.minX, maxX = all.maxX, minY = all.minY, maxY = all.maxY;
   const double minZ = all.minZ, maxZ = all.maxZ;
-  if (mesh.points.empty()) return;
+  if (shown_.empty()) return;
   nearestZ_ = maxZ;
   farthestZ_ = minZ;
   projectedMiddleX_ = (minX + maxX) / 2;

@@ -58,6 +58,7 @@ class ModelDepth {
   Turned turn(int index) const;
 
   const Mesh& mesh_;
+  std::vector<Point> shown_;  // the points of its triangles, which alone are fitted
   ModelView view_;
   int width_;
   int height_;

@@ -73,6 +73,15 @@ TEST(ModelDepth, ASphereIsADiscNearestAtItsCentre) {
   }
 }
 
+// A point that no triangle uses shows nothing, and the fit is the triangles' alone.
+TEST(ModelDepth, PointsOfNoTriangleLeaveTheFitAlone) {
+  const maker::Mesh sphere = meshOf(sphereMesh(16, 24));
+  maker::Mesh stray = sphere;
+  stray.points.push_back({40, -30, 25});
+  const Depth alone = draw(sphere, {}, 120, 80), beside = draw(stray, {}, 120, 80);
+  EXPECT_TRUE(alone.levels == beside.levels);
+}
+
 // A cube turned to show three faces: every pixel of it lies on one of three planes, and
 // where two meet the edge is a pixel wide.
 TEST(ModelDepth, ATurnedCubeShowsThreePlaneFacesWithSharpEdges) {

@@ -175,6 +175,20 @@ TEST(MakeModel, ABadModelIsOneLineAndStatusOne) {
        R"("buffers":[{"byteLength":36,"uri":"gone.bin"}],)"
        R"("bufferViews":[{"buffer":0,"byteLength":36}],"accessors":[{"bufferView":0,)"
        R"("componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]}]})");
+  // A glTF of one triangle whose third index, or whose point count, is more than it holds.
+  auto gltf = [](const std::string& indices, int count) {
+    return R"({"asset":{"version":"2.0"},"meshes":[{"primitives":[{"attributes":{"POSITION":0},)"
+           R"("indices":1}]}],"nodes":[{"mesh":0}],"buffers":[{"byteLength":48,"uri":)"
+           R"("data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA)" +
+           indices +
+           R"("}],"bufferViews":[{"buffer":0,"byteLength":36},{"buffer":0,"byteOffset":36,)"
+           R"("byteLength":12}],"accessors":[{"bufferView":0,"componentType":5126,"count":)" +
+           std::to_string(count) +
+           R"(,"type":"VEC3"},{"bufferView":1,"componentType":5125,"count":3,"type":"SCALAR"}]})";
+  };
+  text("sound.gltf", gltf("AAAAAAEAAAACAAAA", 3));
+  text("index.gltf", gltf("AAAAAAEAAAAJAAAA", 3));
+  text("count.gltf", gltf("AAAAAAEAAAACAAAA", 30'000'000));
   text("promise.glb", "glTF" + little32(2) + little32(4'000'000) + little32(100) + "JSON{}");
   text("model.txt", triangle + "f 1 2 3\n");
   struct Case {
@@ -196,9 +210,15 @@ TEST(MakeModel, ABadModelIsOneLineAndStatusOne) {
       {"cut.stl", "cut.stl: the header promises 2 triangles (184 bytes), the file has 154"},
       {"missing.gltf", "gone.bin"},
       {"promise.glb", "promise.glb: the header promises 4000000 bytes"},
+      {"index.gltf", "index.gltf: not a glTF model it can read: index 3 names point 10 of 3"},
+      {"count.gltf",
+       "count.gltf: not a glTF model it can read: accessor 0 promises 30000000 "
+       "elements, more than its 36-byte view holds"},
       {"model.txt", "model.txt: not a model this reads"},
       {"absent.obj", "absent.obj: "},
   };
+  // The sound one of them draws, so what fails in the others is what was changed.
+  ASSERT_EQ(make(folder, "--model sound.gltf -o sound.png").status, 0);
   const std::set<std::string> before = [&] {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.path()))
