@@ -54,7 +54,9 @@ EM_JS(int, pageControlHasFocus, (), { return Module.page.controlHasFocus() ? 1 :
 EM_JS(int, pageParameter, (const char* name, char* out, int size), {
   const value = new URLSearchParams(location.search).get(UTF8ToString(name));
   if (value == null) return 0;
-  stringToUTF8(value, out, size);
+  // A NUL would end the C string there and cut the rest off unseen: it goes in as U+FFFD,
+  // which every reader refuses.
+  stringToUTF8(value.split(String.fromCharCode(0)).join(String.fromCharCode(0xFFFD)), out, size);
   return 1;
 });
 EM_JS(void, pageLeaveScreen, (), { Module.page.leaveScreen(); });

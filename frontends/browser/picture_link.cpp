@@ -30,14 +30,16 @@ base::Result<std::optional<PictureLink>> readPictureLink(std::optional<std::stri
     return problem("the seed is a whole number from 0 to 65535, not \"" + seedText + "\"");
   link.seed = std::uint16_t(value);
 
+  // What the letters are first, so that one of another script, of several bytes, is not
+  // counted as several letters.
+  for (const char c : *letters)
+    if (c != ' ' && (c < 'A' || c > 'Z') && (c < 'a' || c > 'z'))
+      return problem("the letters may be only A to Z and spaces");
   if (letters->empty() || letters->size() > 3) return problem("the letters are one to three");
   link.letters = "   ";
   for (std::size_t slot = 0; slot < letters->size(); ++slot) {
-    char c = (*letters)[slot];
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    if (c != ' ' && (c < 'A' || c > 'Z'))
-      return problem("the letters may be only A to Z and spaces");
-    link.letters[slot] = c;
+    const char c = (*letters)[slot];
+    link.letters[slot] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
   }
   return std::optional<PictureLink>(link);
 }

@@ -18,6 +18,27 @@ window.zelvaneDepthPng = (function () {
     return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
   }
 
+  // The first `size` bytes the parts inflate to, fewer where the stream ends first: what it
+  // holds past the picture is never inflated, however long it would be.
+  async function inflateAtMost(parts, size) {
+    const out = new Uint8Array(size);
+    let got = 0;
+    const reader =
+        new Blob(parts).stream().pipeThrough(new DecompressionStream('deflate')).getReader();
+    try {
+      while (got < size) {
+        const {done, value} = await reader.read();
+        if (done) break;
+        const take = Math.min(value.length, size - got);
+        out.set(value.subarray(0, take), got);
+        got += take;
+      }
+    } finally {
+      reader.cancel().catch(function () {});
+    }
+    return out.subarray(0, got);
+  }
+
   // {width, height, levels (Uint16Array, 0 black to 65535 white)}; rejects with a reason, or
   // with null where the browser's decoder should read it instead.
   async function read(buffer, mostPixels) {
@@ -46,16 +67,17 @@ window.zelvaneDepthPng = (function () {
       at += 12 + length;
     }
     if (header === null || !(header.colour in kChannels)) throw new Error('not a PNG');
-    if (header.interlaced) throw null;
     const {width, height, depth, colour} = header;
-    if (width < 1 || height < 1 || width * height > mostPixels) throw new Error('too large');
+    // Before anything is decoded, here or by the browser: a small file may state gigabytes.
+    if (width < 1 || height < 1 || width > 16384 || height > 16384 || width * height > mostPixels)
+      throw new Error('too large: ' + width + ' x ' + height);
+    if (header.interlaced) throw null;
     if (colour === 3 && palette === null) throw new Error('no palette');
     const channels = kChannels[colour];
     const bitsAPixel = channels * depth;
     const rowBytes = Math.ceil(width * bitsAPixel / 8);
     const step = Math.max(1, bitsAPixel >> 3);
-    const inflated = new Uint8Array(await new Response(
-        new Blob(data).stream().pipeThrough(new DecompressionStream('deflate'))).arrayBuffer());
+    const inflated = await inflateAtMost(data, (rowBytes + 1) * height);
     if (inflated.length < (rowBytes + 1) * height) throw new Error('cut short');
 
     const levels = new Uint16Array(width * height);

@@ -4,13 +4,19 @@
   'use strict';
 
   var dialog = document.getElementById('make');
+  var kLongestText = 1000;
+  // As zelvane-make: a depth map's pixels, a picture's side.
+  var kMostDepthPixels = 6e6;
+  var kMaxSide = 16384;
   var opener = document.getElementById('make-open');
   if (!dialog || !opener) return;
 
   dialog.innerHTML =
       '<h2 id="make-title">Make a stereogram</h2>' +
       '<form id="make-form" method="dialog">' +
-      '<p><label>Text <textarea id="make-text" rows="1">Zelvane</textarea></label></p>' +
+      '<p><label>Text <textarea id="make-text" rows="1" maxlength="' + kLongestText +
+      '">Zelvane</textarea></label> <span id="make-text-limit">at most ' + kLongestText +
+      ' characters</span></p>' +
       '<p><label>or a depth map (PNG, white near) <input id="make-depth" type="file" ' +
       'accept="image/png"></label> <span id="make-depth-name"></span></p>' +
       '<p><label>Dots <select id="make-dots"><option value="0">black and white</option>' +
@@ -19,8 +25,8 @@
       '<p><label>Size <select id="make-size"><option value="">the depth map\'s own</option>' +
       '<option value="1920x1080" selected>1920 x 1080</option>' +
       '<option value="1280x720">1280 x 720</option><option value="960x540">960 x 540</option>' +
-      '</select></label> <label>Seed <input id="make-seed" type="number" min="0" ' +
-      'max="4294967295" placeholder="any"></label></p>' +
+      '</select></label> <label>Seed <input id="make-seed" type="text" inputmode="numeric" ' +
+      'placeholder="any"></label></p>' +
       '<p><button id="make-go" type="button">Make</button> ' +
       '<button id="make-save" type="button" disabled>Save PNG</button> ' +
       '<button id="make-full" type="button" disabled>Full screen</button> ' +
@@ -54,7 +60,7 @@
     status('Reading ' + file.name + '\u2026');
     // As the command reads it where the page can; else by the browser's decoder.
     return file.arrayBuffer().then(function (bytes) {
-      return window.zelvaneDepthPng.read(bytes, 6e6);
+      return window.zelvaneDepthPng.read(bytes, kMostDepthPixels);
     }).then(function (read) {
       read.name = file.name;
       depthFile = read;
@@ -64,24 +70,31 @@
       if (why === null) return readDepthByBrowser(file);
       depthFile = null;
       $('make-depth-name').textContent = '';
-      status(file.name + ': not a picture, or past 6 million pixels (zelvane-make takes it).');
+      var size = why && /^too large: (.*)$/.exec(why.message);
+      status(file.name + ': ' + (size ? size[1] + ' pixels, past the ' + kMaxSide +
+          ' a side and 6 million in all that the page takes (zelvane-make takes ' + kMaxSide +
+          ' x ' + kMaxSide + ').' : 'not a picture, or one cut short.'));
     });
   }
 
   function readDepthByBrowser(file) {
     return createImageBitmap(file, {colorSpaceConversion: 'none', premultiplyAlpha: 'none'})
         .then(function (bitmap) {
-          if (bitmap.width * bitmap.height > 6e6) throw new Error('too large');
-          var canvas = document.createElement('canvas');
-          canvas.width = bitmap.width;
-          canvas.height = bitmap.height;
-          var context = canvas.getContext('2d');
-          // Transparent is far: zelvane-make composes on black.
-          context.fillStyle = '#000';
-          context.fillRect(0, 0, canvas.width, canvas.height);
-          context.drawImage(bitmap, 0, 0);
-          var image = context.getImageData(0, 0, canvas.width, canvas.height);
-          depthFile = {width: image.width, height: image.height, levels: levelsOf(image)};
+          // The size was checked in the file's header before the browser decoded it.
+          try {
+            var canvas = document.createElement('canvas');
+            canvas.width = bitmap.width;
+            canvas.height = bitmap.height;
+            var context = canvas.getContext('2d');
+            // Transparent is far: zelvane-make composes on black.
+            context.fillStyle = '#000';
+            context.fillRect(0, 0, canvas.width, canvas.height);
+            context.drawImage(bitmap, 0, 0);
+            var image = context.getImageData(0, 0, canvas.width, canvas.height);
+            depthFile = {width: image.width, height: image.height, levels: levelsOf(image)};
+          } finally {
+            bitmap.close();
+          }
           $('make-depth-name').textContent = file.name + ', ' + image.width + ' x ' +
               image.height;
           status('');
@@ -91,6 +104,20 @@
           $('make-depth-name').textContent = '';
           status(file.name + ': not a picture, or past 6 million pixels (zelvane-make takes it).');
         });
+  }
+
+  // Why text cannot be drawn, else null: as zelvane-make, a control character (a line break
+  // is the text's own), and here its length.
+  function textFault(text) {
+    var control = /[\u0000-\u0009\u000b-\u001f\u007f-\u009f]/.exec(text);
+    if (control) {
+      return 'The text holds a control character, U+' +
+          control[0].charCodeAt(0).toString(16).toUpperCase().padStart(4, '0') +
+          ', that cannot be drawn.';
+    }
+    if (Array.from(text).length > kLongestText)
+      return 'The text is longer than ' + kLongestText + ' characters.';
+    return null;
   }
 
   // The text raised at one depth, its edges softened, as large as the widest line fits.
@@ -109,12 +136,19 @@
     context.font = 'bold ' + Math.floor(size) + 'px "DejaVu Sans", sans-serif';
     context.textAlign = 'center';
     context.textBaseline = 'middle';
-    context.filter = 'blur(' + Math.max(1, Math.round(size / 40)) + 'px)';
     context.fillStyle = '#fff';
     lines.forEach(function (line, i) {
       context.fillText(line, width / 2, height / 2 + (i - (lines.length - 1) / 2) * size * 1.1);
     });
-    var image = context.getImageData(0, 0, width, height);
+    // Softened once, the whole text together: a blur on each line drawn costs as much as the
+    // line count times the picture.
+    var soft = document.createElement('canvas');
+    soft.width = width;
+    soft.height = height;
+    var softContext = soft.getContext('2d');
+    softContext.filter = 'blur(' + Math.max(1, Math.round(size / 40)) + 'px)';
+    softContext.drawImage(canvas, 0, 0);
+    var image = softContext.getImageData(0, 0, width, height);
     return {width: width, height: height, levels: levelsOf(image)};
   }
 
@@ -131,10 +165,25 @@
       status('Give some text, or a depth map.');
       return false;
     }
+    if (!depth && textFault(text)) {
+      status(textFault(text));
+      return false;
+    }
     if (size.length !== 2) size = depth ? [depth.width, depth.height] : [1920, 1080];
+    if (size[0] > kMaxSide || size[1] > kMaxSide) {
+      status('A picture is 1 to ' + kMaxSide + ' pixels a side, not ' + size[0] + ' x ' +
+             size[1] + ': pick a size.');
+      return false;
+    }
+    // As zelvane-make's --seed: a whole number in range, never wrapped into it.
+    var seedText = $('make-seed').value.trim();
+    if (seedText !== '' && !(/^[0-9]{1,10}$/.test(seedText) && Number(seedText) <= 4294967295)) {
+      status('The seed is a whole number from 0 to 4294967295, not \u201c' + seedText +
+             '\u201d.');
+      return false;
+    }
+    var seed = seedText === '' ? (Math.random() * 4294967296) >>> 0 : Number(seedText);
     if (!depth) depth = textDepth(text, size[0], size[1]);
-    var seedText = $('make-seed').value;
-    var seed = seedText === '' ? (Math.random() * 4294967296) >>> 0 : Number(seedText) >>> 0;
     picture.width = size[0];
     picture.height = size[1];
     var context = picture.getContext('2d');

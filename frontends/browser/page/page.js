@@ -131,6 +131,12 @@
       if (chosen) option.selected = true;
     },
     notice(text) {
+      // Invisible and direction-changing characters (from the address, say) written out, as
+      // the tools write them: an override cannot turn the notice around.
+      text = text.replace(/[\p{Cf}\u2028\u2029]/gu, function (c) {
+        const code = c.codePointAt(0);
+        return (code > 0xffff ? '\\U' : '\\u') + code.toString(16).padStart(code > 0xffff ? 8 : 4, '0');
+      });
       const notice = document.getElementById('notice');
       notice.textContent = notice.hidden ? text : notice.textContent + ' ' + text;
       notice.hidden = false;

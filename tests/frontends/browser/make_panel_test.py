@@ -132,6 +132,29 @@ def write_png(path, width, height, colour, depth, value, palette=None):
         png.write(chunk(b"IEND", b""))
 
 
+def crafted_png(path, width, height, interlaced, stream):
+    """A grey PNG stating width x height whose pixel chunk holds stream as it is."""
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body)))
+    with open(path, "wb") as png:
+        png.write(b"\x89PNG\r\n\x1a\n")
+        png.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0,
+                                             1 if interlaced else 0)))
+        png.write(chunk(b"IDAT", stream))
+        png.write(chunk(b"IEND", b""))
+
+
+def zeros_after(rows, mebibytes):
+    """A zlib stream of rows and then mebibytes MiB of zeros, a thousandth of that long."""
+    packer = zlib.compressobj(9)
+    out = packer.compress(rows) + packer.flush(zlib.Z_SYNC_FLUSH)
+    mebibyte = bytes(1 << 20)
+    first = packer.compress(mebibyte) + packer.flush(zlib.Z_SYNC_FLUSH)
+    again = packer.compress(mebibyte) + packer.flush(zlib.Z_SYNC_FLUSH)
+    return out + first + again * (mebibytes - 1) + packer.flush()
+
+
 def sphere(x, y, width, height):
     """0 to 1: a sphere before a far plane, stairs beside it."""
     dx, dy = x - width * 0.65, y - height * 0.5
@@ -258,6 +281,82 @@ class MakePanel(zelvane_page.SiteTest):
             self.assertEqual(ours.text["Zelvane:seed"], "9")
             self.assertTrue(ours.text["Zelvane:make"].endswith(
                 " --dots bw --text 'It'\\''s\\\\here'"), ours.text["Zelvane:make"])
+
+    def attempt(self, text="Hi", seed="7", size="960x540"):
+        """Makes with the form filled in by script (as a paste would), and gives the status
+        and whether a picture was made."""
+        driver = self.driver
+        if not self.element("make").get_attribute("open"):
+            self.element("make-open").click()
+        driver.execute_script("""
+            const text = document.getElementById('make-text');
+            text.value = arguments[0];
+            text.dispatchEvent(new Event('input'));
+            document.getElementById('make-seed').value = arguments[1];
+            delete document.getElementById('make').dataset.made;""", text, seed)
+        Select(self.element("make-size")).select_by_value(size)
+        self.element("make-go").click()
+        self.browser.wait_for(lambda: self.element("make-status").text not in ("", "Making\u2026"),
+                              "the panel's answer")
+        made = driver.execute_script("return document.getElementById('make').dataset.made;")
+        return self.element("make-status").text, made is not None
+
+    def read_depth(self, path):
+        """The panel's answer to a depth map given: its name line and status."""
+        self.driver.execute_script("document.getElementById('make-status').textContent = '';")
+        self.element("make-depth").send_keys(path)
+        self.browser.wait_for(lambda: not self.element("make-status").text.startswith("Reading")
+                              and (self.element("make-depth-name").text != "" or
+                                   self.element("make-status").text != ""), "the map read")
+        return self.element("make-depth-name").text, self.element("make-status").text
+
+    def test_bad_input_is_refused_before_any_work_as_zelvane_make_refuses_it(self):
+        if not self.element("make").get_attribute("open"):
+            self.element("make-open").click()
+        # A header that states more than the page takes is refused before anything decodes
+        # it, interlaced (which the browser would decode) or not; so is a map wider than a
+        # picture may be, as zelvane-make refuses it, not called "too narrow" later.
+        wide = os.path.join(self.folder, "wide.png")
+        Image.new("L", (60000, 100), 0).save(wide)
+        past = (" pixels, past the 16384 a side and 6 million in all that the page takes "
+                "(zelvane-make takes 16384 x 16384).")
+        for name, interlaced, width, height in (("huge.png", False, 16384, 16384),
+                                                ("huge-interlaced.png", True, 16384, 16384),
+                                                ("wide.png", False, 60000, 100)):
+            with self.subTest(name=name):
+                path = os.path.join(self.folder, name)
+                if name != "wide.png":
+                    crafted_png(path, width, height, interlaced, zlib.compress(bytes(16385)))
+                shown, said = self.read_depth(path)
+                self.assertEqual(shown, "")
+                self.assertEqual(said, "%s: %d x %d%s" % (name, width, height, past))
+        # A stream that runs on for 256 MiB of zeros past the picture reads as its picture.
+        hiding = os.path.join(self.folder, "hiding.png")
+        crafted_png(hiding, 3, 2, False, zeros_after(bytes((0, 9, 9, 9, 0, 200, 200, 200)), 256))
+        self.assertLess(os.path.getsize(hiding), 300000)
+        shown, _ = self.read_depth(hiding)
+        self.assertEqual(shown, "hiding.png, 3 x 2")
+        seed_rule = "The seed is a whole number from 0 to 4294967295, not \u201c%s\u201d."
+        cases = [
+            ({"seed": "4294967296"}, seed_rule % "4294967296"),
+            ({"seed": "-1"}, seed_rule % "-1"),
+            ({"seed": "1e3"}, seed_rule % "1e3"),
+            ({"text": "a\tb"}, "The text holds a control character, U+0009, that cannot be "
+             "drawn."),
+            ({"text": "\x1b[2J"}, "The text holds a control character, U+001B, that cannot be "
+             "drawn."),
+            ({"text": "\u00c4" * 1001}, "The text is longer than 1000 characters."),
+        ]
+        for options, expected in cases:
+            with self.subTest(options=options):
+                said, made = self.attempt(**options)
+                self.assertEqual(said, expected)
+                self.assertFalse(made)
+        # The largest seed and the longest text, of letters of two bytes, are taken.
+        said, made = self.attempt(text="\u00c4" * 1000, seed="4294967295")
+        self.assertTrue(made, said)
+        self.assertEqual(said, "Seed 4294967295.")
+        self.assertEqual(self.browser.console_errors(), [])
 
     def test_text_makes_a_picture_and_save_gives_its_pixels(self):
         width, height, rgb = self.make_in_page(text="Hi 42", size="960x540", seed="5")

@@ -447,6 +447,21 @@ class Page(zelvane_page.SiteTest):
         self.read_text_screen()
         self.assertEqual(self.text_rows()[18].strip(), "Hit any key to continue")
 
+    def test_a_links_notice_counts_letters_refuses_a_nul_and_writes_out_invisibles(self):
+        # Three letters, the first of two bytes; a NUL, which once cut "A" off and showed it;
+        # a right-to-left override, which would turn the notice around.
+        for address, said in (("?seed=5&letters=%C3%84BC", "only A to Z and spaces"),
+                              ("?seed=5&letters=A%00B", "only A to Z and spaces"),
+                              ("?adapter=vga%E2%80%AE3", "vga\\u202e3")):
+            with self.subTest(address=address):
+                self.open(address)
+                notice = self.browser.driver.find_element(By.ID, "notice")
+                self.assertTrue(notice.is_displayed())
+                self.assertIn(said, notice.text)
+                self.assertNotIn("\u202e", notice.text)
+                self.assertNotEqual(self.browser.state("screen"), "picture")
+        self.assert_no_console_errors()
+
     def test_copy_link_puts_the_pictures_address_on_the_clipboard(self):
         self.browser.driver.execute_cdp_cmd("Browser.grantPermissions", {
             "origin": self.url.rstrip("/"),

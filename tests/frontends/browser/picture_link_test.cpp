@@ -52,6 +52,11 @@ TEST(PictureLink, AWrongLinkSaysWhyAndShowsNoPicture) {
       {"5", "ABCD", "one to three"},
       {"5", "A1", "only A to Z"},
       {"5", "\xc3\x89", "only A to Z"},  // a letter, but not one the glyph file holds
+      {"5",
+       "\xc3\x84"
+       "BC",
+       "only A to Z"},  // three letters, the first of two bytes
+      {"5", std::string_view("A\0B", 3), "only A to Z"},
   };
   for (const auto& c : cases) {
     const auto link = readPictureLink(c.seed, c.letters);
