@@ -200,6 +200,24 @@ TEST_F(MakeTool, EachKindOfBadValueIsRefusedOneWayBeforeAnyWork) {
   }
 }
 
+// Under nohup (SIGHUP ignored) and as a background job that ignores SIGINT, those
+// signals, sent all the while it runs, change nothing: the picture is written whole, status 0.
+TEST_F(MakeTool, IgnoredSignalsStayIgnoredWhileItWrites) {
+  const std::string script =
+      "trap '' HUP INT; \"$0\" --text Hi --size 3000x2000 --seed 3 -o out.png & job=$!; "
+      "while kill -HUP $job 2>/dev/null && kill -INT $job 2>/dev/null; do sleep 0.005; done; "
+      "wait $job";
+  std::set<std::string> after = filesIn(folder.path());
+  after.insert("out.png");
+  const ToolRun result = runTool("/bin/sh", {"-c", script, kMake}, folder.path());
+  EXPECT_EQ(result.status, 0) << result.err;
+  const auto picture = files::png::readPng((folder.path() / "out.png").string());
+  ASSERT_TRUE(picture) << picture.error();
+  EXPECT_EQ(picture->width, 3000);
+  EXPECT_EQ(picture->height, 2000);
+  EXPECT_EQ(filesIn(folder.path()), after);
+}
+
 std::string noteOf(const fs::path& picture, const std::string& keyword) {
   const base::Result<files::png::PngInfo> info = files::png::readPngInfo(picture.string());
   EXPECT_TRUE(info) << info.error();
