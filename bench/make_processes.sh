@@ -6,8 +6,8 @@
 # highest. Also zelvane-make on 1, 2, 4, 8 threads and one a core (all) at 7680 x 4320, from
 # the full-size map and from the small one (where reading costs little), in the same rounds;
 # the files' sizes; and the peak memory of each program at each size.
-#   bench/make_processes.sh [BUILD_DIR [OTHER_MAKE]]
-# OTHER_MAKE: another zelvane-make, an older build's say, measured in the same rounds.
+#   bench/make_processes.sh [BUILD_DIR [OTHER_MAKE...]]
+# OTHER_MAKE: more zelvane-make binaries, an older build's say, measured in the same rounds.
 # The peer is built from its source in ../shared/peers/stereograph beside the checkout, or in
 # $STEREOGRAPH_SOURCE; without it only zelvane-make is measured.
 set -euo pipefail
@@ -15,14 +15,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=$(cd "${1:-$root/build}" && pwd)
 make=$build/bin/zelvane-make
-other=""
-if [ -n "${2:-}" ]; then
-  other=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+others=()
+for other in "${@:2}"; do
+  other=$(cd "$(dirname "$other")" && pwd)/$(basename "$other")
   [ -x "$other" ] || {
-    echo "no $2 to measure beside zelvane-make" >&2
+    echo "no $other to measure beside zelvane-make" >&2
     exit 1
   }
-fi
+  others+=("$other")
+done
 peer_source=${STEREOGRAPH_SOURCE:-$root/../shared/peers/stereograph}
 rounds=${ROUNDS:-5}
 runs=${RUNS:-3}
@@ -75,12 +76,13 @@ done
 for threads in 2 4 8 all; do
   ratios+=("small-7680-t1 small-7680-t$threads")
 done
-if [ -n "$other" ]; then
-  command_row other-7680 "$other --depth uhd.png --seed 1 -o other-uhd.png"
-  command_row other-7680-grey "$other --depth uhd.png --seed 1 --dots grey -o other-grey.png"
-  command_row other-small "$other --depth hd.png --size 7680x4320 --seed 1 -o other-small.png"
-  ratios+=("other-7680 make-7680" "other-7680-grey make-7680-grey" "other-small small-7680-tall")
-fi
+for i in "${!others[@]}"; do
+  name=other-$((i + 1))
+  command_row "$name" "${others[$i]} --depth uhd.png --seed 1 -o $name.png"
+  command_row "$name-grey" "${others[$i]} --depth uhd.png --seed 1 --dots grey -o $name-grey.png"
+  command_row "$name-small" "${others[$i]} --depth hd.png --size 7680x4320 --seed 1 -o $name-small.png"
+  ratios+=("$name make-7680" "$name-grey make-7680-grey" "$name-small small-7680-tall")
+done
 peer=""
 if [ -f "$peer_source/stereograph.c" ]; then
   mkdir peer
@@ -115,6 +117,10 @@ for size, depth in (("1920", "hd.png"), ("7680", "uhd.png")):
     if size == "7680":
         print(", grey dots %d bytes" % os.path.getsize(work + "/make-uhd-grey.png"), end="")
     print()
+    if size == "7680":
+        for name in sorted(os.listdir(work)):
+            if name.startswith("other-") and name.endswith(".png"):
+                print("  %s: %d bytes" % (name, os.path.getsize(os.path.join(work, name))))
     print("peak memory at %s: zelvane-make %s" % (
         size, peak(work, [make, "--depth", depth, "--seed", "1", "-o", "peak.png"], 3)), end="")
     if peer:
