@@ -95,7 +95,14 @@ struct ModelDepth::Turned {
   double m[3][3];
 };
 
-base::Status checkModelView(const ModelView& view) {
+base::Status checkModelView(const ModelView& view, int width, int height, int across) {
+  const std::int64_t samples = std::int64_t(width) * across * height;
+  if (samples > kMostModelSamples)
+    return base::failure("a model's depth at " + std::to_string(width) + " x " +
+                         std::to_string(height) + " with " + std::to_string(across) +
+                         " linked columns a pixel is " + std::to_string(samples) +
+                         " samples, more than " + std::to_string(kMostModelSamples) +
+                         ": lower --size or --oversample");
   if (!std::isfinite(view.yawDeg) || !std::isfinite(view.pitchDeg))
     return base::failure("the view's angles must be numbers");
   if (!(view.perspectiveDeg >= 0) || view.perspectiveDeg > kMaxFieldOfViewDeg)

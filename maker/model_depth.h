@@ -34,8 +34,12 @@ inline constexpr double kModelFloor = 1.0 / 16;
 inline constexpr int kMaxTurnFrames = 720;
 inline constexpr double kMaxFieldOfViewDeg = 170;
 
-// Whether the view can be made.
-base::Status checkModelView(const ModelView& view);
+// The most depth samples a frame may hold: its z-buffer takes 6 bytes each.
+inline constexpr std::int64_t kMostModelSamples = std::int64_t(1) << 29;
+
+// Whether the view can be made for a picture of width x height linked at across columns a
+// pixel, before anything is taken for it.
+base::Status checkModelView(const ModelView& view, int width, int height, int across);
 
 class ModelDepth {
  public:

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <system_error>
 
 #include "base/text.h"
@@ -61,8 +62,9 @@ std::string lineAt(std::size_t line) {
 // negative; a polygon is a fan of triangles from its first corner.
 base::Result<Mesh> readObj(std::string_view text) {
   Mesh mesh;
-  std::vector<std::int64_t> corners;
-  std::vector<std::size_t> faceLines;  // the line each fan of corners came from, for messages
+  // Points may come after the faces that name them, so the indices are checked at the end.
+  std::vector<std::uint32_t> corners;
+  std::vector<std::uint32_t> faceLines;  // the line each triangle came from, for messages
   std::size_t lineNumber = 0;
   while (!text.empty()) {
     ++lineNumber;
@@ -79,7 +81,7 @@ base::Result<Mesh> readObj(std::string_view text) {
         return failure(lineAt(lineNumber) + "a point has a coordinate that is not a finite number");
       mesh.points.push_back(p);
     } else if (keyword == "f") {
-      std::vector<std::int64_t> face;
+      std::vector<std::uint32_t> face;
       for (std::string_view word = nextWord(line); !word.empty(); word = nextWord(line)) {
         const std::string_view number = word.substr(0, word.find('/'));
         std::int64_t index = 0;
@@ -92,25 +94,27 @@ base::Result<Mesh> readObj(std::string_view text) {
         if (index < 0) index += std::int64_t(mesh.points.size()) + 1;
         if (index < 1)
           return failure(lineAt(lineNumber) + "a face's corner counts back past the first point");
-        face.push_back(index - 1);
+        if (index > std::int64_t(std::numeric_limits<std::uint32_t>::max()))
+          return failure(lineAt(lineNumber) + "a face names point " + std::to_string(index) +
+                         ", more than a model may have");
+        face.push_back(std::uint32_t(index - 1));
       }
       if (face.size() < 3)
         return failure(lineAt(lineNumber) + "a face of fewer than three corners");
       for (std::size_t c = 2; c < face.size(); ++c) {
         corners.insert(corners.end(), {face[0], face[c - 1], face[c]});
-        faceLines.push_back(lineNumber);
+        faceLines.push_back(std::uint32_t(std::min<std::size_t>(lineNumber, UINT32_MAX)));
       }
       if (corners.size() / 3 > kMaxModelTriangles)
         return failure("more than " + std::to_string(kMaxModelTriangles) + " triangles");
     }
   }
-  mesh.corners.reserve(corners.size());
-  for (std::size_t i = 0; i < corners.size(); ++i) {
-    if (corners[i] >= std::int64_t(mesh.points.size()))
+  for (std::size_t i = 0; i < corners.size(); ++i)
+    if (corners[i] >= mesh.points.size())
       return failure(lineAt(faceLines[i / 3]) + "a face names point " +
-                     std::to_string(corners[i] + 1) + " of " + std::to_string(mesh.points.size()));
-    mesh.corners.push_back(std::uint32_t(corners[i]));
-  }
+                     std::to_string(std::uint64_t(corners[i]) + 1) + " of " +
+                     std::to_string(mesh.points.size()));
+  mesh.corners = std::move(corners);
   return mesh;
 }
 

@@ -136,7 +136,9 @@ int run(int argc, char** argv) {
   std::unique_ptr<maker::ModelDepth> modelDepth;
   std::vector<std::uint16_t> firstFrame, savedDepth;
   if (!options.model.empty()) {
-    if (zelvane::base::Status fits = maker::checkModelView(options.view); !fits)
+    if (zelvane::base::Status fits =
+            maker::checkModelView(options.view, request.width, request.height, request.oversample);
+        !fits)
       return fail(fits.error());
     zelvane::base::Result<maker::Mesh> read = maker::readModel(options.model);
     if (!read) return fail(read.error());

@@ -216,6 +216,7 @@ TEST(MakeModel, ABadModelIsOneLineAndStatusOne) {
        "elements, more than its 36-byte view holds"},
       {"model.txt", "model.txt: not a model this reads"},
       {"absent.obj", "absent.obj: "},
+      {"sound.gltf --size 16384x16384 --oversample 4", "more than 536870912: lower --size"},
   };
   // The sound one of them draws, so what fails in the others is what was changed.
   ASSERT_EQ(make(folder, "--model sound.gltf -o sound.png").status, 0);
