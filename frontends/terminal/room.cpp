@@ -21,6 +21,7 @@ int cellsFor(int pixels, int cells, int totalPixels) {
 Emulator emulatorNamed(const char* term, const char* xtermVersion, const char* kittyWindowId) {
   const std::string_view type = term != nullptr ? term : "";
   // A terminal started from another inherits its variables: the type decides between them.
+  if (type == "foot" || type.starts_with("foot-")) return Emulator::Foot;
   if (kittyWindowId != nullptr && type == "xterm-kitty") return Emulator::Kitty;
   if (xtermVersion != nullptr && type.starts_with("xterm") && type != "xterm-kitty")
     return Emulator::Xterm;
@@ -56,6 +57,8 @@ std::string commandWithRoom(Emulator emulator, PictureProtocol protocol, int col
     case Emulator::Kitty:
       return "kitty -o initial_window_width=" + std::to_string(columns) +
              "c -o initial_window_height=" + std::to_string(rows) + 'c';
+    case Emulator::Foot:
+      return "foot --window-size-chars=" + cells;
     case Emulator::Unknown:
       break;
   }

@@ -8,8 +8,9 @@
 
 namespace zelvane::frontends::terminal {
 
-// The terminals whose command line can open them with room, as the environment names them.
-enum class Emulator { Unknown, Xterm, Kitty };
+// The terminals whose command line can open them with room, as the environment names them
+// (foot by its own TERM).
+enum class Emulator { Unknown, Xterm, Kitty, Foot };
 Emulator emulatorNamed(const char* term, const char* xtermVersion, const char* kittyWindowId);
 
 // The cells that hold the text screen (80 x 24) and, with a picture protocol and the pixels

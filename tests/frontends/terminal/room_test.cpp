@@ -50,6 +50,8 @@ TEST(Emulator, TheEnvironmentNamesTheTerminalItsTypeConfirms) {
   EXPECT_EQ(emulatorNamed("xterm-256color", "XTerm(379)", "1"), Emulator::Xterm);
   EXPECT_EQ(emulatorNamed("tmux-256color", "XTerm(379)", nullptr), Emulator::Unknown);
   EXPECT_EQ(emulatorNamed(nullptr, nullptr, nullptr), Emulator::Unknown);
+  EXPECT_EQ(emulatorNamed("foot", "XTerm(379)", nullptr), Emulator::Foot);
+  EXPECT_EQ(emulatorNamed("foot-extra", nullptr, nullptr), Emulator::Foot);
 }
 
 TEST(RoomOnTheCommandLine, CommandsThatOpenATerminalWithTheCells) {
@@ -59,6 +61,8 @@ TEST(RoomOnTheCommandLine, CommandsThatOpenATerminalWithTheCells) {
             "xterm -geometry 80x24");
   EXPECT_EQ(commandWithRoom(Emulator::Kitty, PictureProtocol::Kitty, 80, 25),
             "kitty -o initial_window_width=80c -o initial_window_height=25c");
+  EXPECT_EQ(commandWithRoom(Emulator::Foot, PictureProtocol::Sixel, 81, 26),
+            "foot --window-size-chars=81x26");
   EXPECT_EQ(commandWithRoom(Emulator::Unknown, PictureProtocol::Sixel, 80, 24), "");
   EXPECT_EQ(sizeRequest(107, 39), "\x1b[8;39;107t");
 }
