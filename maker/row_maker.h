@@ -41,8 +41,10 @@ struct GuideMarks {
 GuideMarks guideMarks(int width, int height, int separation);
 
 // Rows are linked at this many pixels a picture pixel, so that each link lies within a
-// fraction of a pixel of its separation and the depth shows no terraces.
-inline constexpr int kDefaultOversample = 4;
+// fraction of a pixel of its separation and the depth shows no terraces. Two, by measurement:
+// a dome and a ramp read back as closely as at four (within 0.1 pixel), where black and white
+// dots at 7680 x 4320 take 1.3 MB to four's 2.2 and half the time.
+inline constexpr int kDefaultOversample = 2;
 inline constexpr int kMostOversample = 16;
 
 // A texture's width: the far plane's separation in the finer pixels rows are linked in.

@@ -151,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadBackCase{"dome16CrossEyed", "dome", 16, true, kDefault, 0.10, 0},
                       ReadBackCase{"ramp8CrossEyed", "ramp", 8, true, kDefault, 0.10, 0},
                       ReadBackCase{"ramp16", "ramp", 16, false, kDefault, 0.10, 0},
+                      ReadBackCase{"dome8Fourfold", "dome", 8, false, 4, 0.10, 0},
                       ReadBackCase{"ramp16Finest", "ramp", 16, false, maker::kMostOversample, 0.10,
                                    0},
                       // Whole pixels: the reader sees their terraces.
