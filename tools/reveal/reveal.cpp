@@ -175,24 +175,18 @@ std::optional<DepthPicture> findDepthPicture(std::span<const std::uint32_t> colo
   return found;
 }
 
-base::IndexedImage depthPicture(const DepthPicture& found) {
-  base::IndexedImage picture;
+void depthPictureRows(const DepthPicture& found, int first, int end, std::uint8_t* out) {
   const analysis::SeparationMap& map = found.map;
-  picture.width = map.width;
-  picture.height = map.height;
-  // Entry i grey i: black for no separation, then from the farthest 64 to the nearest 255.
-  for (int i = 0; i < 256; ++i)
-    picture.palette.push_back({std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)});
-  picture.pixels.assign(map.separations.size(), 0);
   const double span = std::max(found.largest - found.smallest, 1);
+  std::fill(out, out + std::size_t(end - first) * map.width, std::uint8_t{0});
   // A separation that is not a whole number of pixels links some pairs one way and some the
   // other, and leaves pixels that fit neither: the mean of a pixel's neighbours on the same
   // surface (within a pixel or so of its own) gives it back to a fraction of a pixel, and a
   // pixel without one of its own takes its neighbours' where enough of them agree.
   constexpr int kAcross = 4;
   constexpr int kEnough = (2 * kAcross + 1) * 3 / 3;
-  analysis::inBands(map.height, [&](int first, int end, int) {
-    for (int y = first; y < end; ++y)
+  analysis::inBands(end - first, [&](int from, int to, int) {
+    for (int y = first + from; y < first + to; ++y)
       for (int x = 0; x < map.width; ++x) {
         const int s = map.at(x, y);
         int sum = 0, count = 0, low = 65535, high = 0;
@@ -211,10 +205,21 @@ base::IndexedImage depthPicture(const DepthPicture& found) {
         const double fromFar = found.largest == found.smallest ? (found.crossEyed ? 0 : span)
                                : found.crossEyed               ? mean - found.smallest
                                                                : found.largest - mean;
-        picture.pixels[std::size_t(y) * map.width + x] =
+        out[std::size_t(y - first) * map.width + x] =
             std::uint8_t(std::lround(64 + fromFar * 191 / span));
       }
   });
+}
+
+base::IndexedImage depthPicture(const DepthPicture& found) {
+  base::IndexedImage picture;
+  picture.width = found.map.width;
+  picture.height = found.map.height;
+  // Entry i grey i: black for no separation, then from the farthest 64 to the nearest 255.
+  for (int i = 0; i < 256; ++i)
+    picture.palette.push_back({std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)});
+  picture.pixels.resize(found.map.separations.size());
+  depthPictureRows(found, 0, picture.height, picture.pixels.data());
   return picture;
 }
 

@@ -72,6 +72,9 @@ std::optional<DepthPicture> findDepthPicture(std::span<const std::uint32_t> colo
 // evenly graded, each pixel by its surface's separation to a fraction of a pixel; no
 // separation black.
 base::IndexedImage depthPicture(const DepthPicture& found);
+// Rows [first, end) of that picture, as greys into out, row after row; the map's rows either
+// side of them, where it has them, are read as their neighbours.
+void depthPictureRows(const DepthPicture& found, int first, int end, std::uint8_t* out);
 
 // "a depth picture, separations 96 to 120, nearest 96 (wall-eyed)", for messages.
 std::string depthPictureName(const DepthPicture& found);

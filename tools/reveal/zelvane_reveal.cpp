@@ -13,6 +13,7 @@
 #include "files/png/png_stream.h"
 #include "files/png/png_write.h"
 #include "tools/command_line/tool_main.h"
+#include "tools/reveal/depth_bands.h"
 #include "tools/reveal/picture_read.h"
 #include "tools/reveal/reveal.h"
 
@@ -25,49 +26,58 @@ namespace files = zelvane::files;
 namespace base = zelvane::base;
 using zelvane::base::Status;
 
-// An animation's depths, a frame at a time into one animated PNG.
-class AnimationOut {
+// Greys written as they come, a band of rows at a time: an animation's depths, a frame at a
+// time into one animated PNG, or a large picture's, band by band.
+class StreamedOut {
  public:
-  AnimationOut()
+  StreamedOut()
       : writer_([this](std::span<const std::uint8_t> bytes) { return file_.write(bytes); }) {}
 
-  Status open(const std::string& path, std::span<const files::FileIdentity> inputs,
-              const reveal::PictureFacts& facts, const files::png::PngOptions& shape) {
+  Status open(const std::string& path, std::span<const files::FileIdentity> inputs, int width,
+              int height, int frames, int frameDelayMs, const files::png::PngOptions& shape) {
     if (Status opened = file_.open(path, inputs); !opened) return opened;
     files::png::PngStreamHeader header;
-    header.width = facts.width;
-    header.height = facts.height;
+    header.width = width;
+    header.height = height;
     header.colour = files::png::PngColour::Palette;
     for (int i = 0; i < 256; ++i)
       header.palette.push_back({std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)});
     header.pixelsPerUnitX = shape.pixelsPerUnitX;
     header.pixelsPerUnitY = shape.pixelsPerUnitY;
     header.unitIsMetre = shape.unitIsMetre;
-    header.frames = facts.frames;
-    header.frameDelayMs = facts.frameDelayMs;
+    header.frames = frames;
+    header.frameDelayMs = frameDelayMs;
     header_ = header;
     return writer_.begin(header);
   }
 
-  Status frame(const base::IndexedImage& picture) {
-    if (Status begun = writer_.beginFrame(); !begun) return begun;
+  Status beginFrame() { return writer_.beginFrame(); }
+
+  // rows greys, palette entries, row after row.
+  Status rows(std::span<const std::uint8_t> greys, int count) {
     const std::size_t rowBytes = files::png::pngRowBytes(header_);
     // A band of rows at a time, each compressed on its own.
     constexpr int kBand = 64;
-    std::vector<std::uint8_t> rows;
-    for (int top = 0; top < picture.height; top += kBand) {
-      const int count = std::min(kBand, picture.height - top);
-      rows.resize(rowBytes * std::size_t(count));
-      for (int y = 0; y < count; ++y)
+    for (int top = 0; top < count; top += kBand) {
+      const int n = std::min(kBand, count - top);
+      packed_.resize(rowBytes * std::size_t(n));
+      for (int y = 0; y < n; ++y)
         files::png::packPaletteRow(
-            std::span<const std::uint8_t>(
-                picture.pixels.data() + std::size_t(top + y) * picture.width, picture.width),
-            8, rows.data() + rowBytes * std::size_t(y));
+            greys.subspan(std::size_t(top + y) * header_.width, std::size_t(header_.width)), 8,
+            packed_.data() + rowBytes * std::size_t(y));
       files::png::PngPiece piece;
-      if (Status deflated = files::png::deflatePiece(rows, 6, piece); !deflated) return deflated;
+      if (Status deflated = files::png::deflatePiece(packed_, 6, piece); !deflated) return deflated;
       if (Status appended = writer_.append(piece); !appended) return appended;
     }
-    return writer_.endFrame();
+    return {};
+  }
+
+  Status endFrame() { return writer_.endFrame(); }
+
+  Status frame(const base::IndexedImage& picture) {
+    if (Status begun = beginFrame(); !begun) return begun;
+    if (Status written = rows(picture.pixels, picture.height); !written) return written;
+    return endFrame();
   }
 
   Status commit() {
@@ -79,6 +89,7 @@ class AnimationOut {
   files::AtomicFile file_;
   files::png::PngStreamWriter writer_;
   files::png::PngStreamHeader header_;
+  std::vector<std::uint8_t> packed_;
 };
 
 int run(int argc, char** argv) {
@@ -110,11 +121,42 @@ int run(int argc, char** argv) {
   const reveal::Recorded recorded = reveal::recordedFacts(info.texts);
 
   const bool animated = facts->kind == reveal::PictureKind::AnimatedPng;
-  AnimationOut animation;
+  // A picture zelvane-make made, a band of rows at a time where its notes allow.
+  if (facts->kind == reveal::PictureKind::Png && !options.period)
+    if (const auto banded = reveal::surveyDepthInBands(options.input, recorded)) {
+      StreamedOut out;
+      const files::png::PngOptions shape =
+          reveal::revealedPngOptions(info, banded->width, banded->height, 1);
+      Status written =
+          out.open(options.output, inputs, banded->width, banded->height, 1, 100, shape);
+      if (written) written = out.beginFrame();
+      if (written)
+        written = reveal::readDepthInBands(options.input, *banded,
+                                           [&out](std::span<const std::uint8_t> greys, int rows) {
+                                             return out.rows(greys, rows);
+                                           });
+      if (written) written = out.endFrame();
+      if (written) written = out.commit();
+      if (!written) {
+        printError(kName, written.error());
+        return 1;
+      }
+      std::printf(
+          "%s: %d x %d, %s%s\n", zelvane::base::printable(options.output).c_str(), banded->width,
+          banded->height, reveal::depthPictureName(banded->found).c_str(),
+          recorded.makerSeed.empty()
+              ? ""
+              : ("; made with seed " + zelvane::base::printable(recorded.makerSeed)).c_str());
+      return 0;
+    }
+
+  StreamedOut animation;
   if (animated) {
     const files::png::PngOptions shape =
         reveal::revealedPngOptions(info, facts->width, facts->height, 1);
-    if (Status opened = animation.open(options.output, inputs, *facts, shape); !opened) {
+    if (Status opened = animation.open(options.output, inputs, facts->width, facts->height,
+                                       facts->frames, facts->frameDelayMs, shape);
+        !opened) {
       printError(kName, opened.error());
       return 1;
     }

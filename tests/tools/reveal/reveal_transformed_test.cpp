@@ -481,6 +481,40 @@ TEST_F(RevealTransformed, AnAnimationIsReadFrameByFrameIntoOne) {
   EXPECT_EQ(frames, 3);
 }
 
+// Sanitizers reserve terabytes of address space, so there only the CPU time is held.
+#if defined(__SANITIZE_ADDRESS__)
+const RunLimits kTallPicture{0, 120};
+#else
+const RunLimits kTallPicture{256u << 20, 30};
+#endif
+
+TEST_F(RevealTransformed, ATallPictureOfTheMakersIsReadInBandsWithinTheMemoryOfItsWidth) {
+  // 25.6 million pixels: held whole, its colours alone would take 102 MB, and what is worked
+  // out from them twice that.
+  constexpr int kWidth = 1600, kHeight = 16000;
+  auto raised = [](int x, int y) { return x >= 300 && x < 1200 && y >= 2000 && y < 9000 ? 1 : 0; };
+  writeGreys(folder.path() / "tall-depth.png", kWidth, kHeight,
+             [&](int x, int y) { return 255 * raised(x, y); });
+  const ToolRun made =
+      runTool(kMake, {"--depth", "tall-depth.png", "--seed", "3", "-o", "tall.png"}, folder.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  const ToolRun run = runTool(kReveal, {"-o", "out.png", "tall.png"}, folder.path(), kTallPicture);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "out.png: 1600 x 16000, a depth picture, separations 96 to 120, nearest 96 "
+            "(wall-eyed); made with seed 3\n");
+  // Past what the tests' own reader takes: read as zelvane-reveal reads.
+  const std::string out = (folder.path() / "out.png").string();
+  const auto facts = tools::reveal::lookAtPicture(out);
+  ASSERT_TRUE(facts) << facts.error();
+  ASSERT_EQ(reasonOf(tools::reveal::readFrames(out, *facts,
+                                               [&](int, const Image& revealed) -> base::Status {
+                                                 expectLevels(revealed, raised, 2, {0.8, 0.8});
+                                                 return {};
+                                               })),
+            "");
+}
+
 TEST_F(RevealTransformed, PicturesThatHideNothingSaySoAndWhatToTry) {
   std::mt19937 random(9);
   Image noise{800, 600, std::vector<std::uint32_t>(800 * 600)};
