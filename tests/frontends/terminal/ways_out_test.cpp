@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <thread>
 #include <tuple>
@@ -505,6 +506,36 @@ TEST(NoPictures, OneLineSaysHowToGetThemOnceTheTerminalIsBack) {
       "graphics (xterm -ti vt340, kitty, foot, mlterm), or run\r\n"
       "zelvane --frontend window\r\n";
   EXPECT_TRUE(output.ends_with(std::string(kRestoreTail) + lines)) << output;
+}
+
+// tmux inside tmux, the outer passing nothing on: the line after the end names the nesting,
+// not the terminal, which is not what keeps the pictures away.
+TEST(NoPictures, TheLineNamesTmuxInsideTmux) {
+  Pty pty;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    TerminalSettings settings = onPty(pty, PictureProtocol::None);
+    settings.protocol.reset();
+    settings.mayBeMultiplexed = true;
+    settings.tmuxPassesStrings = [] { return std::optional<bool>(true); };
+    settings.probeTimeoutMs = 300;
+    settings.errorFd = pty.slave();
+    startGraphicsInChild(settings, grNotDetected);
+    zelvane::exit(1);
+  }
+  std::string output;
+  // The inner tmux, and outside it the outer one, which hands nothing further on.
+  ASSERT_TRUE(pty.readUntil("\x1b[c", output));
+  pty.type("\x1b[1;1R\x1b[>84;0;0c\x1b[?1;2c");
+  ASSERT_TRUE(pty.readUntil("\x1b\x1b[c", output));
+  pty.type("\x1b[>84;0;0c\x1b[?1;2c");
+  ASSERT_TRUE(pty.readUntil("--frontend window", output));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_NE(output.find("zelvane: this tmux runs inside another, which passes no pictures on;"),
+            std::string::npos)
+      << output;
 }
 
 struct UnusableTerminal {
