@@ -17,8 +17,9 @@
       '<p><label>Text <textarea id="make-text" rows="1" maxlength="' + kLongestText +
       '">Zelvane</textarea></label> <span id="make-text-limit">at most ' + kLongestText +
       ' characters</span></p>' +
-      '<p><label>or a depth map (PNG, white near) <input id="make-depth" type="file" ' +
-      'accept="image/png"></label> <span id="make-depth-name"></span></p>' +
+      '<p><label>or a depth map (PNG, white near; several, an animation) ' +
+      '<input id="make-depth" type="file" accept="image/png" multiple></label> ' +
+      '<span id="make-depth-name"></span></p>' +
       '<p><label>Dots <select id="make-dots"><option value="0">black and white</option>' +
       '<option value="1">grey</option><option value="2">colour</option></select></label> ' +
       '<label><input id="make-cross-eyed" type="checkbox"> Cross-eyed</label></p>' +
@@ -40,7 +41,10 @@
   var $ = function (id) { return document.getElementById(id); };
   var picture = $('make-picture');
   var depthFile = null;  // {width, height, levels}, from the PNG chosen or dropped
+  var depthFrames = [];  // more than one: the maps of an animation, in order, the first depthFile
   var made = null;       // the name the picture shown is saved under
+  var playing = null;    // the animation's timer
+  var kFrameMs = 100;    // zelvane-make's --frame-ms
 
   function status(text) { $('make-status').textContent = text; }
 
@@ -74,6 +78,34 @@
       status(file.name + ': ' + (size ? size[1] + ' pixels, past the ' + kMaxSide +
           ' a side and 6 million in all that the page takes (zelvane-make takes ' + kMaxSide +
           ' x ' + kMaxSide + ').' : 'not a picture, or one cut short.'));
+    });
+  }
+
+  // Each map read in turn: an animation's frames, the first also the picture's depth map.
+  function readDepths(files) {
+    var frames = [];
+    var failed = false;
+    var chain = Promise.resolve();
+    depthFrames = [];
+    Array.from(files).forEach(function (file) {
+      chain = chain.then(function () {
+        if (failed) return;  // the status names the map that failed
+        return readDepth(file).then(function () {
+          if (depthFile) frames.push(depthFile);
+          else failed = true;
+        });
+      });
+    });
+    return chain.then(function () {
+      if (frames.length !== files.length) {
+        depthFile = null;
+        return;
+      }
+      depthFile = frames[0];
+      if (frames.length < 2) return;
+      depthFrames = frames;
+      $('make-depth-name').textContent = frames.length + ' maps, an animation of ' +
+          frames.length + ' frames, ' + frames[0].width + ' x ' + frames[0].height;
     });
   }
 
@@ -188,19 +220,37 @@
     picture.height = size[1];
     var context = picture.getContext('2d');
     var row = context.createImageData(size[0], 1);
-    var png = window.zelvaneMakePng.start(size[0], size[1]);
-    window.Module.makePanel = {
-      depth: depth.levels,
-      picture: png.picture,
-      row: function (y, rgba, indices) {
-        row.data.set(rgba);
-        context.putImageData(row, 0, y);
-        png.row(y, rgba, indices);
-      },
-    };
-    var ok = engine(size[0], size[1], depth.width, depth.height, Number($('make-dots').value),
-                    $('make-cross-eyed').checked ? 1 : 0, 1, seed);
+    // An animation's frames are pictures of its maps with the one seed: zelvane-make keeps the
+    // dots of every frame where nothing moves.
+    var maps = depthFile && depthFrames.length > 1 ? depthFrames : [depth];
+    var png = window.zelvaneMakePng.start(size[0], size[1], maps.length);
+    var shown = [];
+    clearInterval(playing);
+    var ok = true;
+    for (var frame = 0; frame < maps.length && ok; ++frame) {
+      png.frame(frame);
+      window.Module.makePanel = {
+        depth: maps[frame].levels,
+        picture: png.picture,
+        row: function (y, rgba, indices) {
+          row.data.set(rgba);
+          context.putImageData(row, 0, y);
+          png.row(y, rgba, indices);
+        },
+      };
+      ok = engine(size[0], size[1], maps[frame].width, maps[frame].height,
+                  Number($('make-dots').value), $('make-cross-eyed').checked ? 1 : 0, 1, seed);
+      if (maps.length > 1) shown.push(context.getImageData(0, 0, size[0], size[1]));
+    }
     window.Module.makePanel = null;
+    if (ok && shown.length > 1) {
+      var next = 0;
+      playing = setInterval(function () {
+        next = (next + 1) % shown.length;
+        context.putImageData(shown[next], 0, 0);
+      }, kFrameMs);
+      context.putImageData(shown[0], 0, 0);
+    }
     if (!ok) {
       status('Too narrow for the eyes\u2019 views: pick a larger size.');
       return false;
@@ -208,7 +258,9 @@
     made = {name: 'stereogram-' + seed + '.png', png: png,
             notes: {seed: seed, dots: Number($('make-dots').value),
                     crossEyed: $('make-cross-eyed').checked,
-                    depth: depthFile ? depthFile.name || 'depth.png' : null,
+                    depths: depthFile ? maps.map(function (map) { return map.name || 'depth.png'; })
+                                      : [],
+                    frameMs: kFrameMs,
                     text: depthFile ? null : text}};
     $('make-save').disabled = false;
     status('Seed ' + seed + '.');
@@ -237,15 +289,21 @@
   });
   $('make-save').addEventListener('click', save);
   $('make-depth').addEventListener('change', function (event) {
-    if (event.target.files[0]) readDepth(event.target.files[0]);
+    depthFrames = [];
+    if (event.target.files.length > 1) readDepths(event.target.files);
+    else if (event.target.files[0]) readDepth(event.target.files[0]);
   });
+  dialog.addEventListener('close', function () { clearInterval(playing); });
   dialog.addEventListener('dragover', function (event) { event.preventDefault(); });
   dialog.addEventListener('drop', function (event) {
     event.preventDefault();
-    if (event.dataTransfer.files[0]) readDepth(event.dataTransfer.files[0]);
+    depthFrames = [];
+    if (event.dataTransfer.files.length > 1) readDepths(event.dataTransfer.files);
+    else if (event.dataTransfer.files[0]) readDepth(event.dataTransfer.files[0]);
   });
   $('make-text').addEventListener('input', function () {
     depthFile = null;
+    depthFrames = [];
     $('make-depth').value = '';
     $('make-depth-name').textContent = '';
   });

@@ -65,21 +65,34 @@ window.zelvaneMakePng = (function () {
                ' --dpi ' + kDpi + ' --depth-of-field ' + kDepthOfField + ' --dots ' +
                kDots[made.dots];
     if (made.crossEyed) line += ' --cross-eyed';
-    if (made.depth !== null) line += ' --depth ' + quoted(made.depth);
+    if (made.depths.length > 1) line += ' --frame-ms ' + made.frameMs;
+    for (const depth of made.depths) line += ' --depth ' + quoted(depth);
     if (made.text !== null)
       line += ' --text ' + quoted(made.text.replace(/\\/g, '\\\\').replace(/\n/g, '\\n'));
     return line;
   }
 
-  // A picture width x height, its rows given in any order; finish gives the file.
-  function start(width, height) {
+  function u16(value) {
+    return [value >>> 8 & 255, value & 255];
+  }
+
+  // A picture width x height of frames frames (an animated PNG when more than one), each
+  // frame's rows given in any order after frame(k); finish gives the file.
+  function start(width, height, frames) {
     let picture = null, rowBytes = 0, depth = 8, raw = null;
+    const raws = [];
+    let current = 0;
     return {
+      frame(k) {
+        current = k;
+        raw = raws[k] || null;
+      },
       picture(given) {
         picture = given;
         depth = given.palette ? paletteBitDepth(given.palette.length / 3) : 8;
         rowBytes = given.palette ? Math.ceil(width * depth / 8) : width * 3;
-        raw = new Uint8Array((rowBytes + 1) * height);
+        if (!raws[current]) raws[current] = new Uint8Array((rowBytes + 1) * height);
+        raw = raws[current];
       },
       row(y, rgba, indices) {
         const at = y * (rowBytes + 1) + 1;  // after the filter byte, 0: none
@@ -95,7 +108,8 @@ window.zelvaneMakePng = (function () {
         for (let x = 0; x < width; ++x)
           raw[at + Math.floor(x / perByte)] |= indices[x] << (8 - depth * (x % perByte + 1));
       },
-      // made: {seed, dots, crossEyed, depth (the map's name) or null, text or null}.
+      // made: {seed, dots, crossEyed, depths (the maps' names, none for text), frameMs,
+      // text or null}.
       async finish(made) {
         const header = new Uint8Array(13);
         header.set(bigEndian(width), 0);
@@ -108,9 +122,15 @@ window.zelvaneMakePng = (function () {
           ['Zelvane:seed', String(made.seed)],
           ['Zelvane:separations', 'far ' + picture.far + ' near ' + picture.near],
         ];
-        const compressed = new Uint8Array(await new Response(new Blob([raw]).stream()
-            .pipeThrough(new CompressionStream('deflate'))).arrayBuffer());
+        const compressed = [];
+        for (const rows of raws) {
+          compressed.push(new Uint8Array(await new Response(new Blob([rows]).stream()
+              .pipeThrough(new CompressionStream('deflate'))).arrayBuffer()));
+        }
         const parts = [new Uint8Array(kSignature), ...chunk('IHDR', header)];
+        // Played for ever; every frame the whole picture, replacing the one before.
+        if (frames > 1) parts.push(...chunk('acTL', new Uint8Array([...bigEndian(frames),
+                                                                    ...bigEndian(0)])));
         if (picture.palette) parts.push(...chunk('PLTE', picture.palette));
         parts.push(...chunk('pHYs', new Uint8Array([...bigEndian(perMetre),
                                                     ...bigEndian(perMetre), 1])));
@@ -121,7 +141,23 @@ window.zelvaneMakePng = (function () {
           both.set(body, key.length + 1);
           parts.push(...chunk('tEXt', both));
         }
-        parts.push(...chunk('IDAT', compressed), ...chunk('IEND', new Uint8Array(0)));
+        let sequence = 0;
+        compressed.forEach(function (data, k) {
+          if (frames > 1) {
+            parts.push(...chunk('fcTL', new Uint8Array([
+              ...bigEndian(sequence++), ...bigEndian(width), ...bigEndian(height),
+              ...bigEndian(0), ...bigEndian(0), ...u16(made.frameMs), ...u16(1000), 0, 0])));
+          }
+          if (k === 0) {
+            parts.push(...chunk('IDAT', data));
+          } else {
+            const numbered = new Uint8Array(4 + data.length);
+            numbered.set(bigEndian(sequence++), 0);
+            numbered.set(data, 4);
+            parts.push(...chunk('fdAT', numbered));
+          }
+        });
+        parts.push(...chunk('IEND', new Uint8Array(0)));
         return new Blob(parts, {type: 'image/png'});
       },
     };

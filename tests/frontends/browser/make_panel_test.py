@@ -44,8 +44,9 @@ def depth_map(path, width, height):
 
 
 def make_in_page(browser, depth=None, text=None, dots="0", cross_eyed=False, size="",
-                 seed="7"):
-    """Fills the panel in as a person does, makes, and gives the picture's RGB bytes."""
+                 seed="7", read="x"):
+    """Fills the panel in as a person does, makes, and gives the picture's RGB bytes. depth:
+    a map's path, or several, one a line; read: what the panel says once it has read them."""
     driver = browser.driver
 
     def element(element_id):
@@ -58,8 +59,10 @@ def make_in_page(browser, depth=None, text=None, dots="0", cross_eyed=False, siz
     if text is not None:
         text_box.send_keys(text)
     if depth is not None:
+        # A chooser replaces what was chosen; the driver's keys would add to it.
+        driver.execute_script("document.getElementById('make-depth').value = '';")
         element("make-depth").send_keys(depth)
-        browser.wait_for(lambda: element("make-depth-name").text != "", "the depth map read")
+        browser.wait_for(lambda: read in element("make-depth-name").text, "the depth map read")
     Select(element("make-dots")).select_by_value(dots)
     Select(element("make-size")).select_by_value(size)
     if element("make-cross-eyed").is_selected() != cross_eyed:
@@ -303,7 +306,8 @@ class MakePanel(zelvane_page.SiteTest):
 
     def read_depth(self, path):
         """The panel's answer to a depth map given: its name line and status."""
-        self.driver.execute_script("document.getElementById('make-status').textContent = '';")
+        self.driver.execute_script("document.getElementById('make-status').textContent = '';"
+                                   "document.getElementById('make-depth').value = '';")
         self.element("make-depth").send_keys(path)
         self.browser.wait_for(lambda: not self.element("make-status").text.startswith("Reading")
                               and (self.element("make-depth-name").text != "" or
@@ -357,6 +361,42 @@ class MakePanel(zelvane_page.SiteTest):
         self.assertTrue(made, said)
         self.assertEqual(said, "Seed 4294967295.")
         self.assertEqual(self.browser.console_errors(), [])
+
+    def test_several_maps_make_the_commands_animation(self):
+        names = []
+        for frame in range(3):
+            name = "frame %d.png" % frame
+            write_png(os.path.join(self.folder, name), 320, 180, 0, 8,
+                      lambda x, y: (int(255 * sphere(x - 30 * frame, y, 320, 180)),))
+            names.append(name)
+        self.make_in_page(depth="\n".join(os.path.join(self.folder, n) for n in names),
+                          read="an animation of 3 frames", dots="1", size="960x540",
+                          seed="31")
+        page = self.saved("stereogram-31.png")
+        command = os.path.join(self.folder, "animation.png")
+        subprocess.run([ARGS.make, *[a for n in names for a in ("--depth", n)], "--seed", "31",
+                        "--dots", "grey", "--size", "960x540", "-o", command], check=True,
+                       capture_output=True, cwd=self.folder)
+        self.assertEqual(subprocess.run(["pngcheck", "-q", page]).returncode, 0)
+        with Image.open(page) as ours, Image.open(command) as theirs:
+            self.assertEqual((ours.n_frames, theirs.n_frames), (3, 3))
+            self.assertEqual(ours.text, theirs.text)
+            self.assertEqual(ours.info.get("duration"), theirs.info.get("duration"))
+            frames = []
+            for frame in range(3):
+                ours.seek(frame)
+                theirs.seek(frame)
+                frames.append(ours.convert("RGB").tobytes())
+                self.assertTrue(frames[-1] == theirs.convert("RGB").tobytes(),
+                                "frame %d differs from the command's" % frame)
+            # The sphere moves: the frames are not one picture thrice.
+            self.assertNotEqual(frames[0], frames[1])
+        # The preview plays them.
+        seen = set()
+        for _ in range(40):
+            seen.add(hash(self.browser.canvas_rgb("make-picture")[2]))
+            time.sleep(0.05)
+        self.assertEqual(len(seen), 3)
 
     def test_text_makes_a_picture_and_save_gives_its_pixels(self):
         width, height, rgb = self.make_in_page(text="Hi 42", size="960x540", seed="5")
