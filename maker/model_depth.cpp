@@ -37,13 +37,6 @@ void inParallel(int count, int threads, const std::function<void(int)>& job) {
   for (std::thread& helper : helpers) helper.join();
 }
 
-// A corner on the picture: fixed-point position, and a key that grows toward the camera and
-// runs linearly across the picture (the depth itself, or its reciprocal in perspective).
-struct ScreenPoint {
-  std::int64_t x = 0, y = 0;
-  float key = 0;
-};
-
 void drawBand(int top, int bottom, int width, const std::vector<ScreenPoint>& points,
               const std::uint32_t* corners, const std::uint32_t* triangles, std::size_t count,
               float* depth) {
@@ -87,6 +80,53 @@ void drawBand(int top, int bottom, int width, const std::vector<ScreenPoint>& po
       }
     }
   }
+}
+
+// Each triangle listed in every band of rows it reaches, band after band.
+struct Bands {
+  std::vector<std::uint32_t> firstAt;  // where each band's list starts in triangles
+  std::vector<std::uint32_t> triangles;
+  int count() const { return int(firstAt.size()) - 1; }
+  const std::uint32_t* of(int band) const { return triangles.data() + firstAt[std::size_t(band)]; }
+  std::size_t sizeOf(int band) const {
+    return firstAt[std::size_t(band) + 1] - firstAt[std::size_t(band)];
+  }
+};
+
+Bands binned(const std::vector<ScreenPoint>& points, const std::vector<std::uint32_t>& corners,
+             int height) {
+  Bands bands;
+  const int count = (height + kBandRows - 1) / kBandRows;
+  bands.firstAt.assign(std::size_t(count) + 1, 0);
+  // The bands from the first to the last row centre it covers; none for one that covers none.
+  auto reach = [&](std::size_t triangle, int& first, int& last) {
+    const std::uint32_t* corner = corners.data() + triangle * 3;
+    const ScreenPoint &a = points[corner[0]], &b = points[corner[1]], &c = points[corner[2]];
+    const std::int64_t half = kSubpixels / 2;
+    const std::int64_t top =
+        std::max<std::int64_t>(0, ceilDiv(std::min({a.y, b.y, c.y}) - half, kSubpixels));
+    const std::int64_t bottom =
+        std::min<std::int64_t>(height - 1, floorDiv(std::max({a.y, b.y, c.y}) - half, kSubpixels));
+    first = int(top / kBandRows);
+    last = top > bottom ? first - 1 : int(bottom / kBandRows);
+  };
+  const std::size_t triangles = corners.size() / 3;
+  for (std::size_t i = 0; i < triangles; ++i) {
+    int first = 0, last = 0;
+    reach(i, first, last);
+    for (int band = first; band <= last; ++band) ++bands.firstAt[std::size_t(band) + 1];
+  }
+  for (int band = 0; band < count; ++band)
+    bands.firstAt[std::size_t(band) + 1] += bands.firstAt[std::size_t(band)];
+  bands.triangles.resize(bands.firstAt.back());
+  std::vector<std::uint32_t> filled(bands.firstAt.begin(), bands.firstAt.end() - 1);
+  for (std::size_t i = 0; i < triangles; ++i) {
+    int first = 0, last = 0;
+    reach(i, first, last);
+    for (int band = first; band <= last; ++band)
+      bands.triangles[filled[std::size_t(band)]++] = std::uint32_t(i);
+  }
+  return bands;
 }
 
 }  // namespace
@@ -199,19 +239,14 @@ ModelDepth::ModelDepth(const Mesh& mesh, const ModelView& view, int width, int h
     pixelsAUnit_ = roomY / spanY;
 }
 
-std::vector<std::uint16_t> ModelDepth::frame(int index, int threads) const {
-  if (threads < 1) threads = int(std::max(1u, std::thread::hardware_concurrency()));
-  const int columns = width_ * across_;
-  const std::size_t pixels = std::size_t(columns) * std::size_t(height_);
-  std::vector<std::uint16_t> levels(pixels, 0);
-  if (pixelsAUnit_ == 0) return levels;
-  const Turned t = turn(index);
+// The frame's corners on the picture, on every core.
+std::vector<ScreenPoint> ModelDepth::project(const Turned& t, int threads) const {
   const bool perspective = cameraDistance_ > 0;
-  const std::size_t pointCount = mesh_.points.size();
-  std::vector<ScreenPoint> points(pointCount);
+  const std::size_t count = mesh_.points.size();
+  std::vector<ScreenPoint> points(count);
   constexpr std::size_t kChunk = 1 << 16;
-  inParallel(int((pointCount + kChunk - 1) / kChunk), threads, [&](int chunk) {
-    const std::size_t end = std::min(pointCount, (std::size_t(chunk) + 1) * kChunk);
+  inParallel(int((count + kChunk - 1) / kChunk), threads, [&](int chunk) {
+    const std::size_t end = std::min(count, (std::size_t(chunk) + 1) * kChunk);
     for (std::size_t i = std::size_t(chunk) * kChunk; i < end; ++i) {
       const Point& p = mesh_.points[i];
       const double dx = p.x - double(centre_.x), dy = p.y - double(centre_.y),
@@ -231,48 +266,14 @@ std::vector<std::uint16_t> ModelDepth::frame(int index, int threads) const {
                    float(key)};
     }
   });
+  return points;
+}
 
-  // Each triangle into every band of rows it reaches.
-  const int bands = (height_ + kBandRows - 1) / kBandRows;
-  const std::size_t triangleCount = mesh_.triangles();
-  const std::uint32_t* corners = mesh_.corners.data();
-  std::vector<std::uint32_t> firstAt(std::size_t(bands) + 1, 0);
-  auto bandsOf = [&](std::size_t triangle, int& first, int& last) {
-    const std::uint32_t* corner = corners + triangle * 3;
-    const ScreenPoint &a = points[corner[0]], &b = points[corner[1]], &c = points[corner[2]];
-    const std::int64_t half = kSubpixels / 2;
-    const std::int64_t top =
-        std::max<std::int64_t>(0, ceilDiv(std::min({a.y, b.y, c.y}) - half, kSubpixels));
-    const std::int64_t bottom =
-        std::min<std::int64_t>(height_ - 1, floorDiv(std::max({a.y, b.y, c.y}) - half, kSubpixels));
-    first = int(top / kBandRows);
-    last = top > bottom ? first - 1 : int(bottom / kBandRows);
-  };
-  for (std::size_t i = 0; i < triangleCount; ++i) {
-    int first = 0, last = 0;
-    bandsOf(i, first, last);
-    for (int band = first; band <= last; ++band) ++firstAt[std::size_t(band) + 1];
-  }
-  for (int band = 0; band < bands; ++band)
-    firstAt[std::size_t(band) + 1] += firstAt[std::size_t(band)];
-  std::vector<std::uint32_t> inBand(firstAt.back());
-  std::vector<std::uint32_t> filled(firstAt.begin(), firstAt.end() - 1);
-  for (std::size_t i = 0; i < triangleCount; ++i) {
-    int first = 0, last = 0;
-    bandsOf(i, first, last);
-    for (int band = first; band <= last; ++band)
-      inBand[filled[std::size_t(band)]++] = std::uint32_t(i);
-  }
-
-  std::vector<float> depth(pixels, kNoSurface);
-  inParallel(bands, threads, [&](int band) {
-    const int top = band * kBandRows, bottom = std::min(height_, top + kBandRows);
-    drawBand(top, bottom, columns, points, corners, inBand.data() + firstAt[std::size_t(band)],
-             firstAt[std::size_t(band) + 1] - firstAt[std::size_t(band)],
-             depth.data() + std::size_t(top) * std::size_t(columns));
-  });
-
-  // Keys back to the camera's depth, then the depth to levels between the planes.
+// The z-buffer's keys as levels between the planes.
+std::vector<std::uint16_t> ModelDepth::levelsOf(const std::vector<float>& depth,
+                                                int threads) const {
+  std::vector<std::uint16_t> levels(depth.size(), 0);
+  const bool perspective = cameraDistance_ > 0;
   auto zOf = [&](float key) { return perspective ? cameraDistance_ - 1.0 / key : double(key); };
   double nearZ = nearestZ_, farZ = farthestZ_;
   if (view_.turnFrames == 1) {
@@ -285,9 +286,10 @@ std::vector<std::uint16_t> ModelDepth::frame(int index, int threads) const {
   }
   if (view_.inProportion) farZ = nearZ - height_ / pixelsAUnit_;
   const double span = nearZ - farZ;
-  inParallel(bands, threads, [&](int band) {
-    const std::size_t start = std::size_t(band) * kBandRows * std::size_t(columns);
-    const std::size_t end = std::min(pixels, start + kBandRows * std::size_t(columns));
+  const std::size_t rowSamples = std::size_t(width_) * std::size_t(across_);
+  inParallel((height_ + kBandRows - 1) / kBandRows, threads, [&](int band) {
+    const std::size_t start = std::size_t(band) * kBandRows * rowSamples;
+    const std::size_t end = std::min(depth.size(), start + kBandRows * rowSamples);
     for (std::size_t i = start; i < end; ++i) {
       if (depth[i] == kNoSurface) continue;
       const double nearness = span > 0 ? std::clamp((zOf(depth[i]) - farZ) / span, 0.0, 1.0) : 1.0;
@@ -295,6 +297,21 @@ std::vector<std::uint16_t> ModelDepth::frame(int index, int threads) const {
     }
   });
   return levels;
+}
+
+std::vector<std::uint16_t> ModelDepth::frame(int index, int threads) const {
+  if (threads < 1) threads = int(std::max(1u, std::thread::hardware_concurrency()));
+  const int columns = width_ * across_;
+  std::vector<float> depth(std::size_t(columns) * std::size_t(height_), kNoSurface);
+  if (pixelsAUnit_ == 0) return levelsOf(depth, threads);
+  const std::vector<ScreenPoint> points = project(turn(index), threads);
+  const Bands bands = binned(points, mesh_.corners, height_);
+  inParallel(bands.count(), threads, [&](int band) {
+    const int top = band * kBandRows, bottom = std::min(height_, top + kBandRows);
+    drawBand(top, bottom, columns, points, mesh_.corners.data(), bands.of(band), bands.sizeOf(band),
+             depth.data() + std::size_t(top) * std::size_t(columns));
+  });
+  return levelsOf(depth, threads);
 }
 
 }  // namespace zelvane::maker

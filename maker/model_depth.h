@@ -41,6 +41,14 @@ inline constexpr std::int64_t kMostModelSamples = std::int64_t(1) << 29;
 // pixel, before anything is taken for it.
 base::Status checkModelView(const ModelView& view, int width, int height, int across);
 
+// A corner on the picture, at 1/256 of a linked column and of a row, and a key that grows
+// toward the camera and runs linearly across the picture (the depth itself, or its
+// reciprocal in perspective).
+struct ScreenPoint {
+  std::int64_t x = 0, y = 0;
+  float key = 0;
+};
+
 class ModelDepth {
  public:
   // For a picture of width x height whose rows are linked at `across` columns a pixel: the
@@ -60,6 +68,8 @@ class ModelDepth {
  private:
   struct Turned;
   Turned turn(int index) const;
+  std::vector<ScreenPoint> project(const Turned& turned, int threads) const;
+  std::vector<std::uint16_t> levelsOf(const std::vector<float>& depth, int threads) const;
 
   const Mesh& mesh_;
   std::vector<Point> shown_;  // the points of its triangles, which alone are fitted
