@@ -184,6 +184,62 @@ TEST(MakerLinks, NoPixelIsLinkedTwiceAndLinkedPixelsShareTheirColour) {
 }
 
 // The written picture keeps every link its depth makes, through the bands, the threads and
+// A near box on the far plane, linked at whole pixels and at finer ones: a far point close
+// enough to the box that the box stands in one eye's line of sight is linked by no pair, and
+// every linked point sees both eyes. Worked out here in the scene's own coordinates: the
+// picture at z = 0, the eyes `distance` in front, the far plane as far behind, the near plane a
+// third of the way from it to the picture.
+TEST(MakerLinks, NoPairLinksAPointOneEyeCannotSee) {
+  for (const int oversample : {1, 2, 4}) {
+    SCOPED_TRACE("oversampled " + std::to_string(oversample));
+    maker::Viewing viewing;
+    viewing.dpi *= oversample;
+    const double eyes = viewing.eyesMm * viewing.dpi / 25.4, distance = 1000.0 * oversample;
+    const double mu = viewing.depthOfField;
+    auto zOf = [&](double nearness) { return -distance * (1 - mu * nearness); };
+    const int width = 800 * oversample, boxFrom = 300 * oversample, boxTo = 400 * oversample;
+    std::vector<float> nearness(std::size_t(width), 0.0f);
+    std::fill(nearness.begin() + boxFrom, nearness.begin() + boxTo, 1.0f);
+    auto sees = [&](int x, double eyeX) {
+      // Along the line from the point to the eye, the surface stays behind it; a line that
+      // grazes an edge still sees.
+      const double z0 = zOf(nearness[std::size_t(x)]);
+      const int step = eyeX < x ? -1 : 1;
+      for (int at = x + step; at >= 0 && at < width && (at - x) * step <= (eyeX - x) * step;
+           at += step) {
+        const double line = z0 + (at - x) * (distance - z0) / (eyeX - x);
+        if (zOf(nearness[std::size_t(at)]) > line + 1e-9 * distance) return false;
+      }
+      return true;
+    };
+    for (int y = 0; y < 2; ++y) {
+      maker::RowLinks links;
+      maker::linkRow(nearness, y, Geometry(viewing), links);
+      int hiddenLinked = 0, seen = 0, seenLinked = 0;
+      std::vector<bool> linkedPoint(std::size_t(width), false);
+      for (int r = 0; r < width; ++r) {
+        const int l = links.left[std::size_t(r)];
+        if (l == r) continue;
+        // The point lies midway, on the side the row's parity gives an odd pair.
+        const int separation = r - l;
+        linkedPoint[std::size_t(l + (separation + (separation & y)) / 2)] = true;
+      }
+      for (int x = int(eyes); x < width - int(eyes); ++x) {
+        const bool visible = sees(x, x - eyes / 2) && sees(x, x + eyes / 2);
+        if (!visible) {
+          hiddenLinked += linkedPoint[std::size_t(x)];
+        } else if (x < boxFrom - 30 * oversample || x >= boxTo + 30 * oversample ||
+                   (x >= boxFrom + 5 * oversample && x < boxTo - 5 * oversample)) {
+          ++seen;
+          seenLinked += linkedPoint[std::size_t(x)];
+        }
+      }
+      EXPECT_EQ(hiddenLinked, 0);
+      EXPECT_GT(seenLinked, seen * 95 / 100);
+    }
+  }
+}
+
 // the PNG: each row made again from its depth links pixels of one colour.
 TEST(MakerLinks, ThePictureKeepsEveryLinkOfItsDepth) {
   const int width = 640, height = 300;
