@@ -386,15 +386,19 @@ TEST_F(RevealTransformed, ReadsTheMakersPicturesOfEveryKindBackToTheirLevels) {
       {"colour", {"--dots", "colour"}, "(wall-eyed)", eight},
       {"textured", {"--texture", "texture.png"}, "(wall-eyed)", eight},
       {"cross-eyed", {"--cross-eyed"}, "separations 96 to 120, nearest 120 (cross-eyed)", eight},
-      // Linked in whole pixels, a deep field reads but for the wide bands beside the near disc
-      // that one eye alone sees: short of the mark there.
+      // A deep field reads but for the wide bands beside the near disc that one eye alone
+      // sees: short of the mark there, in whole pixels and in halves (the maker's default).
       {"deep, whole pixels",
        {"--depth-of-field", "0.9", "--oversample", "1"},
        "separations 22 to 120, nearest 22 (wall-eyed)",
        {0.75, 0.8, 0.6}},
-      // Short of the mark: linked at fractions of a pixel, the near disc at a fifth of the far
+      {"deep", {"--depth-of-field", "0.9"}, " to 120, nearest 2", {0.75, 0.8, 0.6}},
+      // Short of the mark: linked at quarters of a pixel, the near disc at a fifth of the far
       // separation repeats pixel for pixel only at four times its own, and is mostly misread.
-      {"deep", {"--depth-of-field", "0.9"}, " to 120, nearest 2", {0.75, 0.75, 0.25}},
+      {"deep, quarter pixels",
+       {"--depth-of-field", "0.9", "--oversample", "4"},
+       " to 120, nearest 2",
+       {0.75, 0.75, 0.25}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
