@@ -180,26 +180,37 @@ void depthPictureRows(const DepthPicture& found, int first, int end, std::uint8_
   const double span = std::max(found.largest - found.smallest, 1);
   std::fill(out, out + std::size_t(end - first) * map.width, std::uint8_t{0});
   // A separation that is not a whole number of pixels links some pairs one way and some the
-  // other, and leaves pixels that fit neither: the mean of a pixel's neighbours on the same
-  // surface (within a pixel or so of its own) gives it back to a fraction of a pixel, and a
-  // pixel without one of its own takes its neighbours' where enough of them agree.
+  // other, and leaves pixels that fit neither: the mean of a pixel's neighbours on the surface
+  // most of them lie on (within a pixel of their middle value) gives it back to a fraction of a
+  // pixel, and a pixel that fits no pair, or a stray one, takes it where enough agree.
   constexpr int kAcross = 4;
   constexpr int kEnough = (2 * kAcross + 1) * 3 / 3;
   analysis::inBands(end - first, [&](int from, int to, int) {
+    std::vector<int> around;
     for (int y = first + from; y < first + to; ++y)
       for (int x = 0; x < map.width; ++x) {
         const int s = map.at(x, y);
-        int sum = 0, count = 0, low = 65535, high = 0;
+        around.clear();
         for (int j = std::max(0, y - 1); j <= std::min(map.height - 1, y + 1); ++j)
-          for (int i = std::max(0, x - kAcross); i <= std::min(map.width - 1, x + kAcross); ++i) {
-            const int t = map.at(i, j);
-            if (t == 0 || (s != 0 && std::abs(t - s) > 1)) continue;
+          for (int i = std::max(0, x - kAcross); i <= std::min(map.width - 1, x + kAcross); ++i)
+            if (const int t = map.at(i, j); t != 0) around.push_back(t);
+        if (around.empty() || (s == 0 && int(around.size()) < kEnough)) continue;
+        // The surface most of the neighbours lie on, where enough of them are read; else the
+        // pixel's own.
+        int centre = s;
+        if (int(around.size()) >= kEnough) {
+          std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
+          centre = around[around.size() / 2];
+        }
+        int sum = 0, count = 0, low = 65535, high = 0;
+        for (const int t : around)
+          if (std::abs(t - centre) <= 1) {
             sum += t;
             ++count;
             low = std::min(low, t);
             high = std::max(high, t);
           }
-        if (s == 0 && (count < kEnough || high - low > 2)) continue;
+        if (count == 0 || (s == 0 && (count < kEnough || high - low > 2))) continue;
         const double mean =
             std::clamp(double(sum) / count, double(found.smallest), double(found.largest));
         const double fromFar = found.largest == found.smallest ? (found.crossEyed ? 0 : span)

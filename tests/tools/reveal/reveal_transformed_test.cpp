@@ -441,7 +441,7 @@ TEST_F(RevealTransformed, ReadsOneLongLineOfTextByItsNotes) {
     }
   // Short of the mark: where a pair spans three or four thin letters, few pixels repeat at
   // one separation for long, and the text's rows are read only in part.
-  EXPECT_GE(iou(both, either), 0.55);
+  EXPECT_GE(iou(both, either), 0.65);
 }
 
 TEST_F(RevealTransformed, AnAnimationIsReadFrameByFrameIntoOne) {
