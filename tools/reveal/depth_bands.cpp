@@ -53,6 +53,7 @@ std::optional<BandedDepth> surveyDepthInBands(const std::string& path, const Rec
   }
   if (depth.found.smallest == 0) return std::nullopt;
   depth.found.crossEyed = recorded.nearSeparation > recorded.farSeparation;
+  depth.found.seen = DepthPicture::Seen::ByNotes;
   return depth;
 }
 

@@ -155,6 +155,7 @@ std::optional<DepthPicture> findDepthPicture(std::span<const std::uint32_t> colo
 
   if (recorded.farSeparation != 0 && recorded.farSeparation != recorded.nearSeparation) {
     found.crossEyed = recorded.nearSeparation > recorded.farSeparation;
+    found.seen = DepthPicture::Seen::ByNotes;
     return found;
   }
   // Around the edges, within an eighth of the picture of the columns that have pairs.
@@ -172,6 +173,7 @@ std::optional<DepthPicture> findDepthPicture(std::span<const std::uint32_t> colo
       nearLargest += 3 * (found.largest - s) < span;
     }
   found.crossEyed = nearSmallest > 2 * nearLargest;
+  if (found.crossEyed || nearLargest > 2 * nearSmallest) found.seen = DepthPicture::Seen::ByEdges;
   return found;
 }
 
@@ -234,11 +236,27 @@ base::IndexedImage depthPicture(const DepthPicture& found) {
   return picture;
 }
 
+namespace {
+
+std::string seenName(DepthPicture::Seen seen) {
+  switch (seen) {
+    case DepthPicture::Seen::ByNotes:
+      return ", as its notes say";
+    case DepthPicture::Seen::ByEdges:
+      return ", by the far plane about its edges";
+    case DepthPicture::Seen::Untold:
+      break;
+  }
+  return ", the usual way: nothing in it tells";
+}
+
+}  // namespace
+
 std::string depthPictureName(const DepthPicture& found) {
   const int nearest = found.crossEyed ? found.largest : found.smallest;
   return "a depth picture, separations " + std::to_string(found.smallest) + " to " +
          std::to_string(found.largest) + ", nearest " + std::to_string(nearest) +
-         (found.crossEyed ? " (cross-eyed)" : " (wall-eyed)");
+         (found.crossEyed ? " (cross-eyed" : " (wall-eyed") + seenName(found.seen) + ")";
 }
 
 std::optional<int> recordedPeriod(const Recorded& recorded, int width, int height) {
@@ -552,7 +570,10 @@ Revealed revealPicture(const base::RgbImage& input, const Recorded& recorded,
       const double nearest = reading.crossEyed ? reading.largest : reading.smallest;
       revealed.said = where + "a depth picture, separations " + oneDecimal(reading.smallest) +
                       " to " + oneDecimal(reading.largest) + ", nearest " + oneDecimal(nearest) +
-                      (reading.crossEyed ? " (cross-eyed)" : " (wall-eyed)") + fromGreys;
+                      (reading.crossEyed ? " (cross-eyed" : " (wall-eyed") +
+                      seenName(recorded.farSeparation != 0 ? DepthPicture::Seen::ByNotes
+                                                           : DepthPicture::Seen::Untold) +
+                      ")" + fromGreys;
     } else {
       revealed.said =
           where + "period " + oneDecimal(reading.period) + ", nothing hidden" + fromGreys;

@@ -57,6 +57,9 @@ struct DepthPicture {
   int largest = 0;
   // Near is the larger separation: the picture is seen with crossed eyes.
   bool crossEyed = false;
+  // What told which way it is seen: zelvane-make's notes, what lies around the picture's edges
+  // (the far plane), or nothing (then eyes that look through it).
+  enum class Seen { ByNotes, ByEdges, Untold } seen = Seen::Untold;
 };
 
 // The picture's depths, unless it is one of the program's (program, found in it, accounts
@@ -76,7 +79,8 @@ base::IndexedImage depthPicture(const DepthPicture& found);
 // side of them, where it has them, are read as their neighbours.
 void depthPictureRows(const DepthPicture& found, int first, int end, std::uint8_t* out);
 
-// "a depth picture, separations 96 to 120, nearest 96 (wall-eyed)", for messages.
+// "a depth picture, separations 96 to 120, nearest 96 (wall-eyed, as its notes say)", for
+// messages.
 std::string depthPictureName(const DepthPicture& found);
 
 // What a picture hides, read whichever way reads it: pixel for pixel where its pixels repeat

@@ -95,7 +95,7 @@ void expectDepthsRead(const TempFolder& folder, const std::string& picture, cons
   char seen[8] = {};
   ASSERT_EQ(std::sscanf(run.out.c_str(),
                         "revealed.png: 800 x 300, a depth picture, separations %d to %d, "
-                        "nearest %d (%5[a-z]-eyed)%n",
+                        "nearest %d (%5[a-z]-eyed%n",
                         &smallest, &largest, &nearest, seen, &length),
             4)
       << run.out;
@@ -103,7 +103,14 @@ void expectDepthsRead(const TempFolder& folder, const std::string& picture, cons
   EXPECT_NEAR(largest, largestHeld, 1);
   EXPECT_EQ(nearest, crossEyed ? largest : smallest);
   EXPECT_STREQ(seen, crossEyed ? "cross" : "wall");
-  EXPECT_EQ(run.out.substr(std::size_t(length)), made + "\n");
+  // Which way it is seen, and what told: the notes where there are any.
+  const std::string told = run.out.substr(std::size_t(length));
+  if (made.empty())
+    EXPECT_TRUE(told == ", by the far plane about its edges)\n" ||
+                told == ", the usual way: nothing in it tells)\n")
+        << told;
+  else
+    EXPECT_EQ(told, ", as its notes say)" + made + "\n");
   const base::RgbImage revealed = readPicture((folder.path() / "revealed.png").string());
   ASSERT_EQ(revealed.width, kW);
   ASSERT_EQ(revealed.height, kH);

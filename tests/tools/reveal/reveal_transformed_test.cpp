@@ -382,15 +382,18 @@ TEST_F(RevealTransformed, ReadsTheMakersPicturesOfEveryKindBackToTheirLevels) {
   };
   const std::vector<double> eight = {0.8, 0.8, 0.8};
   const Case cases[] = {
-      {"dots", {}, "separations 96 to 120, nearest 96 (wall-eyed)", eight},
-      {"colour", {"--dots", "colour"}, "(wall-eyed)", eight},
-      {"textured", {"--texture", "texture.png"}, "(wall-eyed)", eight},
-      {"cross-eyed", {"--cross-eyed"}, "separations 96 to 120, nearest 120 (cross-eyed)", eight},
+      {"dots", {}, "separations 96 to 120, nearest 96 (wall-eyed, as its notes say)", eight},
+      {"colour", {"--dots", "colour"}, "(wall-eyed, as its notes say)", eight},
+      {"textured", {"--texture", "texture.png"}, "(wall-eyed, as its notes say)", eight},
+      {"cross-eyed",
+       {"--cross-eyed"},
+       "separations 96 to 120, nearest 120 (cross-eyed, as its notes say)",
+       eight},
       // A deep field reads but for the wide bands beside the near disc that one eye alone
       // sees: short of the mark there, in whole pixels and in halves (the maker's default).
       {"deep, whole pixels",
        {"--depth-of-field", "0.9", "--oversample", "1"},
-       "separations 22 to 120, nearest 22 (wall-eyed)",
+       "separations 22 to 120, nearest 22 (wall-eyed, as its notes say)",
        {0.75, 0.8, 0.6}},
       {"deep", {"--depth-of-field", "0.9"}, " to 120, nearest 2", {0.75, 0.8, 0.6}},
       // Short of the mark: linked at quarters of a pixel, the near disc at a fifth of the far
@@ -506,7 +509,7 @@ TEST_F(RevealTransformed, ATallPictureOfTheMakersIsReadInBandsWithinTheMemoryOfI
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
             "out.png: 1600 x 16000, a depth picture, separations 96 to 120, nearest 96 "
-            "(wall-eyed); made with seed 3\n");
+            "(wall-eyed, as its notes say); made with seed 3\n");
   // Past what the tests' own reader takes: read as zelvane-reveal reads.
   const std::string out = (folder.path() / "out.png").string();
   const auto facts = tools::reveal::lookAtPicture(out);
