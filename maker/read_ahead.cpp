@@ -9,6 +9,7 @@ ReadAhead::ReadAhead(std::unique_ptr<DepthRows> source, int rowsAhead)
       width_(source_->width()),
       height_(source_->height()),
       rowsAhead_(std::size_t(std::max(1, rowsAhead))) {
+  ended_ = height_ <= 0;
   thread_ = std::thread([this] { read(); });
 }
 

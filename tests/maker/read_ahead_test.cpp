@@ -40,6 +40,7 @@ TEST(ReadAhead, GivesEveryRowInOrderThenTheSourcesEnd) {
       {40, 40, 3, false, "no more rows"},
       {40, 7, 3, true, "map.png: the file ends at row 7"},
       {40, 0, 4, false, "map.png: the file ends at row 0"},
+      {0, 0, 2, true, "no more rows"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.failAt) + " of " + std::to_string(c.height) + " rows, " +
