@@ -22,7 +22,8 @@ cd "$(dirname "$0")"
 # What building and running needs; the tests and the web build add their own.
 packages=(
   cmake g++ make pkg-config git
-  libpng-dev zlib1g-dev libdeflate-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libsdl2-dev unifont imagemagick
+  libpng-dev zlib1g-dev libdeflate-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev
+  libfribidi-dev fonts-dejavu-core libsdl2-dev unifont imagemagick
   libgtest-dev libbenchmark-dev libsixel-dev libncurses-dev pngcheck nlohmann-json3-dev libjpeg-dev
 )
 web_packages=(emscripten binaryen gzip python3)

@@ -15,7 +15,10 @@
 #include "files/regular_file.h"
 
 #include <fontconfig/fontconfig.h>
+#include <fribidi.h>
 #include <ft2build.h>
+#include <hb-ft.h>
+#include <hb.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
@@ -93,10 +96,11 @@ struct Box {
   }
 };
 
-// A character and the face that draws it.
+// A glyph as shaping placed it, in 26.6 pixels at its face's current size.
 struct Glyph {
   FT_Face face = nullptr;
   FT_UInt index = 0;
+  long advance = 0, xOffset = 0, yOffset = 0;
 };
 using GlyphLine = std::vector<Glyph>;
 
@@ -164,49 +168,113 @@ class Faces {
   std::vector<FT_Face> fallbacks_;
 };
 
-// Each line's glyphs, from the font or a fallback; fails naming a character no installed font
-// has.
-base::Result<std::vector<GlyphLine>> glyphsOf(const std::vector<std::u32string>& lines,
-                                              FT_Face primary, Faces& faces) {
-  std::vector<GlyphLine> glyphs;
+// Which face draws each character of each line: the font, or a fallback; fails naming a
+// character no installed font has.
+base::Result<std::vector<std::vector<FT_Face>>> facesOf(const std::vector<std::u32string>& lines,
+                                                        FT_Face primary, Faces& faces) {
+  std::vector<std::vector<FT_Face>> chosen;
   for (const std::u32string& line : lines) {
-    GlyphLine& out = glyphs.emplace_back();
+    std::vector<FT_Face>& out = chosen.emplace_back();
     for (const char32_t code : line) {
-      Glyph glyph{primary, FT_Get_Char_Index(primary, code)};
-      if (glyph.index == 0) {
-        glyph.face = faces.fallbackFor(code);
-        if (glyph.face == nullptr) {
-          char name[16];
-          std::snprintf(name, sizeof name, "U+%04X", unsigned(code));
-          return base::failure(std::string("no installed font has the character ") + name);
-        }
-        glyph.index = FT_Get_Char_Index(glyph.face, code);
+      FT_Face face = FT_Get_Char_Index(primary, code) != 0 ? primary : faces.fallbackFor(code);
+      if (face == nullptr) {
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", unsigned(code));
+        return base::failure(std::string("no installed font has the character ") + name);
       }
-      out.push_back(glyph);
+      out.push_back(face);
     }
   }
-  return glyphs;
+  return chosen;
 }
 
-// Walks a line from pen: each glyph loaded, kerned against the one before in its face, and
-// given to visit(pen x, its slot) before the pen moves on; the pen's end.
+// The lines shaped at the faces' current size, left to right as they are seen: each line's
+// directions found by the Unicode bidirectional algorithm (FriBiDi), its runs of one direction
+// and one face shaped by HarfBuzz (ligatures, joining, marks, kerning), and the runs put in
+// their visual order.
+std::vector<GlyphLine> shape(const std::vector<std::u32string>& lines,
+                             const std::vector<std::vector<FT_Face>>& faceOf) {
+  std::vector<GlyphLine> shaped;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    GlyphLine& out = shaped.emplace_back();
+    const std::u32string& line = lines[l];
+    const auto length = FriBidiStrIndex(line.size());
+    if (length == 0) continue;
+    const auto* chars = reinterpret_cast<const FriBidiChar*>(line.data());
+    std::vector<FriBidiCharType> types(line.size());
+    std::vector<FriBidiBracketType> brackets(line.size());
+    std::vector<FriBidiLevel> levels(line.size());
+    fribidi_get_bidi_types(chars, length, types.data());
+    fribidi_get_bracket_types(chars, length, types.data(), brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction,
+                                            levels.data()) == 0)
+      std::fill(levels.begin(), levels.end(), FriBidiLevel(0));
+    struct Run {
+      std::size_t start, length;
+      FriBidiLevel level;
+      FT_Face face;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (!runs.empty() && runs.back().level == levels[i] && runs.back().face == faceOf[l][i])
+        ++runs.back().length;
+      else
+        runs.push_back({i, 1, levels[i], faceOf[l][i]});
+    }
+    // From the highest level down to the lowest odd one, each stretch of runs at that level or
+    // above reverses.
+    int highest = 0, lowestOdd = 127;
+    for (const Run& run : runs) {
+      highest = std::max(highest, int(run.level));
+      if (run.level % 2 == 1) lowestOdd = std::min(lowestOdd, int(run.level));
+    }
+    for (int level = highest; level >= lowestOdd && level > 0; --level)
+      for (std::size_t i = 0; i < runs.size();) {
+        if (runs[i].level < level) {
+          ++i;
+          continue;
+        }
+        std::size_t end = i;
+        while (end < runs.size() && runs[end].level >= level) ++end;
+        std::reverse(runs.begin() + std::ptrdiff_t(i), runs.begin() + std::ptrdiff_t(end));
+        i = end;
+      }
+    for (const Run& run : runs) {
+      hb_font_t* font = hb_ft_font_create_referenced(run.face);
+      hb_ft_font_set_load_flags(font, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+      hb_buffer_t* buffer = hb_buffer_create();
+      hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(line.data()),
+                          int(line.size()), unsigned(run.start), int(run.length));
+      hb_buffer_set_direction(buffer, run.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+      hb_buffer_guess_segment_properties(buffer);
+      hb_shape(font, buffer, nullptr, 0);
+      unsigned count = 0;
+      const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+      const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
+      for (unsigned g = 0; g < count; ++g)
+        out.push_back({run.face, info[g].codepoint, position[g].x_advance, position[g].x_offset,
+                       position[g].y_offset});
+      hb_buffer_destroy(buffer);
+      hb_font_destroy(font);
+    }
+  }
+  return shaped;
+}
+
+// Walks a line from pen: each glyph loaded and given to visit(its pen x, its lift, its slot)
+// before the pen moves on; the pen's end.
 template <class Visit>
 base::Result<long> walkLine(const GlyphLine& line, long pen, Visit visit) {
-  Glyph previous;
   for (const Glyph& glyph : line) {
-    if (previous.face == glyph.face && previous.index != 0 && FT_HAS_KERNING(glyph.face)) {
-      FT_Vector kern{};
-      FT_Get_Kerning(glyph.face, previous.index, glyph.index, FT_KERNING_UNFITTED, &kern);
-      pen += kern.x;
-    }
     if (FT_Error error =
             FT_Load_Glyph(glyph.face, glyph.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
       return base::failure("the font cannot give a glyph (FreeType error " + std::to_string(error) +
                            ")");
-    if (base::Status visited = visit(pen, glyph.face->glyph); !visited)
+    if (base::Status visited = visit(pen + glyph.xOffset, glyph.yOffset, glyph.face->glyph);
+        !visited)
       return base::failure(visited.error());
-    pen += glyph.face->glyph->advance.x;
-    previous = glyph;
+    pen += glyph.advance;
   }
   return pen;
 }
@@ -220,16 +288,17 @@ base::Status layOut(FT_Face primary, const std::vector<GlyphLine>& lines, Box& i
   std::vector<long> widths;
   for (const GlyphLine& line : lines) {
     const base::Result<long> width =
-        walkLine(line, 0, [](long, FT_GlyphSlot) { return base::Status(); });
+        walkLine(line, 0, [](long, long, FT_GlyphSlot) { return base::Status(); });
     if (!width) return base::failure(width.error());
     widths.push_back(*width);
   }
   const long widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
   ink = {};
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const long baseline = long(i) * lineHeight + primary->size->metrics.ascender;
+    const long lineBase = long(i) * lineHeight + primary->size->metrics.ascender;
     const base::Result<long> end =
-        walkLine(lines[i], (widest - widths[i]) / 2, [&](long pen, FT_GlyphSlot slot) {
+        walkLine(lines[i], (widest - widths[i]) / 2, [&](long pen, long lift, FT_GlyphSlot slot) {
+          const long baseline = lineBase - lift;
           const FT_Glyph_Metrics& m = slot->metrics;
           if (m.width > 0 && m.height > 0)
             ink.add(pen + m.horiBearingX, baseline - m.horiBearingY, pen + m.horiBearingX + m.width,
@@ -291,12 +360,13 @@ base::Result<std::unique_ptr<DepthRows>> textDepth(const std::string& text,
   const int rasterHeight = std::max(1, int(std::lround(height * shrink)));
 
   Faces faces(library.library);
-  const base::Result<std::vector<GlyphLine>> glyphs = glyphsOf(lines, face.face, faces);
-  if (!glyphs) return failure(glyphs.error());
+  const base::Result<std::vector<std::vector<FT_Face>>> chosen = facesOf(lines, face.face, faces);
+  if (!chosen) return failure(chosen.error());
   auto noPlacing = [](long, long, FT_GlyphSlot) { return base::Status(); };
   Box ink;
   if (!faces.setSize(face.face, kMeasureSize)) return failure("the font cannot be scaled");
-  if (base::Status laid = layOut(face.face, *glyphs, ink, noPlacing); !laid)
+  std::vector<GlyphLine> glyphs = shape(lines, *chosen);
+  if (base::Status laid = layOut(face.face, glyphs, ink, noPlacing); !laid)
     return failure(laid.error());
   if (ink.empty()) return failure("the text has nothing to show: no glyph of it has ink");
   // At most nine tenths of the width and four fifths of the height, and inside the linkable
@@ -317,7 +387,8 @@ base::Result<std::unique_ptr<DepthRows>> textDepth(const std::string& text,
   const auto size = FT_UInt(std::clamp(std::lround(std::min(wanted, largest)), 1L, 8192L));
   if (madeSizePx != nullptr) *madeSizePx = int(std::lround(size / shrink));
   if (!faces.setSize(face.face, size)) return failure("the font cannot be scaled");
-  if (base::Status laid = layOut(face.face, *glyphs, ink, noPlacing); !laid)
+  glyphs = shape(lines, *chosen);
+  if (base::Status laid = layOut(face.face, glyphs, ink, noPlacing); !laid)
     return failure(laid.error());
   if (ink.empty()) return failure("the text has nothing to show: no glyph of it has ink");
 
@@ -347,8 +418,7 @@ base::Result<std::unique_ptr<DepthRows>> textDepth(const std::string& text,
     }
     return {};
   };
-  if (base::Status laid = layOut(face.face, *glyphs, ink, draw); !laid)
-    return failure(laid.error());
+  if (base::Status laid = layOut(face.face, glyphs, ink, draw); !laid) return failure(laid.error());
 
   // Soft edges: two box blurs each way, a thirtieth of the letters' height in all.
   const int reach = std::max(1, int(size) / 60);

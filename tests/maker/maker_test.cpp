@@ -605,6 +605,35 @@ TEST(MakerText, CharactersTheFontLacksComeFromAnotherFont) {
   EXPECT_EQ(text.error(), "no installed font has the character U+10FFFD");
 }
 
+// Text is shaped: Arabic letters join. The same letters kept apart by zero-width non-joiners,
+// which draw nothing themselves, show their lone forms and make another picture.
+TEST(MakerText, ArabicLettersJoin) {
+  auto depthOf = [](const std::string& text) {
+    base::Result<std::unique_ptr<maker::DepthRows>> rows =
+        maker::textDepth(text, maker::kDefaultFont, {600, 300, 120, 0});
+    EXPECT_TRUE(rows) << rows.error();
+    std::vector<std::uint16_t> all;
+    if (!rows) return all;
+    std::vector<std::uint16_t> row(std::size_t((*rows)->width()));
+    for (int y = 0; y < (*rows)->height(); ++y) {
+      EXPECT_TRUE((*rows)->readRow(row));
+      all.insert(all.end(), row.begin(), row.end());
+    }
+    return all;
+  };
+  auto differing = [](const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+      count += std::abs(int(a[i]) - int(b[i])) > 16384;
+    return double(count) / double(a.size());
+  };
+  const std::string word = "\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85";  // salaam
+  const std::string apart = "\xd8\xb3\xe2\x80\x8c\xd9\x84\xe2\x80\x8c\xd8\xa7\xe2\x80\x8c\xd9\x85";
+  const std::vector<std::uint16_t> joined = depthOf(word);
+  ASSERT_FALSE(joined.empty());
+  EXPECT_GT(differing(joined, depthOf(apart)), 0.01);
+}
+
 // Text that is not UTF-8 is refused with a reason, whatever is wrong with it.
 TEST(MakerText, RefusesTextThatIsNotUtf8) {
   for (const std::string bad :
