@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -104,68 +108,99 @@ struct Glyph {
 };
 using GlyphLine = std::vector<Glyph>;
 
-// The faces a text needs: the font asked for, and for a character it lacks the first of the
-// fonts fontconfig would put in its place that has it, each loaded once.
+// The installed font file that would stand in for a character, by fontconfig's preference:
+// the first of its sorted fonts that has it. Looked up once a character for the process (the
+// font list is read once, and asking whether any font has a character at all is quick, so a
+// character none has costs little), the answers kept for at most a few thousand characters.
+struct FontFile {
+  std::string path;
+  int index = 0;
+};
+std::optional<FontFile> fontFileFor(char32_t code) {
+  static FcConfig* const config = FcInitLoadConfigAndFonts();
+  static std::mutex mutex;
+  static std::map<char32_t, std::optional<FontFile>> known;
+  if (config == nullptr) return std::nullopt;
+  const std::lock_guard lock(mutex);
+  if (const auto found = known.find(code); found != known.end()) return found->second;
+  if (known.size() > 4096) known.clear();
+  std::optional<FontFile>& answer = known[code];
+  auto has = [code](FcPattern* font) {
+    FcCharSet* characters = nullptr;
+    FcBool scalable = FcFalse;
+    return FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) == FcResultMatch &&
+           FcCharSetHasChar(characters, FcChar32(code)) &&
+           FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable;
+  };
+  const FcFontSet* installed = FcConfigGetFonts(config, FcSetSystem);
+  bool any = false;
+  for (int i = 0; installed != nullptr && i < installed->nfont && !any; ++i)
+    any = has(installed->fonts[i]);
+  if (!any) return answer;
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* wanted = FcCharSetCreate();
+  FcCharSetAddChar(wanted, FcChar32(code));
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+  for (int i = 0; sorted != nullptr && i < sorted->nfont && !answer; ++i) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (!has(sorted->fonts[i]) ||
+        FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+      continue;
+    FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
+    answer = FontFile{reinterpret_cast<const char*>(file), index};
+  }
+  if (sorted != nullptr) FcFontSetDestroy(sorted);
+  FcCharSetDestroy(wanted);
+  FcPatternDestroy(pattern);
+  return answer;
+}
+
+// The faces a text needs besides the font asked for: for a character it lacks, the installed
+// font that stands in for it, each loaded once.
 class Faces {
  public:
   explicit Faces(FT_Library library) : library_(library) {}
   Faces(const Faces&) = delete;
   Faces& operator=(const Faces&) = delete;
   ~Faces() {
-    for (FT_Face face : fallbacks_) FT_Done_Face(face);
-    if (config_ != nullptr) FcConfigDestroy(config_);
+    for (const Loaded& loaded : fallbacks_) FT_Done_Face(loaded.face);
   }
 
   // The face of the installed fonts that has code, nullptr when none has it.
   FT_Face fallbackFor(char32_t code) {
-    for (FT_Face face : fallbacks_)
-      if (FT_Get_Char_Index(face, code) != 0) return face;
-    if (config_ == nullptr && (config_ = FcInitLoadConfigAndFonts()) == nullptr) return nullptr;
-    FcPattern* pattern = FcPatternCreate();
-    FcCharSet* wanted = FcCharSetCreate();
-    FcCharSetAddChar(wanted, FcChar32(code));
-    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config_, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcFontSet* sorted = FcFontSort(config_, pattern, FcFalse, nullptr, &result);
-    FT_Face found = nullptr;
-    for (int i = 0; sorted != nullptr && i < sorted->nfont && found == nullptr; ++i) {
-      FcCharSet* has = nullptr;
-      FcChar8* file = nullptr;
-      int index = 0;
-      if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch ||
-          !FcCharSetHasChar(has, FcChar32(code)) ||
-          FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
-        continue;
-      FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
-      FT_Face face = nullptr;
-      if (FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &face) != 0) continue;
-      if (FT_IS_SCALABLE(face) && FT_Get_Char_Index(face, code) != 0) {
-        found = face;
-        fallbacks_.push_back(face);
-      } else {
-        FT_Done_Face(face);
-      }
-    }
-    if (sorted != nullptr) FcFontSetDestroy(sorted);
-    FcCharSetDestroy(wanted);
-    FcPatternDestroy(pattern);
-    return found;
+    for (const Loaded& loaded : fallbacks_)
+      if (FT_Get_Char_Index(loaded.face, code) != 0) return loaded.face;
+    const std::optional<FontFile> file = fontFileFor(code);
+    if (!file) return nullptr;
+    for (const Loaded& loaded : fallbacks_)
+      if (loaded.path == file->path && loaded.index == file->index) return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library_, file->path.c_str(), file->index, &face) != 0) return nullptr;
+    fallbacks_.push_back({file->path, file->index, face});
+    return FT_Get_Char_Index(face, code) != 0 ? face : nullptr;
   }
 
   bool setSize(FT_Face primary, FT_UInt size) {
     if (FT_Set_Pixel_Sizes(primary, 0, size) != 0) return false;
-    for (FT_Face face : fallbacks_)
-      if (FT_Set_Pixel_Sizes(face, 0, size) != 0) return false;
+    for (const Loaded& loaded : fallbacks_)
+      if (FT_Set_Pixel_Sizes(loaded.face, 0, size) != 0) return false;
     return true;
   }
 
  private:
+  struct Loaded {
+    std::string path;
+    int index;
+    FT_Face face;
+  };
   FT_Library library_;
-  FcConfig* config_ = nullptr;
-  std::vector<FT_Face> fallbacks_;
+  std::vector<Loaded> fallbacks_;
 };
 
 // Which face draws each character of each line: the font, or a fallback; fails naming a
