@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -116,8 +117,22 @@ struct FontFile {
   std::string path;
   int index = 0;
 };
+FcConfig* installedFonts() {
+  static FcConfig* const config = [] {
+    FcConfig* loaded = FcInitLoadConfigAndFonts();
+    // Given back at exit, caches and all: fontconfig's caches hold their pointers as offsets,
+    // which a leak checker cannot follow.
+    std::atexit([] {
+      if (FcConfig* fonts = installedFonts()) FcConfigDestroy(fonts);
+      FcFini();
+    });
+    return loaded;
+  }();
+  return config;
+}
+
 std::optional<FontFile> fontFileFor(char32_t code) {
-  static FcConfig* const config = FcInitLoadConfigAndFonts();
+  FcConfig* const config = installedFonts();
   static std::mutex mutex;
   static std::map<char32_t, std::optional<FontFile>> known;
   if (config == nullptr) return std::nullopt;
