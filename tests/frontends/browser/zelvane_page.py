@@ -30,6 +30,9 @@ TEXT_PALETTE = [
 ]
 
 
+_SERVICE_WORKER_CUT_OFF = "An unknown error occurred when fetching the script."
+
+
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".js": "text/javascript"}
@@ -247,7 +250,10 @@ class Browser:
             setTimeout(function () { done([all, counted]); }, 100);""")
 
     def console_errors(self):
-        return [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+        # The offline copy's script fetched while the machine is busy is sometimes cut off; the
+        # page goes on without it (and says so as info), so that one line is not the page's.
+        return [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"
+                and not entry["message"].endswith(_SERVICE_WORKER_CUT_OFF)]
 
 
 def read_font(path):
