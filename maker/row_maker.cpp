@@ -117,12 +117,32 @@ void RowMaker::makeRow(int frame, int y, const std::uint16_t* low, const std::ui
       shop.nearness[std::size_t(x)] = settings_.farWhite ? 1.0f - level : level;
     }
   } else {
+    // Each level converted once, not at every fine pixel that samples it; where the row
+    // lies on one depth row, the other adds exactly nothing and is skipped.
+    const std::size_t source = std::size_t(sourceWidth_);
+    const bool oneRow = down == 0.0f || low == high;
+    shop.lowLevels.resize(source);
+    for (std::size_t i = 0; i < source; ++i) shop.lowLevels[i] = float(low[i]);
+    if (!oneRow) {
+      shop.highLevels.resize(source);
+      for (std::size_t i = 0; i < source; ++i) shop.highLevels[i] = float(high[i]);
+    }
+    const float* a = shop.lowLevels.data();
+    const float* b = shop.highLevels.data();
+    const Sample* columns = columns_.data();
+    const bool farWhite = settings_.farWhite;
+    float* out = shop.nearness.data();
     for (int x = 0; x < fine; ++x) {
-      const Sample& c = columns_[std::size_t(x)];
-      const float top = low[c.low] + (float(low[c.high]) - float(low[c.low])) * c.weight;
-      const float bottom = high[c.low] + (float(high[c.high]) - float(high[c.low])) * c.weight;
-      const float level = (top + (bottom - top) * down) * toNearness;
-      shop.nearness[std::size_t(x)] = c.outside ? 0.0f : settings_.farWhite ? 1.0f - level : level;
+      const Sample& c = columns[x];
+      const float top = a[c.low] + (a[c.high] - a[c.low]) * c.weight;
+      float level;
+      if (oneRow) {
+        level = top * toNearness;
+      } else {
+        const float bottom = b[c.low] + (b[c.high] - b[c.low]) * c.weight;
+        level = (top + (bottom - top) * down) * toNearness;
+      }
+      out[x] = c.outside ? 0.0f : farWhite ? 1.0f - level : level;
     }
   }
   linkRow(shop.nearness, y, fineGeometry_, shop.links);

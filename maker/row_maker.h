@@ -67,6 +67,8 @@ struct RowSettings {
 struct RowShop {
   RowLinks links;
   std::vector<float> nearness;
+  std::vector<float> lowLevels;  // the two depth rows a row samples, as floats
+  std::vector<float> highLevels;
   std::vector<std::uint8_t> dots;
   std::vector<std::uint8_t> indices;
   std::vector<std::uint32_t> pixels;

@@ -14,11 +14,15 @@ void windowMaxima(std::span<const float> values, int reach, std::vector<float>& 
   const int window = 2 * reach + 1;
   const int padded = width + 2 * reach;
   const int length = (padded + window - 1) / window * window;
-  scratch.assign(std::size_t(2 * length), -1.0f);
+  // Only the padding needs clearing: the row itself overwrites the rest.
+  scratch.resize(std::size_t(2 * length));
   float* forward = scratch.data();
   float* backward = scratch.data() + length;
-  std::copy(values.begin(), values.end(), forward + reach);
-  std::copy(values.begin(), values.end(), backward + reach);
+  for (float* half : {forward, backward}) {
+    std::fill(half, half + reach, -1.0f);
+    std::copy(values.begin(), values.end(), half + reach);
+    std::fill(half + reach + width, half + length, -1.0f);
+  }
   for (int block = 0; block < length; block += window) {
     for (int i = block + 1; i < block + window; ++i)
       forward[i] = std::max(forward[i], forward[i - 1]);
@@ -37,7 +41,8 @@ void linkRow(std::span<const float> nearness, int y, const Geometry& geometry, R
   links.left.resize(nearness.size());
   links.right.resize(nearness.size());
   for (int x = 0; x < width; ++x) links.left[std::size_t(x)] = links.right[std::size_t(x)] = x;
-  windowMaxima(nearness, geometry.longestRay(), links.nearestAround, links.scratch);
+  const int reach = geometry.longestRay();
+  windowMaxima(nearness, reach, links.nearestAround, links.scratch);
   int* left = links.left.data();
   int* right = links.right.data();
   const float* depth = nearness.data();
@@ -61,8 +66,14 @@ void linkRow(std::span<const float> nearness, int y, const Geometry& geometry, R
       const float highest = std::min(1.0f, nearest);
       bool hidden = false;
       float ray = near + step;
-      for (int t = 1; ray <= highest && !hidden; ++t, ray += step)
-        hidden = (x - t >= 0 && depth[x - t] >= ray) || (x + t < width && depth[x + t] >= ray);
+      if (x >= reach && x + reach < width) {
+        // No ray goes as far as reach before passing the near plane: no edge to watch for.
+        for (int t = 1; ray <= highest && !hidden; ++t, ray += step)
+          hidden = depth[x - t] >= ray || depth[x + t] >= ray;
+      } else {
+        for (int t = 1; ray <= highest && !hidden; ++t, ray += step)
+          hidden = (x - t >= 0 && depth[x - t] >= ray) || (x + t < width && depth[x + t] >= ray);
+      }
       if (hidden) continue;
     }
 
