@@ -1,6 +1,7 @@
 #include "maker/stereo_row.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace zelvane::maker {
 namespace {
@@ -23,11 +24,17 @@ void windowMaxima(std::span<const float> values, int reach, std::vector<float>& 
     std::copy(values.begin(), values.end(), half + reach);
     std::fill(half + reach + width, half + length, -1.0f);
   }
+  // Both runs of a block in one loop: each waits on its own last maximum, so the two
+  // overlap instead of one waiting for the other.
   for (int block = 0; block < length; block += window) {
-    for (int i = block + 1; i < block + window; ++i)
-      forward[i] = std::max(forward[i], forward[i - 1]);
-    for (int i = block + window - 2; i >= block; --i)
-      backward[i] = std::max(backward[i], backward[i + 1]);
+    float* from = forward + block;
+    float* to = backward + block + window - 1;
+    float rising = from[0];
+    float falling = to[0];
+    for (int i = 1; i < window; ++i) {
+      rising = from[i] = std::max(from[i], rising);
+      falling = to[-i] = std::max(to[-i], falling);
+    }
   }
   out.resize(values.size());
   for (int x = 0; x < width; ++x)
@@ -40,7 +47,8 @@ void linkRow(std::span<const float> nearness, int y, const Geometry& geometry, R
   const int width = int(nearness.size());
   links.left.resize(nearness.size());
   links.right.resize(nearness.size());
-  for (int x = 0; x < width; ++x) links.left[std::size_t(x)] = links.right[std::size_t(x)] = x;
+  std::iota(links.left.begin(), links.left.end(), 0);
+  std::iota(links.right.begin(), links.right.end(), 0);
   const int reach = geometry.longestRay();
   windowMaxima(nearness, reach, links.nearestAround, links.scratch);
   int* left = links.left.data();
