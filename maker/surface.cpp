@@ -119,13 +119,26 @@ void Surface::randomDots(RowRandom& random, int oversample, std::span<std::uint8
   // A dot is a few bytes: written as one word of eight, the spill overwritten by the next,
   // not as two calls to fill (an eighth of a row's time).
   const int worded = oversample <= 8 ? (int(out.size()) - 8) / oversample : 0;
+  // A dot and its start are taken as one, when the word holds both: the bits either way.
+  const int pair = bitsADot + 4;
+  const std::uint64_t pairMask = (std::uint64_t{1} << pair) - 1;
   for (int k = 0; k < dots; ++k) {
-    const auto dot = std::uint8_t(take(bitsADot));
-    const int start = take(4) * oversample >> 4;
+    std::uint8_t dot;
+    int start;
+    if (bitsLeft >= pair) {
+      const std::uint64_t taken = bits & pairMask;
+      bits >>= pair;
+      bitsLeft -= pair;
+      dot = std::uint8_t(taken & dotMask);
+      start = int(taken >> bitsADot) * oversample >> 4;
+    } else {
+      dot = std::uint8_t(take(bitsADot));
+      start = take(4) * oversample >> 4;
+    }
     std::uint8_t* at = out.data() + std::size_t(k) * std::size_t(oversample);
     if (k < worded) {
       constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
-      const std::uint64_t before = start == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * start);
+      const std::uint64_t before = (std::uint64_t{1} << 8 * start) - 1;  // start < 8 here
       const std::uint64_t word = (kEveryByte * previous & before) | (kEveryByte * dot & ~before);
       std::memcpy(at, &word, 8);
     } else {
