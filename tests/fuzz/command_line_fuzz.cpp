@@ -37,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (made.outcome == Outcome::Error &&
       (made.error.empty() || made.error.find('\n') != std::string::npos))
     std::abort();
-  if (made.outcome == Outcome::Run &&
-      (make.output.empty() || make.depthFiles.empty() == !make.text))
-    std::abort();
+  // A run has its output and exactly one source: depth maps, text or a model.
+  const int sources =
+      int(!make.depthFiles.empty()) + int(make.text.has_value()) + int(!make.model.empty());
+  if (made.outcome == Outcome::Run && (make.output.empty() || sources != 1)) std::abort();
   return 0;
 }
