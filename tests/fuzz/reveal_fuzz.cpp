@@ -22,7 +22,8 @@ namespace reveal = zelvane::tools::reveal;
 // The output's own folder, made once a process and left empty after each input; in memory
 // where the system has that, since each picture written is synced to its disk.
 const std::string& outputFolder() {
-  static const std::string folder = [] {
+  // Never destroyed: the exit handler that removes the folder runs after static destructors.
+  static const std::string& folder = *new std::string([] {
     const char* tmp = std::getenv("TMPDIR");
     const std::string base = ::access("/dev/shm", W_OK) == 0  ? "/dev/shm"
                              : tmp != nullptr && *tmp != '\0' ? tmp
@@ -31,7 +32,7 @@ const std::string& outputFolder() {
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     std::atexit([] { ::rmdir(outputFolder().c_str()); });
     return pattern;
-  }();
+  }());
   return folder;
 }
 
